@@ -1,0 +1,54 @@
+// The Tolka desktop application.
+
+#include "app/main_window.h"
+#include "app/qt_ui.h"
+#include "app/startup.h"
+#include "app/working_state.h"
+#include "setup/config_window.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <clocale>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // Creating the application set the C library's numeric locale from the environment;
+    // numbers are read and written through QLocale only.
+    std::setlocale(LC_NUMERIC, "C");
+    QCoreApplication::setApplicationName(QStringLiteral("Tolka"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tolka"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tolka : retraitements comptables et tableaux de coûts"));
+    parser.addHelpOption();
+    const QCommandLineOption dir_option(QStringLiteral("dir"), QStringLiteral("Dossier de travail (base et fichiers produits)."),
+                                        QStringLiteral("DIR"));
+    parser.addOption(dir_option);
+    parser.process(app);
+
+    std::optional<QString> dir;
+    if (parser.isSet(dir_option))
+        dir = parser.value(dir_option);
+
+    tolka::WorkingState state;
+    tolka::QtUi ui;
+    const QString working_dir = tolka::resolve_working_dir(QCoreApplication::applicationDirPath(), dir);
+    switch (tolka::start_up(state, ui, working_dir)) {
+    case tolka::StartupResult::Failed:
+        return 1;
+    case tolka::StartupResult::NotConfigured: {
+        tolka::ConfigWindow config(state, ui);
+        if (config.exec() != QDialog::Accepted)
+            return 0;
+        break;
+    }
+    case tolka::StartupResult::Ready:
+        break;
+    }
+
+    tolka::MainWindow window(state, ui);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,124 @@
+#include "app/main_window.h"
+
+#include "app/menu_wiring.h"
+#include "app/working_state.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+static void init_tolka_resources()
+{
+    Q_INIT_RESOURCE(tolka);
+}
+
+namespace tolka {
+
+namespace {
+
+QFont comic_sans(double points, bool bold)
+{
+    QFont font(QStringLiteral("Comic Sans MS"));
+    font.setStyleHint(QFont::Decorative);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+MainWindow::MainWindow(WorkingState& state, UserInterface& ui, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_ui(ui)
+{
+    init_tolka_resources();
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tolka"));
+    const QPixmap picture(QStringLiteral(":/tolka/tolka.png"));
+    setWindowIcon(QIcon(picture));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    auto* image = new QLabel(central);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setPixmap(picture.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    image->setAlignment(Qt::AlignCenter);
+    auto* title = new QLabel(QStringLiteral("Logiciel de Tolka"), central);
+    title->setObjectName(QStringLiteral("lbllabel"));
+    title->setFont(comic_sans(16.5, true));
+    title->setAlignment(Qt::AlignCenter);
+    auto* info = new QLabel(state.version_label, central);
+    info->setObjectName(QStringLiteral("lblInfo"));
+    info->setFont(comic_sans(9, false));
+    info->setAlignment(Qt::AlignCenter);
+    layout->addWidget(image);
+    layout->addWidget(title);
+    layout->addWidget(info);
+    layout->addStretch();
+    setCentralWidget(central);
+    resize(480, 360);
+
+    build_menu();
+    wire_setup_menu(*this);
+    wire_entry_menu(*this);
+    wire_tables_menu(*this);
+    wire_staff_menu(*this);
+    wire_export_menu(*this);
+}
+
+void MainWindow::build_menu()
+{
+    struct Entry {
+        const char* name;
+        const char* text;  // nullptr: a separator
+    };
+    struct Menu {
+        const char* name;
+        const char* text;
+        std::initializer_list<Entry> items;
+    };
+    const Menu menus[] = {
+        {"mnutt", "Traitement",
+         {{"mnusais", "Saisie compta. retraitée"},
+          {"mnudr", "Saisie Données complémentaires"},
+          {"mnut1", nullptr},
+          {"mnumktab", "Elaboration des tableaux"},
+          {"mnut2", nullptr},
+          {"mnueffmed", "Tableau des Eff. médicaux"},
+          {"mnueffnmed", "Tableaux des Eff. non médicaux"}}},
+        {"mnucnf", "Configuration", {{"mnucfgg", "Configuration générale"}, {"mnudecoup", "Découpage"}}},
+        {"mnuexp1", "Export", {{"mnuexp", "Exporter la base"}}},
+        {"mnuquit", "Quitter", {{"mnuq", "Quitter"}}},
+    };
+    for (const Menu& m : menus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.text));
+        menu->setObjectName(QString::fromLatin1(m.name));
+        for (const Entry& e : m.items) {
+            QAction* action = e.text ? menu->addAction(QString::fromUtf8(e.text)) : menu->addSeparator();
+            action->setObjectName(QString::fromLatin1(e.name));
+            if (e.text)
+                action->setEnabled(false);
+        }
+    }
+    // "Quitter" ends at once, without asking and without saving what open windows hold.
+    connect_item(QStringLiteral("mnuq"), [] { QApplication::exit(0); });
+}
+
+QAction* MainWindow::item(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+void MainWindow::connect_item(const QString& name, std::function<void()> handler)
+{
+    QAction* action = item(name);
+    if (!action)
+        return;
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+}
+
+} // namespace tolka

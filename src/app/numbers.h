@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+namespace tolka {
+
+// Every number the system reads or writes goes through these functions and the user's
+// locale (QLocale()); never through printf, strtod or streams.
+
+// A number typed or shown with the locale's rules: optional sign, digits with the locale's
+// group separators (for a space-like separator any of U+0020, U+00A0, U+202F), one decimal
+// separator. Empty and alphabetic texts are not numbers.
+std::optional<double> parse_number(const QString& text, const QLocale& locale = QLocale());
+inline bool is_number(const QString& text) { return parse_number(text).has_value(); }
+
+// Plain text of a number: no grouping, a leading "-" for negatives, no decimal part for
+// whole values, at most 15 significant digits, the locale's separator, never "-0".
+QString plain_text(double value, const QLocale& locale = QLocale());
+// The same for a single-precision value, with at most 7 significant digits.
+QString plain_text_single(float value, const QLocale& locale = QLocale());
+
+// Whole number of an amount: nearest signed 32-bit integer, halves to the even neighbour.
+// Empty when the value lies outside the 32-bit range (or is not finite).
+std::optional<qint32> whole(double value);
+
+// The value rounded to `decimals` places, halves away from zero, taken on its decimal form of
+// 15 significant digits (so 1,005 rounds to 1,01 as the user reads it).
+double round_half_away(double value, int decimals);
+
+// Grouped decimal text: rounded as round_half_away, integer digits grouped by three from the
+// right with `group` (at most `max_groups` separators; a negative value means no limit), then
+// the decimal separator and `decimals` digits. A leading "-" for negatives, never "-0".
+QString format_grouped(double value, int decimals, const QString& group, int max_groups, QChar decimal_point);
+
+// "### ### ##0": whole number, groups of three separated by a space, at most two of them,
+// no leading spaces.
+QString format_whole_spaced(double value);
+// "### ##0.00": two decimals, the locale's separator, one space group.
+QString format_two_decimals_spaced(double value, const QLocale& locale = QLocale());
+// "##,##0.00": two decimals with the locale's own grouping, as amount fields show them.
+QString format_amount(double value, const QLocale& locale = QLocale());
+
+} // namespace tolka

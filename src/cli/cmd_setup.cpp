@@ -1,0 +1,66 @@
+#include "app/working_state.h"
+#include "cli/cli_ui.h"
+#include "cli/commands.h"
+#include "setup/configuration.h"
+
+namespace tolka {
+
+namespace {
+
+int run_info(CliContext& c)
+{
+    if (!c.args.isEmpty()) {
+        c.err << "Usage : tolka-cli info" << Qt::endl;
+        return CliUsage;
+    }
+    const WorkingState& s = c.state;
+    c.out << "finess: " << s.finess_courant << Qt::endl;
+    c.out << "libelle: " << s.libelle_etab << Qt::endl;
+    c.out << "annee: " << s.annee_courante << Qt::endl;
+    c.out << "base: " << s.chemin_base << Qt::endl;
+    c.out << "dossier: " << s.working_dir << Qt::endl;
+    c.out << "separateur_decimal: " << s.separateur_decimal << Qt::endl;
+    c.out << "version: " << s.version_label << Qt::endl;
+    return CliOk;
+}
+
+int run_config(CliContext& c)
+{
+    QStringList args = c.args;
+    bool missing = false;
+    const std::optional<QString> breakdown = take_option(args, QStringLiteral("--breakdown"), &missing);
+    const QString usage = QStringLiteral("Usage : tolka-cli config FINESS ANNEE [NOM] [--breakdown default|copy]");
+    if (missing || args.size() < 2 || args.size() > 3
+        || (breakdown && *breakdown != QLatin1String("default") && *breakdown != QLatin1String("copy"))) {
+        c.err << usage << Qt::endl;
+        return CliUsage;
+    }
+    bool numeric = false;
+    const int year = args.at(1).toInt(&numeric);
+    if (!numeric) {
+        c.err << usage << Qt::endl;
+        return CliUsage;
+    }
+    // Only the years the configuration window offers can be chosen.
+    std::optional<int> chosen;
+    if (offered_years().contains(QString::number(year)))
+        chosen = year;
+    c.ui.push_answer(Answer::Ok);
+    if (breakdown)
+        c.ui.push_answer(*breakdown == QLatin1String("copy") ? Answer::Yes : Answer::No);
+    save_configuration(c.state, c.ui, args.at(0), chosen, args.size() > 2 ? args.at(2) : QString());
+    return c.ui.status();
+}
+
+} // namespace
+
+void add_setup_commands(QList<CliCommand>& commands)
+{
+    commands << CliCommand{QStringLiteral("info"), QStringLiteral("info                       état de travail (FINESS, nom, année, base...)"),
+                           true, &run_info};
+    commands << CliCommand{QStringLiteral("config"),
+                           QStringLiteral("config FINESS ANNEE [NOM] [--breakdown default|copy]   configuration générale"),
+                           false, &run_config};
+}
+
+} // namespace tolka

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+
+namespace tolka {
+
+struct WorkingState;
+class CliUi;
+
+// What a command receives: the working state after start-up, the user interface (messages
+// to standard error), standard output, and the words that follow the command's name.
+struct CliContext {
+    WorkingState& state;
+    CliUi& ui;
+    QTextStream& out;
+    QTextStream& err;
+    QStringList args;
+};
+
+// Exit statuses of tolka-cli.
+enum CliStatus { CliOk = 0, CliUsage = 1, CliProblem = 2, CliFailure = 3 };
+
+struct CliCommand {
+    QString name;
+    QString usage;            // shown by --help
+    bool needs_configuration; // every command but config needs a configuration row
+    int (*run)(CliContext& context);
+};
+
+// Each area adds its commands.
+void add_setup_commands(QList<CliCommand>& commands);      // cmd_setup.cpp: info, config
+void add_breakdown_commands(QList<CliCommand>& commands);  // cmd_breakdown.cpp: ssi, breakdown
+void add_tables_commands(QList<CliCommand>& commands);     // cmd_tables.cpp: generate, render
+void add_staff_commands(QList<CliCommand>& commands);      // cmd_staff.cpp: staff
+void add_export_commands(QList<CliCommand>& commands);     // cmd_export.cpp: export
+
+// Removes `--name` (and its value when `with_value`) from args; returns whether it was there.
+bool take_flag(QStringList& args, const QString& name);
+std::optional<QString> take_option(QStringList& args, const QString& name, bool* missing_value);
+
+} // namespace tolka

@@ -1,0 +1,113 @@
+// tolka-cli: the command-line front end, for batch use, scripts and tests.
+
+#include "app/startup.h"
+#include "app/working_state.h"
+#include "cli/cli_ui.h"
+#include "cli/commands.h"
+
+#include <QCoreApplication>
+
+#include <clocale>
+#include <cstdio>
+
+namespace tolka {
+
+bool take_flag(QStringList& args, const QString& name)
+{
+    return args.removeAll(name) > 0;
+}
+
+std::optional<QString> take_option(QStringList& args, const QString& name, bool* missing_value)
+{
+    const qsizetype i = args.indexOf(name);
+    if (i < 0)
+        return std::nullopt;
+    if (i + 1 >= args.size()) {
+        if (missing_value)
+            *missing_value = true;
+        args.removeAt(i);
+        return std::nullopt;
+    }
+    const QString value = args.at(i + 1);
+    args.remove(i, 2);
+    return value;
+}
+
+} // namespace tolka
+
+namespace {
+
+void print_help(QTextStream& out, const QList<tolka::CliCommand>& commands)
+{
+    out << "Usage : tolka-cli [--dir DOSSIER] COMMANDE [ARGUMENTS]" << Qt::endl;
+    out << "Commandes :" << Qt::endl;
+    for (const tolka::CliCommand& c : commands)
+        out << "  " << c.usage << Qt::endl;
+    out << "Codes de sortie : 0 succès, 1 usage incorrect, 2 refus ou problème signalé, "
+           "3 échec de la base de données ou d'un fichier."
+        << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QCoreApplication::setApplicationName(QStringLiteral("Tolka"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tolka"));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QList<tolka::CliCommand> commands;
+    tolka::add_setup_commands(commands);
+    tolka::add_breakdown_commands(commands);
+    tolka::add_tables_commands(commands);
+    tolka::add_staff_commands(commands);
+    tolka::add_export_commands(commands);
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    bool missing = false;
+    const std::optional<QString> dir = tolka::take_option(args, QStringLiteral("--dir"), &missing);
+    if (missing) {
+        err << "L'option --dir attend un dossier." << Qt::endl;
+        return tolka::CliUsage;
+    }
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        print_help(args.isEmpty() ? err : out, commands);
+        return args.isEmpty() ? tolka::CliUsage : tolka::CliOk;
+    }
+
+    const QString name = args.takeFirst();
+    const tolka::CliCommand* command = nullptr;
+    for (const tolka::CliCommand& c : commands)
+        if (c.name == name)
+            command = &c;
+    if (!command) {
+        err << "Commande inconnue : " << name << Qt::endl;
+        print_help(err, commands);
+        return tolka::CliUsage;
+    }
+
+    tolka::WorkingState state;
+    tolka::CliUi ui(err);
+    const QString working_dir = tolka::resolve_working_dir(QCoreApplication::applicationDirPath(), dir);
+    switch (tolka::start_up(state, ui, working_dir)) {
+    case tolka::StartupResult::Failed:
+        return tolka::CliFailure;
+    case tolka::StartupResult::NotConfigured:
+        if (command->needs_configuration)
+            return tolka::CliProblem;
+        // The missing configuration is what this command makes: it does not count against it.
+        ui.reset_status();
+        break;
+    case tolka::StartupResult::Ready:
+        break;
+    }
+    tolka::CliContext context{state, ui, out, err, args};
+    const int status = command->run(context);
+    out.flush();
+    err.flush();
+    return status;
+}

@@ -1,0 +1,216 @@
+#include "data/database.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace tolka {
+
+namespace {
+QAtomicInt g_connection_counter;
+
+QString engine_text(const QSqlError& error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.driverText();
+    if (text.isEmpty())
+        text = error.text();
+    return text;
+}
+} // namespace
+
+DbError::DbError(QString engine_text, QString statement)
+    : m_engine_text(std::move(engine_text)), m_statement(std::move(statement))
+{
+    m_what = (m_engine_text + QStringLiteral(" [") + m_statement + QStringLiteral("]")).toUtf8();
+}
+
+Database::Database()
+    : m_connection(QStringLiteral("tolka-%1").arg(g_connection_counter.fetchAndAddRelaxed(1)))
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+std::optional<QString> Database::open(const QString& path)
+{
+    close();
+    QFileInfo info(path);
+    if (info.exists()) {
+        if (!info.isFile())
+            return QStringLiteral("ce chemin n'est pas un fichier.");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("le fichier ne peut pas être lu (%1).").arg(file.errorString());
+        const QByteArray head = file.read(16);
+        file.close();
+        // A zero-length file is an empty database to SQLite; anything else must carry its header.
+        if (info.size() > 0 && head != QByteArray("SQLite format 3\0", 16))
+            return QStringLiteral(
+                "ce fichier n'est pas une base de données SQLite (peut-être une ancienne base "
+                "Access de la version Windows). Il n'a pas été modifié.");
+        if (!info.isWritable())
+            return QStringLiteral("le fichier est en lecture seule.");
+    }
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
+        return QStringLiteral("le dossier %1 n'est pas accessible en écriture.").arg(info.absolutePath());
+
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    m_db.setDatabaseName(path);
+    if (!m_db.open()) {
+        const QString reason = engine_text(m_db.lastError());
+        close();
+        return QStringLiteral("ouverture impossible (%1).").arg(reason);
+    }
+    m_path = path;
+    try {
+        const QString check = scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        if (check != QLatin1String("ok")) {
+            close();
+            return QStringLiteral("la base de données est endommagée (%1). Elle n'a pas été modifiée.").arg(check);
+        }
+    } catch (const DbError& e) {
+        close();
+        return QStringLiteral("la base de données est illisible ou endommagée (%1). Elle n'a pas été modifiée.")
+            .arg(e.engine_text());
+    }
+    return std::nullopt;
+}
+
+void Database::close()
+{
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+    m_depth = 0;
+    m_path.clear();
+}
+
+bool Database::is_open() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
+
+void Database::exec(const QString& sql, const QVariantList& values)
+{
+    Query q(*this, sql);
+    q.bind_all(values).exec();
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& values)
+{
+    Query q(*this, sql);
+    q.bind_all(values).exec();
+    if (q.next())
+        return q.value(0);
+    return {};
+}
+
+Query::Query(Database& db, const QString& sql) : m_query(db.handle()), m_sql(sql)
+{
+    if (!db.is_open())
+        throw DbError(QStringLiteral("la base de données n'est pas ouverte"), sql);
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql))
+        throw DbError(engine_text(m_query.lastError()), sql);
+}
+
+Query& Query::bind(const QVariant& value)
+{
+    m_query.bindValue(m_position++, value);
+    return *this;
+}
+
+Query& Query::bind_all(const QVariantList& values)
+{
+    for (const QVariant& v : values)
+        bind(v);
+    return *this;
+}
+
+Query& Query::exec()
+{
+    m_position = 0;
+    if (!m_query.exec())
+        throw DbError(engine_text(m_query.lastError()), m_sql);
+    return *this;
+}
+
+bool Query::next()
+{
+    return m_query.next();
+}
+
+QVariant Query::value(int column) const
+{
+    return m_query.value(column);
+}
+
+QVariant Query::value(const QString& name) const
+{
+    const int index = m_query.record().indexOf(name);
+    if (index < 0)
+        throw DbError(QStringLiteral("colonne inconnue : %1").arg(name), m_sql);
+    return m_query.value(index);
+}
+
+QVariant Query::last_insert_id() const
+{
+    return m_query.lastInsertId();
+}
+
+int Query::rows_affected() const
+{
+    return m_query.numRowsAffected();
+}
+
+void Query::finish()
+{
+    m_query.finish();
+}
+
+Transaction::Transaction(Database& db) : m_db(db), m_level(db.m_depth)
+{
+    if (m_level == 0)
+        m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        m_db.exec(QStringLiteral("SAVEPOINT tolka_sp%1").arg(m_level));
+    ++m_db.m_depth;
+}
+
+Transaction::~Transaction()
+{
+    if (m_done || !m_db.is_open())
+        return;
+    --m_db.m_depth;
+    QSqlQuery q(m_db.handle());
+    if (m_level == 0) {
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        q.exec(QStringLiteral("ROLLBACK TO tolka_sp%1").arg(m_level));
+        q.exec(QStringLiteral("RELEASE tolka_sp%1").arg(m_level));
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    if (m_level == 0)
+        m_db.exec(QStringLiteral("COMMIT"));
+    else
+        m_db.exec(QStringLiteral("RELEASE tolka_sp%1").arg(m_level));
+    m_done = true;
+    --m_db.m_depth;
+}
+
+} // namespace tolka

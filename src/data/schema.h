@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tolka {
+
+class Database;
+
+// Brings the file to the full set of tables and columns: creates missing tables (reference
+// tables with their rows), adds the columns an older file lacks, repairs their empty
+// values, and creates the per-year indexes. Runs in one transaction. Throws DbError.
+void prepare_schema(Database& db);
+
+// The steps of prepare_schema, for the start-up sequence and the tests.
+void create_missing_tables(Database& db);
+void upgrade_columns(Database& db);
+void repair_values(Database& db);
+void create_indexes(Database& db);
+
+// Column names of a table as the file declares them, in order.
+QStringList table_columns(Database& db, const QString& table);
+bool table_exists(Database& db, const QString& table);
+
+} // namespace tolka

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+
+namespace tolka {
+
+struct WorkingState;
+class UserInterface;
+
+// frmconfig: FINESS number, name and year of the establishment the system works on.
+class ConfigWindow : public QDialog {
+    Q_OBJECT
+public:
+    ConfigWindow(WorkingState& state, UserInterface& ui, QWidget* parent = nullptr);
+
+    // True when the window was left without any configuration: the application must end.
+    bool exit_requested() const { return m_exit_requested; }
+
+    void reject() override;
+
+private:
+    void form_load();
+    void cmbannee_click();
+    void btnok_click();
+
+    WorkingState& m_state;
+    UserInterface& m_ui;
+    QLineEdit* m_finess;
+    QLineEdit* m_libelle;
+    QComboBox* m_annee;
+    bool m_exit_requested = false;
+};
+
+} // namespace tolka

@@ -1,0 +1,107 @@
+#include "setup/configuration.h"
+
+#include "app/actions.h"
+#include "app/user_interface.h"
+#include "app/working_state.h"
+#include "setup/init_base.h"
+
+#include <QDate>
+
+namespace tolka {
+
+std::optional<ConfigRow> read_config(Database& db)
+{
+    Query q(db, QStringLiteral("SELECT finess, annee, libelle FROM config ORDER BY rowid"));
+    q.exec();
+    if (!q.next())
+        return std::nullopt;
+    return ConfigRow{q.value(0).toString(), q.value(1).toInt(), q.value(2).toString()};
+}
+
+QStringList offered_years()
+{
+    QStringList years;
+    const int last = QDate::currentDate().year() + 1;
+    for (int y = 2000; y <= last; ++y)
+        years << QString::number(y);
+    return years;
+}
+
+bool finess_has_forbidden_characters(const QString& finess)
+{
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (QChar c : finess)
+        if (forbidden.contains(c) || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return true;
+    return false;
+}
+
+SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QString& finess,
+                               std::optional<int> year, const QString& name)
+{
+    if (finess.size() != 9) {
+        ui.critical(QStringLiteral("Le numéro Finess doit comporter 9 caractères"));
+        return SaveOutcome::FinessRefused;
+    }
+    if (finess_has_forbidden_characters(finess)) {
+        ui.critical(QStringLiteral("Le numéro Finess ne doit contenir que des lettres, des chiffres ou des espaces."));
+        return SaveOutcome::FinessRefused;
+    }
+    if (!year) {
+        ui.critical(QStringLiteral("Veuillez choisir une année."));
+        return SaveOutcome::YearMissing;
+    }
+    const int annee = *year;
+    SaveOutcome outcome = SaveOutcome::Saved;
+    const bool ok = run_db_action(ui, [&] {
+        Database& db = state.base;
+        const bool new_year = db.scalar(QStringLiteral("SELECT count(*) FROM charge WHERE finess = ? AND annee = ?"),
+                                        {finess, annee})
+                                  .toInt()
+            == 0;
+        int mode = 0;
+        if (new_year) {
+            const Answer first = ui.ask(QStringLiteral("Vous allez initialiser une nouvelle session pour l'établissement : ")
+                                            + finess + QStringLiteral(" année : ") + QString::number(annee),
+                                        Buttons::OkCancel, Icon::None);
+            if (first != Answer::Ok) {
+                outcome = SaveOutcome::Cancelled;
+                return;
+            }
+            const bool known = db.scalar(QStringLiteral("SELECT count(*) FROM charge WHERE finess = ?"), {finess}).toInt() > 0;
+            if (known) {
+                const Answer second = ui.ask(
+                    QStringLiteral("Des données ont déjà été saisies pour cet établissement. Voulez-vous conserver le "
+                                   "même découpage que pour l'année précédente"),
+                    Buttons::YesNoCancel, Icon::None);
+                if (second == Answer::Cancel) {
+                    outcome = SaveOutcome::Cancelled;
+                    return;
+                }
+                mode = (second == Answer::Yes) ? 1 : 0;
+            }
+        }
+        Transaction tx(db);
+        if (new_year)
+            init_base(db, ui, mode, finess, static_cast<qint16>(annee));
+        const bool has_row = db.scalar(QStringLiteral("SELECT count(*) FROM config")).toInt() > 0;
+        if (has_row)
+            db.exec(QStringLiteral("UPDATE config SET finess = ?, annee = ?, libelle = ? "
+                                   "WHERE rowid = (SELECT min(rowid) FROM config)"),
+                    {finess, annee, name});
+        else
+            db.exec(QStringLiteral("INSERT INTO config (finess, annee, libelle) VALUES (?, ?, ?)"), {finess, annee, name});
+        tx.commit();
+    });
+    if (!ok)
+        return SaveOutcome::Failed;
+    if (outcome != SaveOutcome::Saved)
+        return outcome;
+    state.finess_courant = finess;
+    state.annee_courante = static_cast<qint16>(annee);
+    state.libelle_etab = name;
+    ui.information(QStringLiteral("Configuration réalisée."));
+    return SaveOutcome::Saved;
+}
+
+} // namespace tolka

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tolka {
+
+struct WorkingState;
+class UserInterface;
+class Database;
+
+struct ConfigRow {
+    QString finess;
+    int annee = 0;
+    QString libelle;
+};
+
+// The first configuration row, if any.
+std::optional<ConfigRow> read_config(Database& db);
+
+// The years offered: 2000 to the current year plus one, ascending.
+QStringList offered_years();
+
+enum class SaveOutcome {
+    Saved,          // configuration written, working state set, "Configuration réalisée." shown
+    FinessRefused,  // a FINESS message was shown; the focus belongs in the FINESS box
+    YearMissing,    // "Veuillez choisir une année." was shown
+    Cancelled,      // the user cancelled a question; nothing saved
+    Failed,         // a database failure was reported; nothing saved
+};
+
+// The configuration window's "Ok": checks, the two questions, the year initialisation and the
+// configuration row, all in one transaction.
+SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QString& finess,
+                               std::optional<int> year, const QString& name);
+
+// A FINESS number names every generated file: letters, digits and spaces only are safe.
+bool finess_has_forbidden_characters(const QString& finess);
+
+} // namespace tolka

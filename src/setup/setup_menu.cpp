@@ -1,0 +1,20 @@
+#include "app/main_window.h"
+#include "app/menu_wiring.h"
+#include "app/working_state.h"
+#include "setup/config_window.h"
+
+#include <QApplication>
+
+namespace tolka {
+
+void wire_setup_menu(MainWindow& window)
+{
+    window.connect_item(QStringLiteral("mnucfgg"), [&window] {
+        ConfigWindow dialog(window.state(), window.ui(), &window);
+        dialog.exec();
+        if (dialog.exit_requested())
+            QApplication::exit(0);
+    });
+}
+
+} // namespace tolka

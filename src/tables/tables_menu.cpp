@@ -1,0 +1,11 @@
+#include "app/main_window.h"
+#include "app/menu_wiring.h"
+
+namespace tolka {
+
+void wire_tables_menu(MainWindow& window)
+{
+    (void)window;
+}
+
+} // namespace tolka
