@@ -1,0 +1,131 @@
+// tolka-cli run as a real program: start-up, configuration, exit statuses.
+
+#include "data/database.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int status;
+    QString out;
+    QString err;
+};
+
+Run cli(const QString& dir, const QStringList& args)
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("TOLKA_CLI"), QStringList{"--dir", dir} + args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+int count(const QString& dir, const QString& sql)
+{
+    tolka::Database db;
+    if (db.open(dir + "/vaviveruv2.mdb"))
+        return -1;
+    return db.scalar(sql).toInt();
+}
+
+} // namespace
+
+class CliTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(QFile::exists(qEnvironmentVariable("TOLKA_CLI")), "TOLKA_CLI not set"); }
+    void usage_and_help();
+    void commands_need_a_configuration();
+    void config_then_info();
+    void config_second_question();
+    void refusals_exit_2();
+    void unusable_database_exits_3();
+};
+
+void CliTest::usage_and_help()
+{
+    QTemporaryDir dir;
+    const Run help = cli(dir.path(), {"--help"});
+    QCOMPARE(help.status, 0);
+    QVERIFY(help.out.contains("config FINESS ANNEE"));
+    QVERIFY(help.out.contains("info"));
+    QCOMPARE(cli(dir.path(), {"nosuchcommand"}).status, 1);
+    QCOMPARE(cli(dir.path(), {"config", "750000001"}).status, 1);
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "deux-mille"}).status, 1);
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "2024", "--breakdown", "maybe"}).status, 1);
+}
+
+void CliTest::commands_need_a_configuration()
+{
+    QTemporaryDir dir;
+    const Run r = cli(dir.path(), {"info"});
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.err.trimmed(), QString("Configuration non réalisée"));
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(QFile::exists(dir.filePath("vaviveruv2.mdb")));
+}
+
+void CliTest::config_then_info()
+{
+    QTemporaryDir dir;
+    const Run config = cli(dir.path(), {"config", "750000001", "2024", "Centre hospitalier d'Aix"});
+    QCOMPARE(config.status, 0);
+    QVERIFY(config.err.contains("Configuration réalisée."));
+    const Run info = cli(dir.path(), {"info"});
+    QCOMPARE(info.status, 0);
+    QVERIFY(info.err.isEmpty());
+    const QStringList lines = info.out.split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.contains("finess: 750000001"));
+    QVERIFY(lines.contains("annee: 2024"));
+    QVERIFY(lines.contains("libelle: Centre hospitalier d'Aix"));
+    QVERIFY(lines.contains("base: " + dir.filePath("vaviveruv2.mdb")));
+    QVERIFY(info.out.contains("separateur_decimal: "));
+    QVERIFY(info.out.contains("version: Version "));
+}
+
+void CliTest::config_second_question()
+{
+    QTemporaryDir dir;
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "2024"}).status, 0);
+    const int before = count(dir.path(), "SELECT count(*) FROM SSI");
+    const Run asked = cli(dir.path(), {"config", "750000001", "2025"});
+    QCOMPARE(asked.status, 2);
+    QVERIFY(asked.err.contains("Voulez-vous conserver le même découpage"));
+    QCOMPARE(count(dir.path(), "SELECT count(*) FROM SSI"), before);
+    QCOMPARE(count(dir.path(), "SELECT annee FROM config"), 2024);
+
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "2025", "--breakdown", "copy"}).status, 0);
+    QCOMPARE(count(dir.path(), "SELECT count(*) FROM SSI WHERE annee = 2025"), before);
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "2026", "--breakdown", "default"}).status, 0);
+    QCOMPARE(count(dir.path(), "SELECT count(*) FROM SSI WHERE annee = 2026"), before);
+}
+
+void CliTest::refusals_exit_2()
+{
+    QTemporaryDir dir;
+    const Run shortFiness = cli(dir.path(), {"config", "75000001", "2024"});
+    QCOMPARE(shortFiness.status, 2);
+    QVERIFY(shortFiness.err.contains("Le numéro Finess doit comporter 9 caractères"));
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "1990"}).status, 2);
+    QCOMPARE(count(dir.path(), "SELECT count(*) FROM config"), 0);
+}
+
+void CliTest::unusable_database_exits_3()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("vaviveruv2.mdb"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(2048, 'J'));
+    f.close();
+    const Run r = cli(dir.path(), {"info"});
+    QCOMPARE(r.status, 3);
+    QVERIFY(r.err.contains("n'est pas une base de données SQLite"));
+    QCOMPARE(QFileInfo(f.fileName()).size(), 2048);
+}
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "cli_test.moc"
