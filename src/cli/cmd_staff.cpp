@@ -32,9 +32,9 @@ int run_staff(CliContext& c)
 
 void add_staff_commands(QList<CliCommand>& commands)
 {
-    commands << CliCommand{QStringLiteral("staff"),
-                           QStringLiteral("staff med|nonmed [--open]   tableaux des effectifs médicaux ou non médicaux"),
-                           true, &run_staff};
+    commands << CliCommand { QStringLiteral("staff"),
+        QStringLiteral("staff med|nonmed [--open]   tableaux des effectifs médicaux ou non médicaux"), true,
+        &run_staff };
 }
 
 } // namespace tolka

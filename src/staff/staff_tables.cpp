@@ -61,9 +61,9 @@ struct Category {
 };
 
 const Category k_categories[] = {
-    {2, "Personnels non médicaux - Catégorie A", "Tableau Effectifs non médicaux Catégorie A"},
-    {3, "Personnels non médicaux - Catégorie B", "Tableau Effectifs non médicaux Catégorie B"},
-    {4, "Personnels non médicaux - Catégorie C et D", "Tableau Effectifs non médicaux Catégorie C et D"},
+    { 2, "Personnels non médicaux - Catégorie A", "Tableau Effectifs non médicaux Catégorie A" },
+    { 3, "Personnels non médicaux - Catégorie B", "Tableau Effectifs non médicaux Catégorie B" },
+    { 4, "Personnels non médicaux - Catégorie C et D", "Tableau Effectifs non médicaux Catégorie C et D" },
 };
 
 // The staff rows of `table` with their sub-section (same establishment and year), its section
@@ -155,8 +155,8 @@ void add_medical_totals(Grid& grid)
 void purge_zero_rows(Database& db, const QString& table, const QString& counts, const QString& finess, qint16 annee)
 {
     db.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE finess = ? AND annee = ? AND ") + counts
-                + QStringLiteral(" = 0"),
-            {finess, annee});
+            + QStringLiteral(" = 0"),
+        { finess, annee });
 }
 
 // Runs the query with the values bound and gives one column per row, of its first `width` values.
@@ -172,12 +172,13 @@ QList<Column> read_columns(Query& q, const QVariantList& values, int width)
 Grid read_medical_grid(Database& db, const QString& finess, qint16 annee)
 {
     Transaction transaction(db);
-    purge_zero_rows(db, QStringLiteral("effmed"), QStringLiteral("ph + internes + assist + nbvac + HospitaloU"), finess,
-                    annee);
-    Query q(db, QStringLiteral("SELECT SI.libelle, SSI.libelle, effmed.ph, effmed.internes, effmed.assist, "
-                               "effmed.nbvac, effmed.HospitaloU, charge.persmed")
-                    + joined(QStringLiteral("effmed")) + k_order);
-    const QList<Column> columns = read_columns(q, {finess, annee}, int(k_medical_labels.size()));
+    purge_zero_rows(
+        db, QStringLiteral("effmed"), QStringLiteral("ph + internes + assist + nbvac + HospitaloU"), finess, annee);
+    Query q(db,
+        QStringLiteral("SELECT SI.libelle, SSI.libelle, effmed.ph, effmed.internes, effmed.assist, "
+                       "effmed.nbvac, effmed.HospitaloU, charge.persmed")
+            + joined(QStringLiteral("effmed")) + k_order);
+    const QList<Column> columns = read_columns(q, { finess, annee }, int(k_medical_labels.size()));
     transaction.commit();
     Grid grid = fill_grid(k_medical_labels, columns);
     add_medical_totals(grid);
@@ -192,23 +193,24 @@ struct NonMedicalGrids {
 NonMedicalGrids read_nonmedical_grids(Database& db, const QString& finess, qint16 annee)
 {
     Transaction transaction(db);
-    purge_zero_rows(db, QStringLiteral("effnonmed"), QStringLiteral("adm + sgn + reed + medt + ouvr + ces"), finess,
-                    annee);
+    purge_zero_rows(
+        db, QStringLiteral("effnonmed"), QStringLiteral("adm + sgn + reed + medt + ouvr + ces"), finess, annee);
     NonMedicalGrids grids;
 
     // Each sub-section that has a staff row left in any category, once.
-    Query charges(db, QStringLiteral("SELECT DISTINCT SI.libelle, SSI.libelle, charge.persnonmed, "
-                                     "SSI.numSI, SSI.typeSSI, SSI.numSSI")
-                          + joined(QStringLiteral("effnonmed")) + k_order);
-    grids.charges = fill_grid(k_charges_labels, read_columns(charges, {finess, annee}, int(k_charges_labels.size())));
+    Query charges(db,
+        QStringLiteral("SELECT DISTINCT SI.libelle, SSI.libelle, charge.persnonmed, "
+                       "SSI.numSI, SSI.typeSSI, SSI.numSSI")
+            + joined(QStringLiteral("effnonmed")) + k_order);
+    grids.charges = fill_grid(k_charges_labels, read_columns(charges, { finess, annee }, int(k_charges_labels.size())));
 
     constexpr int k_counts = 8; // labels, then adm, sgn, reed, medt, ouvr, ces
-    Query category(db, QStringLiteral("SELECT SI.libelle, SSI.libelle, effnonmed.adm, effnonmed.sgn, effnonmed.reed, "
-                                      "effnonmed.medt, effnonmed.ouvr, effnonmed.ces, "
-                                      "effnonmed.adm + effnonmed.sgn + effnonmed.reed + effnonmed.medt "
-                                      "+ effnonmed.ouvr")
-                           + joined(QStringLiteral("effnonmed")) + QStringLiteral(" AND effnonmed.numcatpers = ?")
-                           + k_order);
+    Query category(db,
+        QStringLiteral("SELECT SI.libelle, SSI.libelle, effnonmed.adm, effnonmed.sgn, effnonmed.reed, "
+                       "effnonmed.medt, effnonmed.ouvr, effnonmed.ces, "
+                       "effnonmed.adm + effnonmed.sgn + effnonmed.reed + effnonmed.medt "
+                       "+ effnonmed.ouvr")
+            + joined(QStringLiteral("effnonmed")) + QStringLiteral(" AND effnonmed.numcatpers = ?") + k_order);
     for (const Category& c : k_categories) {
         category.bind(finess).bind(annee).bind(c.numcatpers).exec();
         QList<Column> columns;
@@ -228,10 +230,9 @@ NonMedicalGrids read_nonmedical_grids(Database& db, const QString& finess, qint1
 // Writes the CSV file, then the page, and opens the page; stops at the first file that
 // cannot be written.
 std::optional<StaffTableFiles> write_and_open(const WorkingState& state, UserInterface& ui, const QString& csv_ending,
-                                              const QStringList& csv, const QString& html_ending,
-                                              const QStringList& html)
+    const QStringList& csv, const QString& html_ending, const QStringList& html)
 {
-    const StaffTableFiles files{state.output_path(csv_ending), state.output_path(html_ending)};
+    const StaffTableFiles files { state.output_path(csv_ending), state.output_path(html_ending) };
     if (!write_text_file(ui, files.csv, csv) || !write_text_file(ui, files.html, html))
         return std::nullopt;
     ouverture_htm(ui, files.html);
@@ -258,11 +259,11 @@ std::optional<StaffTableFiles> medical_staff_table(WorkingState& state, UserInte
 std::optional<StaffTableFiles> nonmedical_staff_tables(WorkingState& state, UserInterface& ui)
 {
     NonMedicalGrids grids;
-    if (!run_db_action(ui,
-                       [&] { grids = read_nonmedical_grids(state.base, state.finess_courant, state.annee_courante); }))
+    if (!run_db_action(
+            ui, [&] { grids = read_nonmedical_grids(state.base, state.finess_courant, state.annee_courante); }))
         return std::nullopt;
 
-    QStringList csv{QStringLiteral("Charges de personnels non médicaux ")};
+    QStringList csv { QStringLiteral("Charges de personnels non médicaux ") };
     append_csv(csv, grids.charges);
     QStringList html;
     entete(html, QStringLiteral("Charges de personnels non médicaux"), state.title_line());

@@ -28,11 +28,11 @@ private:
 TestStaffCli::Result TestStaffCli::run(const QStringList& args)
 {
     QProcess process;
-    process.start(m_cli, QStringList{QStringLiteral("--dir"), m_dir.path()} + args);
+    process.start(m_cli, QStringList { QStringLiteral("--dir"), m_dir.path() } + args);
     if (!process.waitForFinished(60000))
-        return {-1, {}};
+        return { -1, {} };
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    return {process.exitCode(), out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+    return { process.exitCode(), out.split(QLatin1Char('\n'), Qt::SkipEmptyParts) };
 }
 
 void TestStaffCli::initTestCase()
@@ -41,11 +41,11 @@ void TestStaffCli::initTestCase()
     QVERIFY2(!m_cli.isEmpty(), "TOLKA_CLI is not set");
     QVERIFY(m_dir.isValid());
     // Before any configuration the command refuses.
-    QCOMPARE(run({QStringLiteral("staff"), QStringLiteral("med")}).status, 2);
-    QCOMPARE(run({QStringLiteral("config"), QStringLiteral("750000001"), QStringLiteral("2003"),
-                  QStringLiteral("CH Test"), QStringLiteral("--breakdown"), QStringLiteral("default")})
+    QCOMPARE(run({ QStringLiteral("staff"), QStringLiteral("med") }).status, 2);
+    QCOMPARE(run({ QStringLiteral("config"), QStringLiteral("750000001"), QStringLiteral("2003"),
+                     QStringLiteral("CH Test"), QStringLiteral("--breakdown"), QStringLiteral("default") })
                  .status,
-             0);
+        0);
 }
 
 void TestStaffCli::staff_data()
@@ -53,16 +53,17 @@ void TestStaffCli::staff_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("files");
-    QTest::newRow("med") << QStringList{QStringLiteral("staff"), QStringLiteral("med")} << 0
-                         << QStringList{QStringLiteral("750000001.2003.tabeffmed.csv"),
-                                        QStringLiteral("750000001.2003.tableffmed.htm")};
-    QTest::newRow("nonmed") << QStringList{QStringLiteral("staff"), QStringLiteral("nonmed")} << 0
-                            << QStringList{QStringLiteral("750000001.2003.tabeffnmed.csv"),
-                                           QStringLiteral("750000001.2003.tabeffnmed.htm")};
-    QTest::newRow("no table") << QStringList{QStringLiteral("staff")} << 1 << QStringList();
-    QTest::newRow("unknown table") << QStringList{QStringLiteral("staff"), QStringLiteral("autre")} << 1
+    QTest::newRow("med") << QStringList { QStringLiteral("staff"), QStringLiteral("med") } << 0
+                         << QStringList { QStringLiteral("750000001.2003.tabeffmed.csv"),
+                                QStringLiteral("750000001.2003.tableffmed.htm") };
+    QTest::newRow("nonmed") << QStringList { QStringLiteral("staff"), QStringLiteral("nonmed") } << 0
+                            << QStringList { QStringLiteral("750000001.2003.tabeffnmed.csv"),
+                                   QStringLiteral("750000001.2003.tabeffnmed.htm") };
+    QTest::newRow("no table") << QStringList { QStringLiteral("staff") } << 1 << QStringList();
+    QTest::newRow("unknown table") << QStringList { QStringLiteral("staff"), QStringLiteral("autre") } << 1
                                    << QStringList();
-    QTest::newRow("two tables") << QStringList{QStringLiteral("staff"), QStringLiteral("med"), QStringLiteral("nonmed")}
+    QTest::newRow("two tables") << QStringList { QStringLiteral("staff"), QStringLiteral("med"),
+        QStringLiteral("nonmed") }
                                 << 1 << QStringList();
 }
 

@@ -38,8 +38,8 @@ void TestStaffMenu::item_writes_and_opens_the_page()
     LocaleGuard locale(french());
     StaffFixture f;
     const int numSSI = f.add_subsection(1, 1, QStringLiteral("Médecine A"));
-    f.add_effmed(numSSI, {0, 0, 0, 0, 0});
-    f.add_effnonmed(numSSI, 2, {0, 0, 0, 0, 0, 0});
+    f.add_effmed(numSSI, { 0, 0, 0, 0, 0 });
+    f.add_effnonmed(numSSI, 2, { 0, 0, 0, 0, 0, 0 });
 
     MainWindow window(f.w.state, f.w.ui);
     QAction* action = window.item(item);
@@ -50,7 +50,7 @@ void TestStaffMenu::item_writes_and_opens_the_page()
 
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
     QVERIFY(QFileInfo::exists(f.w.state.output_path(csv)));
-    QCOMPARE(f.w.ui.opened(), QStringList{f.w.state.output_path(html)});
+    QCOMPARE(f.w.ui.opened(), QStringList { f.w.state.output_path(html) });
     QVERIFY(f.w.ui.shown().isEmpty());
     // The purge ran on the main window's database.
     QCOMPARE(f.w.count(item == QLatin1String("mnueffmed") ? QStringLiteral("effmed") : QStringLiteral("effnonmed")), 0);

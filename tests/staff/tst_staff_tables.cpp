@@ -2,7 +2,7 @@
 #include "staff_fixture.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace tolka;
@@ -13,9 +13,12 @@ namespace {
 const QString k_subtitle = QStringLiteral("750000001 : Centre hospitalier de test - Année : 2024");
 
 const QStringList k_category_labels = {
-    QStringLiteral("Personnels administratifs"),   QStringLiteral("Personnels soignants"),
-    QStringLiteral("Personnels de rééducation"),   QStringLiteral("Personnels médico-technique"),
-    QStringLiteral("Personnels ouvriers et techniques"), QStringLiteral("Emplois Aidés / CES"),
+    QStringLiteral("Personnels administratifs"),
+    QStringLiteral("Personnels soignants"),
+    QStringLiteral("Personnels de rééducation"),
+    QStringLiteral("Personnels médico-technique"),
+    QStringLiteral("Personnels ouvriers et techniques"),
+    QStringLiteral("Emplois Aidés / CES"),
     QStringLiteral("Total ETP (hors emploi aidés)"),
 };
 
@@ -68,6 +71,8 @@ private Q_SLOTS:
     void failed_read_keeps_the_rows();
     void unwritable_file_data() { add_cases_for_both_tables(); }
     void unwritable_file();
+    void page_that_cannot_be_opened_data() { add_cases_for_both_tables(); }
+    void page_that_cannot_be_opened();
 
 private:
     std::optional<LocaleGuard> m_locale;
@@ -76,14 +81,14 @@ private:
 void TestStaffTables::medical_without_rows()
 {
     StaffFixture f;
-    f.add_effmed(f.add_subsection(1, 1, QStringLiteral("Médecine A")), {0, 0, 0, 0, 0});
+    f.add_effmed(f.add_subsection(1, 1, QStringLiteral("Médecine A")), { 0, 0, 0, 0, 0 });
 
     const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
     QVERIFY(files);
     QCOMPARE(f.w.count(QStringLiteral("effmed")), 0);
     QCOMPARE(files->csv, QDir(f.w.dir()).filePath(QStringLiteral("750000001.2024.tabeffmed.csv")));
     QCOMPARE(files->html, QDir(f.w.dir()).filePath(QStringLiteral("750000001.2024.tableffmed.htm")));
-    QCOMPARE(f.w.ui.opened(), QStringList{files->html});
+    QCOMPARE(f.w.ui.opened(), QStringList { files->html });
     QVERIFY(f.w.ui.shown().isEmpty());
 
     const QStringList csv = {
@@ -119,14 +124,14 @@ void TestStaffTables::medical_without_rows()
 void TestStaffTables::nonmedical_without_rows()
 {
     StaffFixture f;
-    f.add_effnonmed(f.add_subsection(1, 1, QStringLiteral("Médecine A")), 3, {0, 0, 0, 0, 0, 0});
+    f.add_effnonmed(f.add_subsection(1, 1, QStringLiteral("Médecine A")), 3, { 0, 0, 0, 0, 0, 0 });
 
     const std::optional<StaffTableFiles> files = nonmedical_staff_tables(f.w.state, f.w.ui);
     QVERIFY(files);
     QCOMPARE(f.w.count(QStringLiteral("effnonmed")), 0);
     QCOMPARE(files->csv, QDir(f.w.dir()).filePath(QStringLiteral("750000001.2024.tabeffnmed.csv")));
     QCOMPARE(files->html, QDir(f.w.dir()).filePath(QStringLiteral("750000001.2024.tabeffnmed.htm")));
-    QCOMPARE(f.w.ui.opened(), QStringList{files->html});
+    QCOMPARE(f.w.ui.opened(), QStringList { files->html });
 
     QStringList csv = {
         QStringLiteral("Charges de personnels non médicaux "),
@@ -143,7 +148,7 @@ void TestStaffTables::nonmedical_without_rows()
         QStringLiteral("<tr><td> </td><td></td></tr>"),
         QStringLiteral("<tr><td>Total en Euros</td><td></td></tr>"),
     };
-    for (const QString& category : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C et D")}) {
+    for (const QString& category : { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C et D") }) {
         csv << QStringLiteral("Personnels non médicaux - Catégorie ") + category << QStringLiteral(" ;;")
             << QStringLiteral(" ;;");
         html << QStringLiteral("</table><p><hr><h2>Tableau Effectifs non médicaux Catégorie ") + category
@@ -170,22 +175,22 @@ void TestStaffTables::purge()
     const int filled = f.add_subsection(1, 3, QStringLiteral("Rempli"));
     const QString table = medical ? QStringLiteral("effmed") : QStringLiteral("effnonmed");
     if (medical) {
-        f.add_effmed(zero, {0, 0, 0, 0, 0});
-        f.add_effmed(empty, {QVariant(), 0, 0, 0, 0});
-        f.add_effmed(filled, {0, 0, 0, 0, 0.5});
-        f.add_effmed(zero, {0, 0, 0, 0, 0}, 2023);
-        f.add_effmed(filled, {1, 1, 1, 1, 1}, 2023);
+        f.add_effmed(zero, { 0, 0, 0, 0, 0 });
+        f.add_effmed(empty, { QVariant(), 0, 0, 0, 0 });
+        f.add_effmed(filled, { 0, 0, 0, 0, 0.5 });
+        f.add_effmed(zero, { 0, 0, 0, 0, 0 }, 2023);
+        f.add_effmed(filled, { 1, 1, 1, 1, 1 }, 2023);
     } else {
-        f.add_effnonmed(zero, 2, {0, 0, 0, 0, 0, 0});
-        f.add_effnonmed(empty, 2, {0, 0, 0, 0, 0, QVariant()});
-        f.add_effnonmed(filled, 2, {0, 0, 0, 0, 0, 0.5});
-        f.add_effnonmed(zero, 2, {0, 0, 0, 0, 0, 0}, 2023);
-        f.add_effnonmed(filled, 2, {1, 1, 1, 1, 1, 1}, 2023);
+        f.add_effnonmed(zero, 2, { 0, 0, 0, 0, 0, 0 });
+        f.add_effnonmed(empty, 2, { 0, 0, 0, 0, 0, QVariant() });
+        f.add_effnonmed(filled, 2, { 0, 0, 0, 0, 0, 0.5 });
+        f.add_effnonmed(zero, 2, { 0, 0, 0, 0, 0, 0 }, 2023);
+        f.add_effnonmed(filled, 2, { 1, 1, 1, 1, 1, 1 }, 2023);
     }
 
     const std::optional<StaffTableFiles> files = run_table(medical, f);
     QVERIFY(files);
-    QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2024 AND numSSI = ?"), {zero}), 0);
+    QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2024 AND numSSI = ?"), { zero }), 0);
     QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2024")), 2);
     QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2023")), 2);
 
@@ -209,14 +214,14 @@ void TestStaffTables::rows_without_subsection_or_charge()
     StaffFixture f;
     const int kept = f.add_subsection(2, 1, QStringLiteral("Psy"));
     const int without_charge = f.add_subsection(1, 1, QStringLiteral("Sans charge"));
-    f.w.db().exec(QStringLiteral("DELETE FROM charge WHERE numSSI = ?"), {without_charge});
+    f.w.db().exec(QStringLiteral("DELETE FROM charge WHERE numSSI = ?"), { without_charge });
     const int without_subsection = f.add_subsection(1, 2, QStringLiteral("Supprimée"));
-    f.w.db().exec(QStringLiteral("DELETE FROM SSI WHERE numSSI = ?"), {without_subsection});
-    for (int numSSI : {kept, without_charge, without_subsection}) {
+    f.w.db().exec(QStringLiteral("DELETE FROM SSI WHERE numSSI = ?"), { without_subsection });
+    for (int numSSI : { kept, without_charge, without_subsection }) {
         if (medical)
-            f.add_effmed(numSSI, {1, 0, 0, 0, 0});
+            f.add_effmed(numSSI, { 1, 0, 0, 0, 0 });
         else
-            f.add_effnonmed(numSSI, 2, {1, 0, 0, 0, 0, 0});
+            f.add_effnonmed(numSSI, 2, { 1, 0, 0, 0, 0, 0 });
     }
 
     const std::optional<StaffTableFiles> files = run_table(medical, f);
@@ -239,17 +244,17 @@ void TestStaffTables::medical_table()
     const int chir = f.add_subsection(1, 2, QStringLiteral("Chir"));
     const int med_b = f.add_subsection(1, 1, QStringLiteral("Méd B"));
     const int med_a = f.add_subsection(1, 1, QStringLiteral("Méd A"));
-    f.add_effmed(med_a, {1, 2, 0, 4, 0});
-    f.add_effmed(labo, {0.5, 0, 1.25, 0, 3});
-    f.add_effmed(chir, {2, 1, 0, 0, 0});
-    f.add_effmed(med_b, {3.75, 0, 0, 0, 1});
+    f.add_effmed(med_a, { 1, 2, 0, 4, 0 });
+    f.add_effmed(labo, { 0.5, 0, 1.25, 0, 3 });
+    f.add_effmed(chir, { 2, 1, 0, 0, 0 });
+    f.add_effmed(med_b, { 3.75, 0, 0, 0, 1 });
     f.set_charge(med_b, QStringLiteral("persmed"), 123456.78);
     f.set_charge(chir, QStringLiteral("persmed"), 1000);
     f.set_charge(labo, QStringLiteral("persmed"), -25.5);
     // Another establishment's row is not shown.
     f.w.db().exec(QStringLiteral("INSERT INTO effmed (finess, annee, numSSI, ph, internes, assist, nbvac, HospitaloU) "
                                  "VALUES ('999999999', 2024, ?, 9, 9, 9, 9, 9)"),
-                  {chir});
+        { chir });
 
     const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
     QVERIFY(files);
@@ -266,10 +271,12 @@ void TestStaffTables::medical_table()
     QCOMPARE(file_lines(files->csv), csv);
     const QStringList html = file_lines(files->html);
     QCOMPARE(html.size(), 4 + 8 + 1);
-    QCOMPARE(html.at(5), QStringLiteral("<tr><td> </td><td>Méd B</td><td>Méd A</td><td>Chir</td><td>Labo</td>"
-                                        "<td>Total</td></tr>"));
-    QCOMPARE(html.at(11), QStringLiteral("<tr><td>Total en Euros</td><td>123456,78</td><td>0</td><td>1000</td>"
-                                         "<td>-25,5</td><td></td></tr>"));
+    QCOMPARE(html.at(5),
+        QStringLiteral("<tr><td> </td><td>Méd B</td><td>Méd A</td><td>Chir</td><td>Labo</td>"
+                       "<td>Total</td></tr>"));
+    QCOMPARE(html.at(11),
+        QStringLiteral("<tr><td>Total en Euros</td><td>123456,78</td><td>0</td><td>1000</td>"
+                       "<td>-25,5</td><td></td></tr>"));
 }
 
 void TestStaffTables::medical_totals_data()
@@ -278,10 +285,13 @@ void TestStaffTables::medical_totals_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("total");
     // The sums of doubles would read 13,345678 and 8388609,2.
-    QTest::newRow("seven significant digits") << QVariantList{12.345678, 1} << french() << QStringLiteral("13,34568");
-    QTest::newRow("single-precision steps") << QVariantList{8388608, 0.6, 0.6} << french() << QStringLiteral("8388610");
-    QTest::newRow("empty count as zero") << QVariantList{QVariant(), 2.5, 0.25} << french() << QStringLiteral("2,75");
-    QTest::newRow("locale separator") << QVariantList{0.5, 0.25} << english() << QStringLiteral("0.75");
+    QTest::newRow("seven significant digits")
+        << QVariantList { 12.345678, 1 } << french() << QStringLiteral("13,34568");
+    QTest::newRow("single-precision steps")
+        << QVariantList { 8388608, 0.6, 0.6 } << french() << QStringLiteral("8388610");
+    QTest::newRow("empty count as zero") << QVariantList { QVariant(), 2.5, 0.25 } << french()
+                                         << QStringLiteral("2,75");
+    QTest::newRow("locale separator") << QVariantList { 0.5, 0.25 } << english() << QStringLiteral("0.75");
 }
 
 void TestStaffTables::medical_totals()
@@ -292,7 +302,7 @@ void TestStaffTables::medical_totals()
     LocaleGuard guard(locale);
     StaffFixture f;
     for (qsizetype i = 0; i < counts.size(); ++i)
-        f.add_effmed(f.add_subsection(1, 1, QStringLiteral("S%1").arg(i)), {counts.at(i), 0, 0, 0, 1});
+        f.add_effmed(f.add_subsection(1, 1, QStringLiteral("S%1").arg(i)), { counts.at(i), 0, 0, 0, 1 });
 
     const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
     QVERIFY(files);
@@ -309,9 +319,9 @@ void TestStaffTables::nonmedical_tables()
     f.set_charge(urg, QStringLiteral("persnonmed"), 250000.5);
     f.set_charge(struc, QStringLiteral("persnonmed"), 80000);
     // Urgences in categories A and C et D; the assisted jobs stay out of row 8.
-    f.add_effnonmed(urg, 4, {1, 20, 0, 0, 3.5, 2});
-    f.add_effnonmed(struc, 2, {4, 0, 0, 0, 0, 0});
-    f.add_effnonmed(urg, 2, {0.5, 10, 1, 2, 0, 10});
+    f.add_effnonmed(urg, 4, { 1, 20, 0, 0, 3.5, 2 });
+    f.add_effnonmed(struc, 2, { 4, 0, 0, 0, 0, 0 });
+    f.add_effnonmed(urg, 2, { 0.5, 10, 1, 2, 0, 10 });
 
     const std::optional<StaffTableFiles> files = nonmedical_staff_tables(f.w.state, f.w.ui);
     QVERIFY(files);
@@ -359,8 +369,9 @@ void TestStaffTables::nonmedical_tables()
     QCOMPARE(html.at(6), QStringLiteral("<tr><td>Total en Euros</td><td>250000,5</td><td>80000</td><td></td></tr>"));
     QCOMPARE(html.at(7), QStringLiteral("</table><p><hr><h2>Tableau Effectifs non médicaux Catégorie A</h2><p>"));
     QCOMPARE(html.at(8), QStringLiteral("<table border=1>"));
-    QCOMPARE(html.at(17), QStringLiteral("<tr><td>Total ETP (hors emploi aidés)</td><td>13,50</td><td>4,00</td>"
-                                         "<td></td></tr>"));
+    QCOMPARE(html.at(17),
+        QStringLiteral("<tr><td>Total ETP (hors emploi aidés)</td><td>13,50</td><td>4,00</td>"
+                       "<td></td></tr>"));
 }
 
 void TestStaffTables::fte_row_data()
@@ -383,15 +394,16 @@ void TestStaffTables::fte_row()
     QFETCH(QString, text);
     LocaleGuard guard(locale);
     StaffFixture f;
-    f.add_effnonmed(f.add_subsection(1, 1, QStringLiteral("S")), 3, {adm, 0, 0, 0, 0, 7});
+    f.add_effnonmed(f.add_subsection(1, 1, QStringLiteral("S")), 3, { adm, 0, 0, 0, 0, 7 });
 
     const std::optional<StaffTableFiles> files = nonmedical_staff_tables(f.w.state, f.w.ui);
     QVERIFY(files);
     // Row 8 of category B: after the charges table and category A.
     const QStringList rows = table_rows(file_lines(files->csv));
     QCOMPARE(rows.at(3 + 9 + 8), QStringLiteral("Total ETP (hors emploi aidés);") + text + QStringLiteral(";;"));
-    QVERIFY(file_lines(files->html).contains(QStringLiteral("<tr><td>Total ETP (hors emploi aidés)</td><td>") + text
-                                             + QStringLiteral("</td><td></td></tr>")));
+    QVERIFY(file_lines(files->html)
+                .contains(QStringLiteral("<tr><td>Total ETP (hors emploi aidés)</td><td>") + text
+                    + QStringLiteral("</td><td></td></tr>")));
 }
 
 // Two sub-sections of one section with the same label (in two types) and the same charges
@@ -401,8 +413,8 @@ void TestStaffTables::subsections_sharing_a_label()
     StaffFixture f;
     const int first = f.add_subsection(4, 1, QStringLiteral("Plateau"));
     const int second = f.add_subsection(4, 2, QStringLiteral("Plateau"));
-    f.add_effnonmed(first, 2, {1, 0, 0, 0, 0, 0});
-    f.add_effnonmed(second, 2, {2, 0, 0, 0, 0, 0});
+    f.add_effnonmed(first, 2, { 1, 0, 0, 0, 0, 0 });
+    f.add_effnonmed(second, 2, { 2, 0, 0, 0, 0, 0 });
 
     const std::optional<StaffTableFiles> files = nonmedical_staff_tables(f.w.state, f.w.ui);
     QVERIFY(files);
@@ -415,13 +427,13 @@ void TestStaffTables::subsections_sharing_a_label()
 void TestStaffTables::cells_are_quoted_and_escaped()
 {
     StaffFixture f;
-    f.add_effmed(f.add_subsection(1, 1, QStringLiteral("Bloc <A> & \"B\";C")), {1, 0, 0, 0, 0});
+    f.add_effmed(f.add_subsection(1, 1, QStringLiteral("Bloc <A> & \"B\";C")), { 1, 0, 0, 0, 0 });
 
     const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
     QVERIFY(files);
     QCOMPARE(file_lines(files->csv).at(1), QStringLiteral(" ;\"Bloc <A> & \"\"B\"\";C\";Total;"));
     QCOMPARE(file_lines(files->html).at(5),
-             QStringLiteral("<tr><td> </td><td>Bloc &lt;A&gt; &amp; &quot;B&quot;;C</td><td>Total</td></tr>"));
+        QStringLiteral("<tr><td> </td><td>Bloc &lt;A&gt; &amp; &quot;B&quot;;C</td><td>Total</td></tr>"));
 }
 
 // The deletion is undone when the reading fails, and no file is written.
@@ -431,9 +443,9 @@ void TestStaffTables::failed_read_keeps_the_rows()
     StaffFixture f;
     const int numSSI = f.add_subsection(1, 1, QStringLiteral("S"));
     if (medical)
-        f.add_effmed(numSSI, {0, 0, 0, 0, 0});
+        f.add_effmed(numSSI, { 0, 0, 0, 0, 0 });
     else
-        f.add_effnonmed(numSSI, 2, {0, 0, 0, 0, 0, 0});
+        f.add_effnonmed(numSSI, 2, { 0, 0, 0, 0, 0, 0 });
     f.w.db().exec(QStringLiteral("DROP TABLE charge"));
 
     QVERIFY(!run_table(medical, f));
@@ -441,7 +453,8 @@ void TestStaffTables::failed_read_keeps_the_rows()
     QCOMPARE(f.w.ui.failures(), 1);
     QCOMPARE(f.w.db().transaction_depth(), 0);
     QVERIFY(f.w.ui.opened().isEmpty());
-    QCOMPARE(QDir(f.w.dir()).entryList({QStringLiteral("*.csv"), QStringLiteral("*.htm")}, QDir::Files), QStringList());
+    QCOMPARE(
+        QDir(f.w.dir()).entryList({ QStringLiteral("*.csv"), QStringLiteral("*.htm") }, QDir::Files), QStringList());
 }
 
 // A CSV file that cannot be written stops the command before the page.
@@ -449,14 +462,32 @@ void TestStaffTables::unwritable_file()
 {
     QFETCH(bool, medical);
     StaffFixture f;
-    const QString csv = f.w.state.output_path(medical ? QStringLiteral(".tabeffmed.csv") : QStringLiteral(".tabeffnmed.csv"));
+    const QString csv
+        = f.w.state.output_path(medical ? QStringLiteral(".tabeffmed.csv") : QStringLiteral(".tabeffnmed.csv"));
     QVERIFY(QDir().mkpath(csv));
 
     QVERIFY(!run_table(medical, f));
     QCOMPARE(f.w.ui.failures(), 1);
     QVERIFY(f.w.ui.last_text().contains(QDir::toNativeSeparators(csv)));
     QVERIFY(f.w.ui.opened().isEmpty());
-    QCOMPARE(QDir(f.w.dir()).entryList({QStringLiteral("*.htm")}, QDir::Files), QStringList());
+    QCOMPARE(QDir(f.w.dir()).entryList({ QStringLiteral("*.htm") }, QDir::Files), QStringList());
+}
+
+// The files stay written; the failure to open the page is reported as the desktop's own.
+void TestStaffTables::page_that_cannot_be_opened()
+{
+    QFETCH(bool, medical);
+    StaffFixture f;
+    f.w.ui.fail_next_open(QStringLiteral("Aucun navigateur."));
+
+    const std::optional<StaffTableFiles> files = run_table(medical, f);
+    QVERIFY(files);
+    QVERIFY(QFileInfo::exists(files->csv));
+    QVERIFY(QFileInfo::exists(files->html));
+    QCOMPARE(f.w.ui.shown().size(), 1);
+    QCOMPARE(f.w.ui.shown().first().icon, Icon::Exclamation);
+    QCOMPARE(f.w.ui.shown().first().title, QStringLiteral("Information"));
+    QVERIFY(f.w.ui.last_text().startsWith(QStringLiteral("Erreur n°")));
 }
 
 QTEST_GUILESS_MAIN(TestStaffTables)
