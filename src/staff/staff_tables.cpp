@@ -1,0 +1,284 @@
+#include "staff/staff_tables.h"
+
+#include "app/actions.h"
+#include "app/generated_files.h"
+#include "app/numbers.h"
+#include "app/user_interface.h"
+#include "app/working_state.h"
+#include "data/database.h"
+
+#include <QStringList>
+#include <QVariant>
+
+namespace tolka {
+
+namespace {
+
+// A staff table in memory: one list of cell texts per output row, column 0 holding the row
+// labels, columns 1..N one sub-section each and a last column (the totals of the medical
+// table, empty in the others). Every row has N + 2 cells.
+using Grid = QList<QStringList>;
+
+// One sub-section's column: its texts from row 0 down.
+using Column = QStringList;
+
+const QStringList k_medical_labels = {
+    QStringLiteral(" "),
+    QStringLiteral(" "),
+    QStringLiteral("Praticiens Hospitaliers"),
+    QStringLiteral("Internes et Etudiants"),
+    QStringLiteral("Assistants"),
+    QStringLiteral("Nbre de Vacations payées"),
+    QStringLiteral("Hospitalo-Universitaires"),
+    QStringLiteral("Total en Euros"),
+};
+// Rows of the medical table that get a total.
+constexpr int k_first_total_row = 2;
+constexpr int k_last_total_row = 6;
+
+const QStringList k_charges_labels = {
+    QStringLiteral(" "),
+    QStringLiteral(" "),
+    QStringLiteral("Total en Euros"),
+};
+
+const QStringList k_category_labels = {
+    QStringLiteral(" "),
+    QStringLiteral(" "),
+    QStringLiteral("Personnels administratifs"),
+    QStringLiteral("Personnels soignants"),
+    QStringLiteral("Personnels de rééducation"),
+    QStringLiteral("Personnels médico-technique"),
+    QStringLiteral("Personnels ouvriers et techniques"),
+    QStringLiteral("Emplois Aidés / CES"),
+    QStringLiteral("Total ETP (hors emploi aidés)"),
+};
+
+struct Category {
+    int numcatpers;
+    const char* csv_title;
+    const char* heading;
+};
+
+const Category k_categories[] = {
+    { 2, "Personnels non médicaux - Catégorie A", "Tableau Effectifs non médicaux Catégorie A" },
+    { 3, "Personnels non médicaux - Catégorie B", "Tableau Effectifs non médicaux Catégorie B" },
+    { 4, "Personnels non médicaux - Catégorie C et D", "Tableau Effectifs non médicaux Catégorie C et D" },
+};
+
+// The staff rows of `table` with their sub-section (same establishment and year), its section
+// and its charge row; a staff row whose sub-section or charge row is missing is not yielded.
+QString joined(const QString& table)
+{
+    return QStringLiteral(" FROM ") + table
+        + QStringLiteral(" JOIN SSI ON SSI.numSSI = %1.numSSI AND SSI.finess = %1.finess AND SSI.annee = %1.annee"
+                         " JOIN SI ON SI.numSI = SSI.numSI"
+                         " JOIN charge ON charge.numSSI = SSI.numSSI AND charge.annee = SSI.annee"
+                         " AND charge.finess = SSI.finess"
+                         " WHERE %1.finess = ? AND %1.annee = ?")
+              .arg(table);
+}
+
+const QString k_order = QStringLiteral(" ORDER BY SSI.numSI, SSI.typeSSI, SSI.numSSI");
+
+// A stored value as a cell shows it: numbers in plain text, a missing value empty.
+QString cell_text(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return plain_text(value.toDouble());
+    default:
+        return value.toString();
+    }
+}
+
+// The first `count` values of the current row, as cells show them.
+Column cell_texts(const Query& q, int count)
+{
+    Column column;
+    for (int i = 0; i < count; ++i)
+        column << cell_text(q.value(i));
+    return column;
+}
+
+// The labels in column 0, the columns in 1..N, the last column empty.
+Grid fill_grid(const QStringList& labels, const QList<Column>& columns)
+{
+    Grid grid;
+    for (qsizetype k = 0; k < labels.size(); ++k) {
+        QStringList row(columns.size() + 2);
+        row[0] = labels.at(k);
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            row[i + 1] = columns.at(i).value(k);
+        grid << row;
+    }
+    return grid;
+}
+
+void append_csv(QStringList& lines, const Grid& grid)
+{
+    for (const QStringList& row : grid)
+        lines << csv_line(row);
+}
+
+void append_html(QStringList& lines, const Grid& grid)
+{
+    for (const QStringList& row : grid) {
+        QString line = QStringLiteral("<tr>");
+        for (const QString& cell : row)
+            line += QStringLiteral("<td>") + html_escape(cell) + QStringLiteral("</td>");
+        lines << line + QStringLiteral("</tr>");
+    }
+}
+
+// Per count row, the sum of the sub-section columns read as single-precision numbers (an
+// empty cell counts as 0), written with at most 7 significant digits.
+void add_medical_totals(Grid& grid)
+{
+    const qsizetype total = grid.first().size() - 1;
+    grid[1][total] = QStringLiteral("Total");
+    for (int k = k_first_total_row; k <= k_last_total_row; ++k) {
+        float sum = 0.0f;
+        for (qsizetype i = 1; i < total; ++i)
+            sum += static_cast<float>(parse_number(grid[k][i]).value_or(0.0));
+        grid[k][total] = plain_text_single(sum);
+    }
+}
+
+// Deletes the year's rows of a staff table whose counts add up to zero. A row with an empty
+// count has an empty sum and stays.
+void purge_zero_rows(Database& db, const QString& table, const QString& counts, const QString& finess, qint16 annee)
+{
+    db.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE finess = ? AND annee = ? AND ") + counts
+            + QStringLiteral(" = 0"),
+        { finess, annee });
+}
+
+// Runs the query with the values bound and gives one column per row, of its first `width` values.
+QList<Column> read_columns(Query& q, const QVariantList& values, int width)
+{
+    q.bind_all(values).exec();
+    QList<Column> columns;
+    while (q.next())
+        columns << cell_texts(q, width);
+    return columns;
+}
+
+Grid read_medical_grid(Database& db, const QString& finess, qint16 annee)
+{
+    Transaction transaction(db);
+    purge_zero_rows(
+        db, QStringLiteral("effmed"), QStringLiteral("ph + internes + assist + nbvac + HospitaloU"), finess, annee);
+    Query q(db,
+        QStringLiteral("SELECT SI.libelle, SSI.libelle, effmed.ph, effmed.internes, effmed.assist, "
+                       "effmed.nbvac, effmed.HospitaloU, charge.persmed")
+            + joined(QStringLiteral("effmed")) + k_order);
+    const QList<Column> columns = read_columns(q, { finess, annee }, int(k_medical_labels.size()));
+    transaction.commit();
+    Grid grid = fill_grid(k_medical_labels, columns);
+    add_medical_totals(grid);
+    return grid;
+}
+
+struct NonMedicalGrids {
+    Grid charges;
+    QList<Grid> categories; // in the order of k_categories
+};
+
+NonMedicalGrids read_nonmedical_grids(Database& db, const QString& finess, qint16 annee)
+{
+    Transaction transaction(db);
+    purge_zero_rows(
+        db, QStringLiteral("effnonmed"), QStringLiteral("adm + sgn + reed + medt + ouvr + ces"), finess, annee);
+    NonMedicalGrids grids;
+
+    // Each sub-section that has a staff row left in any category, once.
+    Query charges(db,
+        QStringLiteral("SELECT DISTINCT SI.libelle, SSI.libelle, charge.persnonmed, "
+                       "SSI.numSI, SSI.typeSSI, SSI.numSSI")
+            + joined(QStringLiteral("effnonmed")) + k_order);
+    grids.charges = fill_grid(k_charges_labels, read_columns(charges, { finess, annee }, int(k_charges_labels.size())));
+
+    constexpr int k_counts = 8; // labels, then adm, sgn, reed, medt, ouvr, ces
+    Query category(db,
+        QStringLiteral("SELECT SI.libelle, SSI.libelle, effnonmed.adm, effnonmed.sgn, effnonmed.reed, "
+                       "effnonmed.medt, effnonmed.ouvr, effnonmed.ces, "
+                       "effnonmed.adm + effnonmed.sgn + effnonmed.reed + effnonmed.medt "
+                       "+ effnonmed.ouvr")
+            + joined(QStringLiteral("effnonmed")) + QStringLiteral(" AND effnonmed.numcatpers = ?") + k_order);
+    for (const Category& c : k_categories) {
+        category.bind(finess).bind(annee).bind(c.numcatpers).exec();
+        QList<Column> columns;
+        while (category.next()) {
+            Column column = cell_texts(category, k_counts);
+            // Full-time equivalents without the assisted jobs, "# ##0.00".
+            const QVariant fte = category.value(k_counts);
+            column << (fte.isNull() ? QString() : format_two_decimals_spaced(fte.toDouble()));
+            columns << column;
+        }
+        grids.categories << fill_grid(k_category_labels, columns);
+    }
+    transaction.commit();
+    return grids;
+}
+
+// Writes the CSV file, then the page, and opens the page; stops at the first file that
+// cannot be written.
+std::optional<StaffTableFiles> write_and_open(const WorkingState& state, UserInterface& ui, const QString& csv_ending,
+    const QStringList& csv, const QString& html_ending, const QStringList& html)
+{
+    const StaffTableFiles files { state.output_path(csv_ending), state.output_path(html_ending) };
+    if (!write_text_file(ui, files.csv, csv) || !write_text_file(ui, files.html, html))
+        return std::nullopt;
+    ouverture_htm(ui, files.html);
+    return files;
+}
+
+} // namespace
+
+std::optional<StaffTableFiles> medical_staff_table(WorkingState& state, UserInterface& ui)
+{
+    Grid grid;
+    if (!run_db_action(ui, [&] { grid = read_medical_grid(state.base, state.finess_courant, state.annee_courante); }))
+        return std::nullopt;
+
+    QStringList csv;
+    append_csv(csv, grid);
+    QStringList html;
+    entete(html, QStringLiteral("Tableau Effectifs médicaux"), state.title_line());
+    append_html(html, grid);
+    html << QStringLiteral("</table></body></html>");
+    return write_and_open(state, ui, QStringLiteral(".tabeffmed.csv"), csv, QStringLiteral(".tableffmed.htm"), html);
+}
+
+std::optional<StaffTableFiles> nonmedical_staff_tables(WorkingState& state, UserInterface& ui)
+{
+    NonMedicalGrids grids;
+    if (!run_db_action(
+            ui, [&] { grids = read_nonmedical_grids(state.base, state.finess_courant, state.annee_courante); }))
+        return std::nullopt;
+
+    QStringList csv { QStringLiteral("Charges de personnels non médicaux ") };
+    append_csv(csv, grids.charges);
+    QStringList html;
+    entete(html, QStringLiteral("Charges de personnels non médicaux"), state.title_line());
+    append_html(html, grids.charges);
+    for (qsizetype c = 0; c < grids.categories.size(); ++c) {
+        const Category& category = k_categories[c];
+        csv << QString::fromUtf8(category.csv_title);
+        append_csv(csv, grids.categories.at(c));
+        html << QStringLiteral("</table><p><hr><h2>") + html_escape(QString::fromUtf8(category.heading))
+                + QStringLiteral("</h2><p>");
+        html << QStringLiteral("<table border=1>");
+        append_html(html, grids.categories.at(c));
+    }
+    html << QStringLiteral("</table></body></html>");
+    return write_and_open(state, ui, QStringLiteral(".tabeffnmed.csv"), csv, QStringLiteral(".tabeffnmed.htm"), html);
+}
+
+} // namespace tolka

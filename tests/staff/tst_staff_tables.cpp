@@ -1,0 +1,494 @@
+#include "staff/staff_tables.h"
+#include "staff_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace tolka;
+using namespace tolka::test;
+
+namespace {
+
+const QString k_subtitle = QStringLiteral("750000001 : Centre hospitalier de test - Année : 2024");
+
+const QStringList k_category_labels = {
+    QStringLiteral("Personnels administratifs"),
+    QStringLiteral("Personnels soignants"),
+    QStringLiteral("Personnels de rééducation"),
+    QStringLiteral("Personnels médico-technique"),
+    QStringLiteral("Personnels ouvriers et techniques"),
+    QStringLiteral("Emplois Aidés / CES"),
+    QStringLiteral("Total ETP (hors emploi aidés)"),
+};
+
+std::optional<StaffTableFiles> run_table(bool medical, StaffFixture& f)
+{
+    return medical ? medical_staff_table(f.w.state, f.w.ui) : nonmedical_staff_tables(f.w.state, f.w.ui);
+}
+
+// The lines of the CSV file that hold table rows (the title lines hold no ";").
+QStringList table_rows(const QStringList& lines)
+{
+    QStringList rows;
+    for (const QString& line : lines)
+        if (line.contains(QLatin1Char(';')))
+            rows << line;
+    return rows;
+}
+
+void add_cases_for_both_tables()
+{
+    QTest::addColumn<bool>("medical");
+    QTest::newRow("medical") << true;
+    QTest::newRow("non-medical") << false;
+}
+
+} // namespace
+
+class TestStaffTables : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_locale.emplace(french()); }
+    void cleanup() { m_locale.reset(); }
+
+    void medical_without_rows();
+    void nonmedical_without_rows();
+    void purge_data() { add_cases_for_both_tables(); }
+    void purge();
+    void rows_without_subsection_or_charge_data() { add_cases_for_both_tables(); }
+    void rows_without_subsection_or_charge();
+    void medical_table();
+    void medical_totals_data();
+    void medical_totals();
+    void nonmedical_tables();
+    void fte_row_data();
+    void fte_row();
+    void subsections_sharing_a_label();
+    void cells_are_quoted_and_escaped();
+    void failed_read_keeps_the_rows_data() { add_cases_for_both_tables(); }
+    void failed_read_keeps_the_rows();
+    void unwritable_file_data() { add_cases_for_both_tables(); }
+    void unwritable_file();
+    void page_that_cannot_be_opened_data() { add_cases_for_both_tables(); }
+    void page_that_cannot_be_opened();
+
+private:
+    std::optional<LocaleGuard> m_locale;
+};
+
+void TestStaffTables::medical_without_rows()
+{
+    StaffFixture f;
+    f.add_effmed(f.add_subsection(1, 1, QStringLiteral("Médecine A")), { 0, 0, 0, 0, 0 });
+
+    const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
+    QVERIFY(files);
+    QCOMPARE(f.w.count(QStringLiteral("effmed")), 0);
+    QCOMPARE(files->csv, QDir(f.w.dir()).filePath(QStringLiteral("750000001.2024.tabeffmed.csv")));
+    QCOMPARE(files->html, QDir(f.w.dir()).filePath(QStringLiteral("750000001.2024.tableffmed.htm")));
+    QCOMPARE(f.w.ui.opened(), QStringList { files->html });
+    QVERIFY(f.w.ui.shown().isEmpty());
+
+    const QStringList csv = {
+        QStringLiteral(" ;;"),
+        QStringLiteral(" ;Total;"),
+        QStringLiteral("Praticiens Hospitaliers;0;"),
+        QStringLiteral("Internes et Etudiants;0;"),
+        QStringLiteral("Assistants;0;"),
+        QStringLiteral("Nbre de Vacations payées;0;"),
+        QStringLiteral("Hospitalo-Universitaires;0;"),
+        QStringLiteral("Total en Euros;;"),
+    };
+    QCOMPARE(file_lines(files->csv), csv);
+
+    const QStringList html = {
+        QStringLiteral("<html> <head><meta charset=\"windows-1252\"><title>Tableau Effectifs médicaux</title>"),
+        QStringLiteral("<h1>") + k_subtitle + QStringLiteral("</h1>"),
+        QStringLiteral("<h2>Tableau Effectifs médicaux</h2><p>"),
+        QStringLiteral("<body><table border=\"1\" cellpadding=\"4\">"),
+        QStringLiteral("<tr><td> </td><td></td></tr>"),
+        QStringLiteral("<tr><td> </td><td>Total</td></tr>"),
+        QStringLiteral("<tr><td>Praticiens Hospitaliers</td><td>0</td></tr>"),
+        QStringLiteral("<tr><td>Internes et Etudiants</td><td>0</td></tr>"),
+        QStringLiteral("<tr><td>Assistants</td><td>0</td></tr>"),
+        QStringLiteral("<tr><td>Nbre de Vacations payées</td><td>0</td></tr>"),
+        QStringLiteral("<tr><td>Hospitalo-Universitaires</td><td>0</td></tr>"),
+        QStringLiteral("<tr><td>Total en Euros</td><td></td></tr>"),
+        QStringLiteral("</table></body></html>"),
+    };
+    QCOMPARE(file_lines(files->html), html);
+}
+
+void TestStaffTables::nonmedical_without_rows()
+{
+    StaffFixture f;
+    f.add_effnonmed(f.add_subsection(1, 1, QStringLiteral("Médecine A")), 3, { 0, 0, 0, 0, 0, 0 });
+
+    const std::optional<StaffTableFiles> files = nonmedical_staff_tables(f.w.state, f.w.ui);
+    QVERIFY(files);
+    QCOMPARE(f.w.count(QStringLiteral("effnonmed")), 0);
+    QCOMPARE(files->csv, QDir(f.w.dir()).filePath(QStringLiteral("750000001.2024.tabeffnmed.csv")));
+    QCOMPARE(files->html, QDir(f.w.dir()).filePath(QStringLiteral("750000001.2024.tabeffnmed.htm")));
+    QCOMPARE(f.w.ui.opened(), QStringList { files->html });
+
+    QStringList csv = {
+        QStringLiteral("Charges de personnels non médicaux "),
+        QStringLiteral(" ;;"),
+        QStringLiteral(" ;;"),
+        QStringLiteral("Total en Euros;;"),
+    };
+    QStringList html = {
+        QStringLiteral("<html> <head><meta charset=\"windows-1252\"><title>Charges de personnels non médicaux</title>"),
+        QStringLiteral("<h1>") + k_subtitle + QStringLiteral("</h1>"),
+        QStringLiteral("<h2>Charges de personnels non médicaux</h2><p>"),
+        QStringLiteral("<body><table border=\"1\" cellpadding=\"4\">"),
+        QStringLiteral("<tr><td> </td><td></td></tr>"),
+        QStringLiteral("<tr><td> </td><td></td></tr>"),
+        QStringLiteral("<tr><td>Total en Euros</td><td></td></tr>"),
+    };
+    for (const QString& category : { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C et D") }) {
+        csv << QStringLiteral("Personnels non médicaux - Catégorie ") + category << QStringLiteral(" ;;")
+            << QStringLiteral(" ;;");
+        html << QStringLiteral("</table><p><hr><h2>Tableau Effectifs non médicaux Catégorie ") + category
+                + QStringLiteral("</h2><p>")
+             << QStringLiteral("<table border=1>") << QStringLiteral("<tr><td> </td><td></td></tr>")
+             << QStringLiteral("<tr><td> </td><td></td></tr>");
+        for (const QString& label : k_category_labels) {
+            csv << label + QStringLiteral(";;");
+            html << QStringLiteral("<tr><td>") + label + QStringLiteral("</td><td></td></tr>");
+        }
+    }
+    html << QStringLiteral("</table></body></html>");
+    QCOMPARE(file_lines(files->csv), csv);
+    QCOMPARE(file_lines(files->html), html);
+}
+
+// Only the current year's all-zero rows go; a row with an empty count stays and shows.
+void TestStaffTables::purge()
+{
+    QFETCH(bool, medical);
+    StaffFixture f;
+    const int zero = f.add_subsection(1, 1, QStringLiteral("Zéro"));
+    const int empty = f.add_subsection(1, 2, QStringLiteral("Vide"));
+    const int filled = f.add_subsection(1, 3, QStringLiteral("Rempli"));
+    const QString table = medical ? QStringLiteral("effmed") : QStringLiteral("effnonmed");
+    if (medical) {
+        f.add_effmed(zero, { 0, 0, 0, 0, 0 });
+        f.add_effmed(empty, { QVariant(), 0, 0, 0, 0 });
+        f.add_effmed(filled, { 0, 0, 0, 0, 0.5 });
+        f.add_effmed(zero, { 0, 0, 0, 0, 0 }, 2023);
+        f.add_effmed(filled, { 1, 1, 1, 1, 1 }, 2023);
+    } else {
+        f.add_effnonmed(zero, 2, { 0, 0, 0, 0, 0, 0 });
+        f.add_effnonmed(empty, 2, { 0, 0, 0, 0, 0, QVariant() });
+        f.add_effnonmed(filled, 2, { 0, 0, 0, 0, 0, 0.5 });
+        f.add_effnonmed(zero, 2, { 0, 0, 0, 0, 0, 0 }, 2023);
+        f.add_effnonmed(filled, 2, { 1, 1, 1, 1, 1, 1 }, 2023);
+    }
+
+    const std::optional<StaffTableFiles> files = run_table(medical, f);
+    QVERIFY(files);
+    QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2024 AND numSSI = ?"), { zero }), 0);
+    QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2024")), 2);
+    QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2023")), 2);
+
+    const QStringList rows = table_rows(file_lines(files->csv));
+    // Sub-section labels: the second row of the (first) table.
+    QVERIFY(rows.at(1).startsWith(QStringLiteral(" ;Vide;Rempli;")));
+    if (medical) {
+        QCOMPARE(rows.at(2), QStringLiteral("Praticiens Hospitaliers;;0;0;"));
+        QCOMPARE(rows.at(6), QStringLiteral("Hospitalo-Universitaires;0;0,5;0,5;"));
+    } else {
+        // Category A follows the three rows of the charges table.
+        QCOMPARE(rows.at(3 + 7), QStringLiteral("Emplois Aidés / CES;;0,5;;"));
+        QCOMPARE(rows.at(3 + 8), QStringLiteral("Total ETP (hors emploi aidés);0,00;0,00;;"));
+    }
+}
+
+// A staff row whose sub-section or charge row is missing takes no column.
+void TestStaffTables::rows_without_subsection_or_charge()
+{
+    QFETCH(bool, medical);
+    StaffFixture f;
+    const int kept = f.add_subsection(2, 1, QStringLiteral("Psy"));
+    const int without_charge = f.add_subsection(1, 1, QStringLiteral("Sans charge"));
+    f.w.db().exec(QStringLiteral("DELETE FROM charge WHERE numSSI = ?"), { without_charge });
+    const int without_subsection = f.add_subsection(1, 2, QStringLiteral("Supprimée"));
+    f.w.db().exec(QStringLiteral("DELETE FROM SSI WHERE numSSI = ?"), { without_subsection });
+    for (int numSSI : { kept, without_charge, without_subsection }) {
+        if (medical)
+            f.add_effmed(numSSI, { 1, 0, 0, 0, 0 });
+        else
+            f.add_effnonmed(numSSI, 2, { 1, 0, 0, 0, 0, 0 });
+    }
+
+    const std::optional<StaffTableFiles> files = run_table(medical, f);
+    QVERIFY(files);
+    const QStringList rows = table_rows(file_lines(files->csv));
+    QCOMPARE(rows.size(), medical ? 8 : 3 + 3 * 9);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        // Category tables B and C et D have no column.
+        const int n = (!medical && r >= 3 + 9) ? 0 : 1;
+        QCOMPARE(rows.at(r).count(QLatin1Char(';')), n + 2);
+    }
+    QCOMPARE(rows.at(0), QStringLiteral(" ;SI 2;;"));
+}
+
+void TestStaffTables::medical_table()
+{
+    StaffFixture f;
+    // Created out of display order: the table goes by section, type, then number.
+    const int labo = f.add_subsection(4, 1, QStringLiteral("Labo"));
+    const int chir = f.add_subsection(1, 2, QStringLiteral("Chir"));
+    const int med_b = f.add_subsection(1, 1, QStringLiteral("Méd B"));
+    const int med_a = f.add_subsection(1, 1, QStringLiteral("Méd A"));
+    f.add_effmed(med_a, { 1, 2, 0, 4, 0 });
+    f.add_effmed(labo, { 0.5, 0, 1.25, 0, 3 });
+    f.add_effmed(chir, { 2, 1, 0, 0, 0 });
+    f.add_effmed(med_b, { 3.75, 0, 0, 0, 1 });
+    f.set_charge(med_b, QStringLiteral("persmed"), 123456.78);
+    f.set_charge(chir, QStringLiteral("persmed"), 1000);
+    f.set_charge(labo, QStringLiteral("persmed"), -25.5);
+    // Another establishment's row is not shown.
+    f.w.db().exec(QStringLiteral("INSERT INTO effmed (finess, annee, numSSI, ph, internes, assist, nbvac, HospitaloU) "
+                                 "VALUES ('999999999', 2024, ?, 9, 9, 9, 9, 9)"),
+        { chir });
+
+    const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
+    QVERIFY(files);
+    const QStringList csv = {
+        QStringLiteral(" ;SI 1;SI 1;SI 1;SI 4;;"),
+        QStringLiteral(" ;Méd B;Méd A;Chir;Labo;Total;"),
+        QStringLiteral("Praticiens Hospitaliers;3,75;1;2;0,5;7,25;"),
+        QStringLiteral("Internes et Etudiants;0;2;1;0;3;"),
+        QStringLiteral("Assistants;0;0;0;1,25;1,25;"),
+        QStringLiteral("Nbre de Vacations payées;0;4;0;0;4;"),
+        QStringLiteral("Hospitalo-Universitaires;1;0;0;3;4;"),
+        QStringLiteral("Total en Euros;123456,78;0;1000;-25,5;;"),
+    };
+    QCOMPARE(file_lines(files->csv), csv);
+    const QStringList html = file_lines(files->html);
+    QCOMPARE(html.size(), 4 + 8 + 1);
+    QCOMPARE(html.at(5),
+        QStringLiteral("<tr><td> </td><td>Méd B</td><td>Méd A</td><td>Chir</td><td>Labo</td>"
+                       "<td>Total</td></tr>"));
+    QCOMPARE(html.at(11),
+        QStringLiteral("<tr><td>Total en Euros</td><td>123456,78</td><td>0</td><td>1000</td>"
+                       "<td>-25,5</td><td></td></tr>"));
+}
+
+void TestStaffTables::medical_totals_data()
+{
+    QTest::addColumn<QVariantList>("counts");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("total");
+    // The sums of doubles would read 13,345678 and 8388609,2.
+    QTest::newRow("seven significant digits")
+        << QVariantList { 12.345678, 1 } << french() << QStringLiteral("13,34568");
+    QTest::newRow("single-precision steps")
+        << QVariantList { 8388608, 0.6, 0.6 } << french() << QStringLiteral("8388610");
+    QTest::newRow("empty count as zero") << QVariantList { QVariant(), 2.5, 0.25 } << french()
+                                         << QStringLiteral("2,75");
+    QTest::newRow("locale separator") << QVariantList { 0.5, 0.25 } << english() << QStringLiteral("0.75");
+}
+
+void TestStaffTables::medical_totals()
+{
+    QFETCH(QVariantList, counts);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, total);
+    LocaleGuard guard(locale);
+    StaffFixture f;
+    for (qsizetype i = 0; i < counts.size(); ++i)
+        f.add_effmed(f.add_subsection(1, 1, QStringLiteral("S%1").arg(i)), { counts.at(i), 0, 0, 0, 1 });
+
+    const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
+    QVERIFY(files);
+    const QStringList ph = file_lines(files->csv).at(2).split(QLatin1Char(';'));
+    QCOMPARE(ph.size(), counts.size() + 3);
+    QCOMPARE(ph.at(counts.size() + 1), total);
+}
+
+void TestStaffTables::nonmedical_tables()
+{
+    StaffFixture f;
+    const int urg = f.add_subsection(1, 4, QStringLiteral("Urgences"));
+    const int struc = f.add_subsection(3, 1, QStringLiteral("Direction"));
+    f.set_charge(urg, QStringLiteral("persnonmed"), 250000.5);
+    f.set_charge(struc, QStringLiteral("persnonmed"), 80000);
+    // Urgences in categories A and C et D; the assisted jobs stay out of row 8.
+    f.add_effnonmed(urg, 4, { 1, 20, 0, 0, 3.5, 2 });
+    f.add_effnonmed(struc, 2, { 4, 0, 0, 0, 0, 0 });
+    f.add_effnonmed(urg, 2, { 0.5, 10, 1, 2, 0, 10 });
+
+    const std::optional<StaffTableFiles> files = nonmedical_staff_tables(f.w.state, f.w.ui);
+    QVERIFY(files);
+    const QStringList csv = file_lines(files->csv);
+    const QStringList expected = {
+        QStringLiteral("Charges de personnels non médicaux "),
+        QStringLiteral(" ;SI 1;SI 3;;"),
+        QStringLiteral(" ;Urgences;Direction;;"),
+        QStringLiteral("Total en Euros;250000,5;80000;;"),
+        QStringLiteral("Personnels non médicaux - Catégorie A"),
+        QStringLiteral(" ;SI 1;SI 3;;"),
+        QStringLiteral(" ;Urgences;Direction;;"),
+        QStringLiteral("Personnels administratifs;0,5;4;;"),
+        QStringLiteral("Personnels soignants;10;0;;"),
+        QStringLiteral("Personnels de rééducation;1;0;;"),
+        QStringLiteral("Personnels médico-technique;2;0;;"),
+        QStringLiteral("Personnels ouvriers et techniques;0;0;;"),
+        QStringLiteral("Emplois Aidés / CES;10;0;;"),
+        QStringLiteral("Total ETP (hors emploi aidés);13,50;4,00;;"),
+        QStringLiteral("Personnels non médicaux - Catégorie B"),
+        QStringLiteral(" ;;"),
+        QStringLiteral(" ;;"),
+        QStringLiteral("Personnels administratifs;;"),
+        QStringLiteral("Personnels soignants;;"),
+        QStringLiteral("Personnels de rééducation;;"),
+        QStringLiteral("Personnels médico-technique;;"),
+        QStringLiteral("Personnels ouvriers et techniques;;"),
+        QStringLiteral("Emplois Aidés / CES;;"),
+        QStringLiteral("Total ETP (hors emploi aidés);;"),
+        QStringLiteral("Personnels non médicaux - Catégorie C et D"),
+        QStringLiteral(" ;SI 1;;"),
+        QStringLiteral(" ;Urgences;;"),
+        QStringLiteral("Personnels administratifs;1;;"),
+        QStringLiteral("Personnels soignants;20;;"),
+        QStringLiteral("Personnels de rééducation;0;;"),
+        QStringLiteral("Personnels médico-technique;0;;"),
+        QStringLiteral("Personnels ouvriers et techniques;3,5;;"),
+        QStringLiteral("Emplois Aidés / CES;2;;"),
+        QStringLiteral("Total ETP (hors emploi aidés);24,50;;"),
+    };
+    QCOMPARE(csv, expected);
+
+    const QStringList html = file_lines(files->html);
+    QCOMPARE(html.size(), 4 + 3 + 3 * (2 + 9) + 1);
+    QCOMPARE(html.at(6), QStringLiteral("<tr><td>Total en Euros</td><td>250000,5</td><td>80000</td><td></td></tr>"));
+    QCOMPARE(html.at(7), QStringLiteral("</table><p><hr><h2>Tableau Effectifs non médicaux Catégorie A</h2><p>"));
+    QCOMPARE(html.at(8), QStringLiteral("<table border=1>"));
+    QCOMPARE(html.at(17),
+        QStringLiteral("<tr><td>Total ETP (hors emploi aidés)</td><td>13,50</td><td>4,00</td>"
+                       "<td></td></tr>"));
+}
+
+void TestStaffTables::fte_row_data()
+{
+    QTest::addColumn<QVariant>("adm");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("thousands") << QVariant(1234.5) << french() << QStringLiteral("1 234,50");
+    QTest::newRow("below one thousand") << QVariant(999.5) << french() << QStringLiteral("999,50");
+    QTest::newRow("one space only") << QVariant(1234567) << french() << QStringLiteral("1234 567,00");
+    QTest::newRow("rounded") << QVariant(0.125) << french() << QStringLiteral("0,13");
+    QTest::newRow("english separator") << QVariant(1234.5) << english() << QStringLiteral("1 234.50");
+    QTest::newRow("empty count") << QVariant() << french() << QString();
+}
+
+void TestStaffTables::fte_row()
+{
+    QFETCH(QVariant, adm);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    LocaleGuard guard(locale);
+    StaffFixture f;
+    f.add_effnonmed(f.add_subsection(1, 1, QStringLiteral("S")), 3, { adm, 0, 0, 0, 0, 7 });
+
+    const std::optional<StaffTableFiles> files = nonmedical_staff_tables(f.w.state, f.w.ui);
+    QVERIFY(files);
+    // Row 8 of category B: after the charges table and category A.
+    const QStringList rows = table_rows(file_lines(files->csv));
+    QCOMPARE(rows.at(3 + 9 + 8), QStringLiteral("Total ETP (hors emploi aidés);") + text + QStringLiteral(";;"));
+    QVERIFY(file_lines(files->html)
+                .contains(QStringLiteral("<tr><td>Total ETP (hors emploi aidés)</td><td>") + text
+                    + QStringLiteral("</td><td></td></tr>")));
+}
+
+// Two sub-sections of one section with the same label (in two types) and the same charges
+// are two columns of the charges table, as in the category tables.
+void TestStaffTables::subsections_sharing_a_label()
+{
+    StaffFixture f;
+    const int first = f.add_subsection(4, 1, QStringLiteral("Plateau"));
+    const int second = f.add_subsection(4, 2, QStringLiteral("Plateau"));
+    f.add_effnonmed(first, 2, { 1, 0, 0, 0, 0, 0 });
+    f.add_effnonmed(second, 2, { 2, 0, 0, 0, 0, 0 });
+
+    const std::optional<StaffTableFiles> files = nonmedical_staff_tables(f.w.state, f.w.ui);
+    QVERIFY(files);
+    const QStringList csv = file_lines(files->csv);
+    QCOMPARE(csv.at(2), QStringLiteral(" ;Plateau;Plateau;;"));
+    QCOMPARE(csv.at(3), QStringLiteral("Total en Euros;0;0;;"));
+    QCOMPARE(csv.at(4 + 3), QStringLiteral("Personnels administratifs;1;2;;"));
+}
+
+void TestStaffTables::cells_are_quoted_and_escaped()
+{
+    StaffFixture f;
+    f.add_effmed(f.add_subsection(1, 1, QStringLiteral("Bloc <A> & \"B\";C")), { 1, 0, 0, 0, 0 });
+
+    const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
+    QVERIFY(files);
+    QCOMPARE(file_lines(files->csv).at(1), QStringLiteral(" ;\"Bloc <A> & \"\"B\"\";C\";Total;"));
+    QCOMPARE(file_lines(files->html).at(5),
+        QStringLiteral("<tr><td> </td><td>Bloc &lt;A&gt; &amp; &quot;B&quot;;C</td><td>Total</td></tr>"));
+}
+
+// The deletion is undone when the reading fails, and no file is written.
+void TestStaffTables::failed_read_keeps_the_rows()
+{
+    QFETCH(bool, medical);
+    StaffFixture f;
+    const int numSSI = f.add_subsection(1, 1, QStringLiteral("S"));
+    if (medical)
+        f.add_effmed(numSSI, { 0, 0, 0, 0, 0 });
+    else
+        f.add_effnonmed(numSSI, 2, { 0, 0, 0, 0, 0, 0 });
+    f.w.db().exec(QStringLiteral("DROP TABLE charge"));
+
+    QVERIFY(!run_table(medical, f));
+    QCOMPARE(f.w.count(medical ? QStringLiteral("effmed") : QStringLiteral("effnonmed")), 1);
+    QCOMPARE(f.w.ui.failures(), 1);
+    QCOMPARE(f.w.db().transaction_depth(), 0);
+    QVERIFY(f.w.ui.opened().isEmpty());
+    QCOMPARE(
+        QDir(f.w.dir()).entryList({ QStringLiteral("*.csv"), QStringLiteral("*.htm") }, QDir::Files), QStringList());
+}
+
+// A CSV file that cannot be written stops the command before the page.
+void TestStaffTables::unwritable_file()
+{
+    QFETCH(bool, medical);
+    StaffFixture f;
+    const QString csv
+        = f.w.state.output_path(medical ? QStringLiteral(".tabeffmed.csv") : QStringLiteral(".tabeffnmed.csv"));
+    QVERIFY(QDir().mkpath(csv));
+
+    QVERIFY(!run_table(medical, f));
+    QCOMPARE(f.w.ui.failures(), 1);
+    QVERIFY(f.w.ui.last_text().contains(QDir::toNativeSeparators(csv)));
+    QVERIFY(f.w.ui.opened().isEmpty());
+    QCOMPARE(QDir(f.w.dir()).entryList({ QStringLiteral("*.htm") }, QDir::Files), QStringList());
+}
+
+// The files stay written; the failure to open the page is reported as the desktop's own.
+void TestStaffTables::page_that_cannot_be_opened()
+{
+    QFETCH(bool, medical);
+    StaffFixture f;
+    f.w.ui.fail_next_open(QStringLiteral("Aucun navigateur."));
+
+    const std::optional<StaffTableFiles> files = run_table(medical, f);
+    QVERIFY(files);
+    QVERIFY(QFileInfo::exists(files->csv));
+    QVERIFY(QFileInfo::exists(files->html));
+    QCOMPARE(f.w.ui.shown().size(), 1);
+    QCOMPARE(f.w.ui.shown().first().icon, Icon::Exclamation);
+    QCOMPARE(f.w.ui.shown().first().title, QStringLiteral("Information"));
+    QVERIFY(f.w.ui.last_text().startsWith(QStringLiteral("Erreur n°")));
+}
+
+QTEST_GUILESS_MAIN(TestStaffTables)
+#include "tst_staff_tables.moc"
