@@ -41,6 +41,18 @@ std::optional<SubsectionRow> find_subsection(Database& db, const WorkingState& s
     return SubsectionRow{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(), {}};
 }
 
+// Runs `change` on a sub-section of the working year, as one user action.
+template <typename F>
+EditOutcome on_subsection(WorkingState& state, UserInterface& ui, int numSSI, F&& change)
+{
+    EditOutcome outcome = EditOutcome::Done;
+    const bool ok = run_db_action(ui, [&] {
+        const std::optional<SubsectionRow> row = find_subsection(state.base, state, numSSI);
+        outcome = row ? change(*row) : EditOutcome::NotFound;
+    });
+    return ok ? outcome : EditOutcome::Failed;
+}
+
 } // namespace
 
 QList<BreakdownChoice> breakdown_sections(Database& db)
@@ -111,57 +123,40 @@ EditOutcome rename_subsection(WorkingState& state, UserInterface& ui, int numSSI
         ui.critical(k_empty_label);
         return EditOutcome::EmptyLabel;
     }
-    EditOutcome outcome = EditOutcome::Done;
-    const bool ok = run_db_action(ui, [&] {
-        Database& db = state.base;
-        const std::optional<SubsectionRow> row = find_subsection(db, state, numSSI);
-        if (!row) {
-            outcome = EditOutcome::NotFound;
-            return;
-        }
+    return on_subsection(state, ui, numSSI, [&](const SubsectionRow& row) {
         // Two sub-sections of one section and type never share a label: a rename keeps it so.
-        if (label_taken(db, state, row->numSI, row->typeSSI, label, numSSI)) {
+        if (label_taken(state.base, state, row.numSI, row.typeSSI, label, numSSI)) {
             ui.critical(QStringLiteral("Cette Sous-section d'imputation existe déjà. Modification non réalisée."));
-            outcome = EditOutcome::Duplicate;
-            return;
+            return EditOutcome::Duplicate;
         }
-        db.exec(QStringLiteral("UPDATE SSI SET libelle = ? WHERE finess = ? AND annee = ? AND numSSI = ?"),
-                {label, state.finess_courant, state.annee_courante, numSSI});
+        state.base.exec(QStringLiteral("UPDATE SSI SET libelle = ? WHERE finess = ? AND annee = ? AND numSSI = ?"),
+                        {label, state.finess_courant, state.annee_courante, numSSI});
+        return EditOutcome::Done;
     });
-    return ok ? outcome : EditOutcome::Failed;
 }
 
 EditOutcome delete_subsection(WorkingState& state, UserInterface& ui, int numSSI, const QString& label)
 {
     if (label.isEmpty())
         return EditOutcome::Cancelled;
-    EditOutcome outcome = EditOutcome::Done;
-    const bool ok = run_db_action(ui, [&] {
+    return on_subsection(state, ui, numSSI, [&](const SubsectionRow& row) {
         Database& db = state.base;
-        const std::optional<SubsectionRow> row = find_subsection(db, state, numSSI);
-        if (!row) {
-            outcome = EditOutcome::NotFound;
-            return;
-        }
         const int same_type = db.scalar(QStringLiteral("SELECT count(*) FROM SSI WHERE finess = ? AND annee = ? "
                                                        "AND numSI = ? AND typeSSI = ?"),
-                                        {state.finess_courant, state.annee_courante, row->numSI, row->typeSSI})
+                                        {state.finess_courant, state.annee_courante, row.numSI, row.typeSSI})
                                   .toInt();
         if (same_type <= 1) {
             ui.critical(QStringLiteral("Vous ne pouvez pas supprimer cette sous-section d'imputation. Niveau de "
                                        "découpage minimum."));
-            outcome = EditOutcome::MinimumBreakdown;
-            return;
+            return EditOutcome::MinimumBreakdown;
         }
         // The question names the sub-section that is deleted, whatever the label box holds.
-        const Answer answer = ui.ask(QStringLiteral("Vous allez supprimer la sous-section d'imputation : ") + row->libelle
+        const Answer answer = ui.ask(QStringLiteral("Vous allez supprimer la sous-section d'imputation : ") + row.libelle
                                          + QStringLiteral(". Toutes les données saisies pour cette sous-section seront "
                                                           "également supprimées"),
                                      Buttons::OkCancel);
-        if (answer != Answer::Ok) {
-            outcome = EditOutcome::Cancelled;
-            return;
-        }
+        if (answer != Answer::Ok)
+            return EditOutcome::Cancelled;
         const QVariantList key{state.finess_courant, state.annee_courante, numSSI};
         Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM SSI WHERE finess = ? AND annee = ? AND numSSI = ?"), key);
@@ -170,8 +165,8 @@ EditOutcome delete_subsection(WorkingState& state, UserInterface& ui, int numSSI
         db.exec(QStringLiteral("DELETE FROM effnonmed WHERE finess = ? AND annee = ? AND numSSI = ?"), key);
         db.exec(QStringLiteral("DELETE FROM ssi_repuo WHERE finess = ? AND annee = ? AND nssi1 = ?"), key);
         tx.commit();
+        return EditOutcome::Done;
     });
-    return ok ? outcome : EditOutcome::Failed;
 }
 
 QStringList breakdown_page_lines(WorkingState& state)

@@ -40,6 +40,19 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
     return b;
 }
 
+// Fills a list and its hidden twin of numbers, leaving nothing selected and no handler run.
+void fill_list(QComboBox* list, QList<int>& numbers, const QList<BreakdownChoice>& choices)
+{
+    const QSignalBlocker blocker(list);
+    list->clear();
+    numbers.clear();
+    for (const BreakdownChoice& c : choices) {
+        list->addItem(c.libelle);
+        numbers << c.number;
+    }
+    list->setCurrentIndex(-1);
+}
+
 } // namespace
 
 BreakdownWindow::BreakdownWindow(WorkingState& state, UserInterface& ui, QWidget* parent)
@@ -127,16 +140,7 @@ void BreakdownWindow::remplir_si()
 {
     QList<BreakdownChoice> sections;
     run_db_action(m_ui, [&] { sections = breakdown_sections(m_state.base); });
-    {
-        const QSignalBlocker blocker(m_si);
-        m_si->clear();
-        m_list_si.clear();
-        for (const BreakdownChoice& s : sections) {
-            m_si->addItem(s.libelle);
-            m_list_si << s.number;
-        }
-        m_si->setCurrentIndex(-1);
-    }
+    fill_list(m_si, m_list_si, sections);
     if (!m_list_si.isEmpty())
         m_si->setCurrentIndex(0);
     else
@@ -148,16 +152,7 @@ void BreakdownWindow::remplir_typessi()
     QList<BreakdownChoice> types;
     if (const std::optional<int> section = current_section())
         run_db_action(m_ui, [&] { types = breakdown_types(m_state.base, *section); });
-    {
-        const QSignalBlocker blocker(m_type);
-        m_type->clear();
-        m_list_type.clear();
-        for (const BreakdownChoice& t : types) {
-            m_type->addItem(t.libelle);
-            m_list_type << t.number;
-        }
-        m_type->setCurrentIndex(-1);
-    }
+    fill_list(m_type, m_list_type, types);
     if (!m_list_type.isEmpty())
         m_type->setCurrentIndex(0);
 }
