@@ -62,6 +62,16 @@ void enter_data(Workspace& w, const QString& finess, int annee, int numSSI, int 
                 {finess, annee, numSSI, receiver});
 }
 
+// A configured year with a second operating theatre, "Bloc ambulatoire", that has staff
+// counts and distributes its work units.
+int ambulatory_with_data(Workspace& w)
+{
+    w.configure();
+    const int numSSI = added(w, 4, 3, QStringLiteral("Bloc ambulatoire"));
+    enter_data(w, w.state.finess_courant, w.state.annee_courante, numSSI, first_of(w, 1, 1));
+    return numSSI;
+}
+
 // Replaces the working year's breakdown by the given (section, type, label) rows.
 void set_breakdown(Workspace& w, const QList<std::tuple<int, int, QString>>& rows)
 {
@@ -298,9 +308,7 @@ void TstBreakdown::delete_not_confirmed()
     QFETCH(QString, label);
     QFETCH(bool, asked);
     Workspace w;
-    w.configure();
-    const int numSSI = added(w, 4, 3, QStringLiteral("Bloc ambulatoire"));
-    enter_data(w, w.state.finess_courant, w.state.annee_courante, numSSI, first_of(w, 1, 1));
+    const int numSSI = ambulatory_with_data(w);
     w.ui.script({Answer::Cancel});
     QCOMPARE(delete_subsection(w.state, w.ui, numSSI, label), EditOutcome::Cancelled);
     QCOMPARE(w.ui.texts(), asked ? QStringList{question(label)} : QStringList{});
@@ -322,9 +330,7 @@ void TstBreakdown::failed_statement_leaves_nothing()
     QFETCH(bool, deleting);
     QFETCH(QString, dropped);
     Workspace w;
-    w.configure();
-    const int numSSI = added(w, 4, 3, QStringLiteral("Bloc ambulatoire"));
-    enter_data(w, w.state.finess_courant, w.state.annee_courante, numSSI, first_of(w, 1, 1));
+    const int numSSI = ambulatory_with_data(w);
     w.db().exec(QStringLiteral("DROP TABLE ") + dropped);
     w.ui.script({Answer::Ok});
     if (deleting)
