@@ -56,7 +56,9 @@ int ssi_list(CliContext& c, const QStringList& args)
         }))
         return c.ui.status();
     for (const SubsectionRow& r : rows)
-        c.out << r.numSSI << '\t' << r.numSI << '\t' << r.typeSSI << '\t' << r.libelle << '\t' << r.type_libelle
+        c.out << QStringList{QString::number(r.numSSI), QString::number(r.numSI), QString::number(r.typeSSI), r.libelle,
+                             r.type_libelle}
+                     .join(QLatin1Char('\t'))
               << Qt::endl;
     return CliOk;
 }
@@ -75,13 +77,13 @@ int ssi_add(CliContext& c, const QStringList& args)
         return c.ui.status();
     const bool known = std::any_of(types.cbegin(), types.cend(), [&](const BreakdownChoice& t) { return t.number == *type; });
     if (!known) {
-        c.err << "Type de sous-section inconnu : section " << *section << ", type " << *type << Qt::endl;
+        c.err << "Type de sous-section inconnu : section " << args.at(0) << ", type " << args.at(1) << Qt::endl;
         return CliProblem;
     }
     int numSSI = 0;
     const EditOutcome outcome = add_subsection(c.state, c.ui, *section, *type, args.at(2), &numSSI);
     if (outcome == EditOutcome::Done)
-        c.out << numSSI << Qt::endl;
+        c.out << QString::number(numSSI) << Qt::endl;
     return edit_status(c, outcome, QString());
 }
 

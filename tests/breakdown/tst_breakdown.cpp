@@ -121,8 +121,8 @@ void TstBreakdown::lists_offered()
     Workspace w;
     w.configure();
     // A section without any type is not offered.
-    w.db().exec(QStringLiteral("INSERT INTO SI (numSI, libelle, liblong) VALUES (7, 'SI 7', 'Sans type')"));
-    w.db().exec(QStringLiteral("INSERT INTO typeSSI (numSI, typeSSI, libelle) VALUES (2, 0, 'Avant')"));
+    w.db().exec(QStringLiteral("INSERT INTO SI (numSI, libelle, liblong) VALUES (?, ?, ?)"), {7, "SI 7", "Sans type"});
+    w.db().exec(QStringLiteral("INSERT INTO typeSSI (numSI, typeSSI, libelle) VALUES (?, ?, ?)"), {2, 0, "Avant"});
     const QList<BreakdownChoice> sections = breakdown_sections(w.db());
     QStringList labels;
     for (const BreakdownChoice& s : sections)
@@ -198,14 +198,14 @@ void TstBreakdown::add_creates_the_charge_row()
     const int numSSI = added(w, 4, 3, QStringLiteral("Bloc ambulatoire"));
     QCOMPARE(w.count(QStringLiteral("SSI WHERE numSSI = ? AND finess = ? AND annee = ?"), {numSSI, "750000001", 2024}), 1);
     QCOMPARE(w.count(QStringLiteral("charge WHERE numSSI = ?"), {numSSI}), 1);
-    QCOMPARE(w.count(QStringLiteral("charge WHERE numSSI = ? AND finess = ? AND annee = ? AND numSI = 4 AND UO = ' ' "
+    QCOMPARE(w.count(QStringLiteral("charge WHERE numSSI = ? AND finess = ? AND annee = ? AND numSI = 4 AND UO = ? "
                                     "AND groupe1 = 0 AND groupe2 = 0 AND groupe3 = 0 AND groupe4 = 0 AND credexc = 0 "
                                     "AND recsubs = 0 AND recsubs_smur = 0 AND repr111 = 0 AND recsubs_aut = 0 "
                                     "AND nbuo = 0 AND ces = 0 AND persmed = 0 AND persmed_b = 0 AND med_ded_mad = 0 "
                                     "AND med_suppl_mad = 0 AND reconst_hono = 0 AND recsubs_pmed = 0 "
                                     "AND persnonmed = 0 AND persnonmed_b = 0 AND nmed_ded_mad = 0 "
                                     "AND nmed_suppl_mad = 0 AND recsubs_pnmed = 0"),
-                     {numSSI, "750000001", 2024}),
+                     {numSSI, "750000001", 2024, " "}),
              1);
 }
 
@@ -280,19 +280,19 @@ void TstBreakdown::delete_removes_all_data_and_nothing_else()
 
     QCOMPARE(w.count(QStringLiteral("SSI WHERE numSSI = ?"), {gone}), 0);
     QCOMPARE(w.count(QStringLiteral("charge WHERE numSSI = ?"), {gone}), 0);
-    QCOMPARE(w.count(QStringLiteral("effmed WHERE numSSI = ? AND finess = '750000001'"), {gone}), 0);
-    QCOMPARE(w.count(QStringLiteral("effnonmed WHERE numSSI = ? AND finess = '750000001'"), {gone}), 0);
-    QCOMPARE(w.count(QStringLiteral("ssi_repuo WHERE nssi1 = ? AND finess = '750000001'"), {gone}), 0);
+    QCOMPARE(w.count(QStringLiteral("effmed WHERE numSSI = ? AND finess = ?"), {gone, "750000001"}), 0);
+    QCOMPARE(w.count(QStringLiteral("effnonmed WHERE numSSI = ? AND finess = ?"), {gone, "750000001"}), 0);
+    QCOMPARE(w.count(QStringLiteral("ssi_repuo WHERE nssi1 = ? AND finess = ?"), {gone, "750000001"}), 0);
 
     QCOMPARE(year_ssi(w), 17);
     QCOMPARE(w.count(QStringLiteral("charge")), 17);
     QCOMPARE(w.count(QStringLiteral("effmed")), 2);
     QCOMPARE(w.count(QStringLiteral("effnonmed")), 6);
-    QCOMPARE(w.count(QStringLiteral("effmed WHERE numSSI = ? AND finess = '750000001'"), {kept}), 1);
-    QCOMPARE(w.count(QStringLiteral("effnonmed WHERE numSSI = ? AND finess = '750000001'"), {kept}), 3);
-    QCOMPARE(w.count(QStringLiteral("ssi_repuo WHERE finess = '750000001'")), 2);
+    QCOMPARE(w.count(QStringLiteral("effmed WHERE numSSI = ? AND finess = ?"), {kept, "750000001"}), 1);
+    QCOMPARE(w.count(QStringLiteral("effnonmed WHERE numSSI = ? AND finess = ?"), {kept, "750000001"}), 3);
+    QCOMPARE(w.count(QStringLiteral("ssi_repuo WHERE finess = ?"), {"750000001"}), 2);
     QCOMPARE(w.count(QStringLiteral("ssi_repuo WHERE nssi1 = ? AND nssi2 = ?"), {kept, gone}), 1);
-    QCOMPARE(w.count(QStringLiteral("ssi_repuo WHERE finess = '750000002' AND nssi1 = ?"), {gone}), 1);
+    QCOMPARE(w.count(QStringLiteral("ssi_repuo WHERE finess = ? AND nssi1 = ?"), {"750000002", gone}), 1);
 }
 
 void TstBreakdown::delete_not_confirmed_data()
@@ -456,8 +456,8 @@ void TstBreakdown::page_has_no_group_limit()
     w.configure();
     QList<std::tuple<int, int, QString>> rows;
     for (int si = 7; si <= 12; ++si) {
-        w.db().exec(QStringLiteral("INSERT INTO SI (numSI, libelle, liblong) VALUES (?, ?, 'x')"),
-                    {si, QStringLiteral("SI %1").arg(si)});
+        w.db().exec(QStringLiteral("INSERT INTO SI (numSI, libelle, liblong) VALUES (?, ?, ?)"),
+                    {si, QStringLiteral("SI %1").arg(si), "x"});
         for (int t = 1; t <= 4; ++t) {
             w.db().exec(QStringLiteral("INSERT INTO typeSSI (numSI, typeSSI, libelle) VALUES (?, ?, ?)"),
                         {si, t, QStringLiteral("T%1.%2").arg(si).arg(t)});

@@ -1,8 +1,10 @@
 // The breakdown editor driven as a user would, offscreen.
 
+#include "app/main_window.h"
 #include "setup/breakdown_window.h"
 #include "support/workspace.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace tolka;
 using test::Workspace;
@@ -94,6 +97,7 @@ private Q_SLOTS:
     void choosing_a_type_empties_the_label();
     void visualiser();
     void without_types();
+    void menu_item_opens_the_editor();
 };
 
 void TstBreakdownWindow::opening()
@@ -244,8 +248,8 @@ void TstBreakdownWindow::choosing_a_type_empties_the_label()
     Workspace w;
     w.configure();
     // Two sub-sections under Chirurgie, so that a deletion would be allowed.
-    w.db().exec(QStringLiteral("INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES (?, ?, 1, 2, 'Chirurgie B')"),
-                {w.state.finess_courant, w.state.annee_courante});
+    w.db().exec(QStringLiteral("INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES (?, ?, ?, ?, ?)"),
+                {w.state.finess_courant, w.state.annee_courante, 1, 2, "Chirurgie B"});
     Editor e(w);
     e.pick_row(1);
     QCOMPARE(e.libel->text(), QStringLiteral("Chirurgie"));
@@ -282,6 +286,25 @@ void TstBreakdownWindow::without_types()
         QVERIFY2(!e.child<QPushButton>(button)->isEnabled(), button);
     QVERIFY(e.child<QPushButton>("quitter")->isEnabled());
     QVERIFY(w.ui.shown().isEmpty());
+}
+
+void TstBreakdownWindow::menu_item_opens_the_editor()
+{
+    Workspace w;
+    w.configure();
+    MainWindow main(w.state, w.ui);
+    QAction* item = main.item(QStringLiteral("mnudecoup"));
+    QVERIFY(item);
+    QVERIFY(item->isEnabled());
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            modal->close();
+        }
+    });
+    item->trigger();
+    QCOMPARE(opened, QStringLiteral("frmconfigchamp"));
 }
 
 QTEST_MAIN(TstBreakdownWindow)
