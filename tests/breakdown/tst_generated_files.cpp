@@ -187,8 +187,8 @@ void TstGeneratedFiles::opening_data()
     QTest::addColumn<QString>("open_failure");
     QTest::addColumn<QString>("message_start");
     QTest::newRow("opened") << true << QString() << QString();
-    QTest::newRow("file missing") << false << QString() << QStringLiteral("Erreur n°2\rLe fichier ");
-    QTest::newRow("no program") << true << QStringLiteral("Aucun navigateur.") << QStringLiteral("Erreur n°31\rAucun navigateur.");
+    QTest::newRow("file missing") << false << QString() << QStringLiteral("Erreur n°2\nLe fichier ");
+    QTest::newRow("no program") << true << QStringLiteral("Aucun navigateur.") << QStringLiteral("Erreur n°31\nAucun navigateur.");
 }
 
 void TstGeneratedFiles::opening()
