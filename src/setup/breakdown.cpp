@@ -7,6 +7,8 @@
 #include "data/database.h"
 #include "setup/subsections.h"
 
+#include <limits>
+
 namespace tolka {
 
 namespace {
@@ -108,11 +110,17 @@ EditOutcome add_subsection(WorkingState& state, UserInterface& ui, int numSI, in
         Transaction tx(db);
         Query insert(db, QStringLiteral("INSERT INTO SSI (finess, annee, typeSSI, numSI, libelle) VALUES (?, ?, ?, ?, ?)"));
         insert.bind(state.finess_courant).bind(state.annee_courante).bind(typeSSI).bind(numSI).bind(label).exec();
-        const int number = insert.last_insert_id().toInt();
-        insert_charge_row(db, state.finess_courant, state.annee_courante, numSI, number);
+        const qlonglong number = insert.last_insert_id().toLongLong();
+        // Sub-section numbers are held in 16-bit integers everywhere else; numbers are not reused.
+        if (number > std::numeric_limits<qint16>::max()) {
+            ui.critical(QStringLiteral("Le nombre maximal de sous-sections d'imputation est atteint. Ajout non réalisé."));
+            outcome = EditOutcome::Failed;
+            return;
+        }
+        insert_charge_row(db, state.finess_courant, state.annee_courante, numSI, static_cast<int>(number));
         tx.commit();
         if (numSSI)
-            *numSSI = number;
+            *numSSI = static_cast<int>(number);
     });
     return ok ? outcome : EditOutcome::Failed;
 }

@@ -44,7 +44,7 @@ enum class EditOutcome {
     MinimumBreakdown, // the last sub-section of its type; nothing deleted
     Cancelled,        // the deletion was not confirmed, or the label box was empty
     NotFound,         // no such sub-section in the working year; nothing written
-    Failed,           // a database failure was reported; nothing written
+    Failed,           // a database failure, or the last sub-section number used, was reported; nothing written
 };
 
 // "Ajouter": a sub-section of section numSI and type typeSSI labelled `label` (as typed), with

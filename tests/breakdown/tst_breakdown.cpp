@@ -99,7 +99,7 @@ private Q_SLOTS:
     void add_refusals_data();
     void add_refusals();
     void add_creates_the_charge_row();
-    void numbers_are_not_reused();
+    void numbers_are_not_reused_and_stay_in_16_bits();
     void apostrophe_label();
     void delete_down_to_the_minimum();
     void delete_removes_all_data_and_nothing_else();
@@ -209,7 +209,7 @@ void TstBreakdown::add_creates_the_charge_row()
              1);
 }
 
-void TstBreakdown::numbers_are_not_reused()
+void TstBreakdown::numbers_are_not_reused_and_stay_in_16_bits()
 {
     Workspace w;
     w.configure();
@@ -218,6 +218,16 @@ void TstBreakdown::numbers_are_not_reused()
     QCOMPARE(delete_subsection(w.state, w.ui, first, QStringLiteral("Bloc A")), EditOutcome::Done);
     const int second = added(w, 4, 3, QStringLiteral("Bloc A"));
     QVERIFY2(second > first, qPrintable(QStringLiteral("%1 after %2").arg(second).arg(first)));
+
+    // Numbers stay within 16 bits: once the last one is used, adding is refused.
+    w.db().exec(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {32766, "SSI"});
+    QCOMPARE(added(w, 4, 3, QStringLiteral("Bloc B")), 32767);
+    QCOMPARE(add_subsection(w.state, w.ui, 4, 3, QStringLiteral("Bloc C")), EditOutcome::Failed);
+    QCOMPARE(w.ui.texts(), QStringList{QStringLiteral("Le nombre maximal de sous-sections d'imputation est atteint. "
+                                                      "Ajout non réalisé.")});
+    QCOMPARE(w.count(QStringLiteral("SSI WHERE numSSI > ?"), {32767}), 0);
+    QCOMPARE(w.count(QStringLiteral("charge WHERE numSSI > ?"), {32767}), 0);
+    QCOMPARE(w.state.base.transaction_depth(), 0);
 }
 
 void TstBreakdown::apostrophe_label()
