@@ -134,7 +134,8 @@ bool ouverture_htm(UserInterface& ui, const QString& path)
     }
     if (code == 0)
         return true;
-    ui.message(QStringLiteral("Erreur n°%1\r%2").arg(code).arg(description), Icon::Exclamation,
+    // The description goes on its own line: a message box breaks lines at LF, not at a lone CR.
+    ui.message(QStringLiteral("Erreur n°%1\n%2").arg(code).arg(description), Icon::Exclamation,
                QStringLiteral("Information"));
     return false;
 }

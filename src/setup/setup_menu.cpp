@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/menu_wiring.h"
 #include "app/working_state.h"
+#include "setup/breakdown_window.h"
 #include "setup/config_window.h"
 
 #include <QApplication>
@@ -14,6 +15,10 @@ void wire_setup_menu(MainWindow& window)
         dialog.exec();
         if (dialog.exit_requested())
             QApplication::exit(0);
+    });
+    window.connect_item(QStringLiteral("mnudecoup"), [&window] {
+        BreakdownWindow dialog(window.state(), window.ui(), &window);
+        dialog.exec();
     });
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "setup/breakdown.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace tolka {
+
+struct WorkingState;
+class UserInterface;
+
+// frmconfigchamp: the sub-sections of the working year, section by section, with the
+// buttons that add, rename and delete them and the one that shows the breakdown page.
+class BreakdownWindow : public QDialog {
+    Q_OBJECT
+public:
+    BreakdownWindow(WorkingState& state, UserInterface& ui, QWidget* parent = nullptr);
+
+private:
+    void form_load();
+    void remplir_si();
+    void remplir_typessi();
+    void afficher_ssi();
+    void cmbsi_click();
+    void cmbtypessi_click();
+    void dbgridssi_select(int row);
+    void btnajout_click();
+    void btnmodif_click();
+    void btnsuppr_click();
+    void command1_click();
+    // After a change: the label box emptied and the grid reloaded (its first row selected).
+    void after_change(EditOutcome outcome);
+
+    std::optional<int> current_section() const;
+
+    WorkingState& m_state;
+    UserInterface& m_ui;
+    QLabel* m_titre;
+    QComboBox* m_si;
+    QComboBox* m_type;
+    QTableView* m_grid;
+    QStandardItemModel* m_data;
+    QLabel* m_numssi;
+    QLineEdit* m_libel;
+    QList<QPushButton*> m_edit_buttons;
+    QList<int> m_list_si;      // numSI of each entry of the section list
+    QList<int> m_list_type;    // typeSSI of each entry of the type list
+    std::optional<int> m_selected; // numSSI of the selected sub-section
+};
+
+} // namespace tolka

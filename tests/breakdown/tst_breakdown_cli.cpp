@@ -1,0 +1,166 @@
+// tolka-cli ssi and breakdown, run as a user would run them.
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QString& dir, const QStringList& args)
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("TOLKA_CLI"), QStringList{QStringLiteral("--dir"), dir} + args);
+    if (!p.waitForFinished(60000))
+        qFatal("tolka-cli did not finish");
+    return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QStringList lines(const QString& text)
+{
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A working folder configured for 750000001, 2024, with the default breakdown.
+bool configure(const QString& dir)
+{
+    return run(dir, {QStringLiteral("config"), QStringLiteral("750000001"), QStringLiteral("2024"),
+                     QStringLiteral("CH de test")})
+               .status
+        == 0;
+}
+
+} // namespace
+
+class TstBreakdownCli : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void refusals_data();
+    void refusals();
+    void listing();
+    void add_rename_delete_and_page();
+    void not_configured();
+
+private:
+    QTemporaryDir m_configured;
+};
+
+void TstBreakdownCli::initTestCase()
+{
+    QVERIFY2(QFileInfo(qEnvironmentVariable("TOLKA_CLI")).isExecutable(), "TOLKA_CLI names no program");
+    QVERIFY(configure(m_configured.path()));
+}
+
+void TstBreakdownCli::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString usage = QStringLiteral("Usage : tolka-cli ssi");
+    QTest::newRow("no action") << QStringList{"ssi"} << 1 << usage;
+    QTest::newRow("unknown action") << QStringList{"ssi", "move", "3"} << 1 << usage;
+    QTest::newRow("list, section not a number") << QStringList{"ssi", "list", "SI"} << 1 << usage;
+    QTest::newRow("add, missing label") << QStringList{"ssi", "add", "4", "3"} << 1 << usage;
+    QTest::newRow("rename, number not a number") << QStringList{"ssi", "rename", "x", "A"} << 1 << usage;
+    QTest::newRow("breakdown, extra word") << QStringList{"breakdown", "now"} << 1
+                                           << QStringLiteral("Usage : tolka-cli breakdown [--open]");
+    QTest::newRow("add, unknown type") << QStringList{"ssi", "add", "4", "9", "X"} << 2
+                                       << QStringLiteral("Type de sous-section inconnu");
+    QTest::newRow("add, empty label") << QStringList{"ssi", "add", "4", "3", ""} << 2
+                                      << QStringLiteral("Le champ doit être rempli.");
+    QTest::newRow("add, duplicate") << QStringList{"ssi", "add", "4", "3", "Blocs opératoires"} << 2
+                                    << QStringLiteral("Cette Sous-section d'imputation existe déjà. Ajout non réalisé.");
+    QTest::newRow("rename, empty label") << QStringList{"ssi", "rename", "11", ""} << 2
+                                         << QStringLiteral("Le champ doit être rempli.");
+    QTest::newRow("rename, unknown") << QStringList{"ssi", "rename", "999", "A"} << 2
+                                     << QStringLiteral("Sous-section introuvable pour l'année en cours : 999");
+    QTest::newRow("delete, minimum") << QStringList{"ssi", "delete", "11"} << 2
+                                     << QStringLiteral("Vous ne pouvez pas supprimer cette sous-section d'imputation. "
+                                                       "Niveau de découpage minimum.");
+    QTest::newRow("delete, unknown") << QStringList{"ssi", "delete", "999"} << 2
+                                     << QStringLiteral("Sous-section introuvable pour l'année en cours : 999");
+}
+
+void TstBreakdownCli::refusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const Run r = run(m_configured.path(), args);
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+    // Nothing was changed.
+    QCOMPARE(lines(run(m_configured.path(), {"ssi", "list"}).out).size(), 17);
+}
+
+void TstBreakdownCli::listing()
+{
+    const Run all = run(m_configured.path(), {"ssi", "list"});
+    QCOMPARE(all.status, 0);
+    const QStringList rows = lines(all.out);
+    QCOMPARE(rows.size(), 17);
+    QCOMPARE(rows.first(), QStringLiteral("1\t1\t1\tMédecine\tMédecine"));
+    QCOMPARE(rows.last(), QStringLiteral("17\t6\t3\tMoyens du SMUR\tMoyens du SMUR"));
+    const Run section = run(m_configured.path(), {"ssi", "list", "5"});
+    QCOMPARE(section.status, 0);
+    QCOMPARE(lines(section.out), QStringList({"13\t5\t1\tLogistique générale\tLogistique générale",
+                                              "14\t5\t2\tLogistique Médicale\tLogistique Médicale"}));
+    QCOMPARE(run(m_configured.path(), {"ssi", "list", "9"}).out, QString());
+}
+
+void TstBreakdownCli::add_rename_delete_and_page()
+{
+    QTemporaryDir dir;
+    QVERIFY(configure(dir.path()));
+    const QString label = QStringLiteral("Bloc <A> & l'ambulatoire - jour");
+    const Run add = run(dir.path(), {"ssi", "add", "4", "3", label});
+    QCOMPARE(add.status, 0);
+    const QString number = add.out.trimmed();
+    QVERIFY2(number.toInt() > 17, qPrintable(add.out));
+
+    QCOMPARE(run(dir.path(), {"ssi", "rename", number, "Bloc B"}).status, 0);
+    QCOMPARE(lines(run(dir.path(), {"ssi", "list", "4"}).out),
+             QStringList({"9\t4\t1\tLaboratoires\tLaboratoires", "10\t4\t2\tImagerie médicale\tImagerie médicale",
+                          "11\t4\t3\tBlocs opératoires\tBlocs opératoires", number + "\t4\t3\tBloc B\tBlocs opératoires",
+                          "12\t4\t4\tAnesthésiologie\tAnesthésiologie"}));
+
+    // The deletion's confirmation counts as answered; the type's last one stays.
+    const Run removed = run(dir.path(), {"ssi", "delete", "11"});
+    QCOMPARE(removed.status, 0);
+    QCOMPARE(run(dir.path(), {"ssi", "delete", number}).status, 2);
+    QCOMPARE(run(dir.path(), {"ssi", "rename", number, label}).status, 0);
+
+    const Run page = run(dir.path(), {"breakdown"});
+    QCOMPARE(page.status, 0);
+    const QString path = page.out.trimmed();
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("750000001.2024.decoupage.htm"));
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray html = f.readAll();
+    QVERIFY(html.contains("<td rowspan=1>Blocs op\xE9ratoires</td>\r\n<td>Bloc &lt;A&gt; &amp; l'ambulatoire - jour</td>\r\n"));
+    QVERIFY(!html.contains(">Blocs op\xE9ratoires</td>\r\n</tr>"));
+}
+
+void TstBreakdownCli::not_configured()
+{
+    QTemporaryDir dir;
+    for (const QStringList& args : {QStringList{"ssi", "list"}, QStringList{"breakdown"}}) {
+        const Run r = run(dir.path(), args);
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.out, QString());
+    }
+}
+
+QTEST_GUILESS_MAIN(TstBreakdownCli)
+#include "tst_breakdown_cli.moc"
