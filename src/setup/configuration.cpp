@@ -82,8 +82,10 @@ SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QSt
             }
         }
         Transaction tx(db);
-        if (new_year)
-            init_base(db, ui, mode, finess, static_cast<qint16>(annee));
+        if (new_year && !init_base(db, ui, mode, finess, static_cast<qint16>(annee))) {
+            outcome = SaveOutcome::Failed;
+            return;
+        }
         const bool has_row = db.scalar(QStringLiteral("SELECT count(*) FROM config")).toInt() > 0;
         if (has_row)
             db.exec(QStringLiteral("UPDATE config SET finess = ?, annee = ?, libelle = ? "

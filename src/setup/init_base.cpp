@@ -4,6 +4,8 @@
 #include "data/database.h"
 #include "setup/subsections.h"
 
+#include <limits>
+
 namespace tolka {
 
 namespace {
@@ -22,11 +24,11 @@ void insert_recollement(Database& db, const QString& finess, qint16 annee)
 
 } // namespace
 
-void init_base(Database& db, UserInterface& ui, int mode_decoupage, const QString& finess, qint16 annee)
+bool init_base(Database& db, UserInterface& ui, int mode_decoupage, const QString& finess, qint16 annee)
 {
     if (mode_decoupage != 0 && mode_decoupage != 1) {
         ui.critical(QStringLiteral("Problème d'initialisation de base."));
-        return;
+        return false;
     }
     Transaction tx(db);
     Query insert_ssi(db, QStringLiteral("INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES (?, ?, ?, ?, ?)"));
@@ -56,8 +58,15 @@ void init_base(Database& db, UserInterface& ui, int mode_decoupage, const QStrin
             insert_charge_row(db, finess, annee, c.numSI, insert_ssi.last_insert_id().toInt());
         }
     }
+    // Sub-section numbers are held in 16-bit integers everywhere else; numbers are not reused.
+    const int largest = db.scalar(QStringLiteral("SELECT max(numSSI) FROM SSI")).toInt();
+    if (largest > std::numeric_limits<qint16>::max()) {
+        ui.critical(QStringLiteral("Le nombre maximal de sous-sections d'imputation est atteint. Initialisation non réalisée."));
+        return false;
+    }
     insert_recollement(db, finess, annee);
     tx.commit();
+    return true;
 }
 
 } // namespace tolka

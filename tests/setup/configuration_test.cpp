@@ -311,6 +311,16 @@ void ConfigurationTest::init_base_modes()
     QCOMPARE(w.ui.texts(), QStringList{"Problème d'initialisation de base."});
     QCOMPARE(w.ui.shown().first().icon, Icon::Critical);
     QCOMPARE(w.count("SSI WHERE annee = 2026") + w.count("recollement WHERE annee = 2026"), 0);
+
+    // Numbers that would not fit in 16 bits: nothing is created, and the configuration is not saved.
+    w.db().exec("UPDATE sqlite_sequence SET seq = 32760 WHERE name = 'SSI'");
+    w.ui.clear();
+    w.ui.script({Answer::Ok, Answer::No});
+    QCOMPARE(save_configuration(w.state, w.ui, "750000001", 2027, "CH"), SaveOutcome::Failed);
+    QVERIFY(w.ui.last_text().startsWith("Le nombre maximal de sous-sections d'imputation est atteint."));
+    QCOMPARE(w.count("SSI WHERE annee = 2027") + w.count("charge WHERE annee = 2027")
+                 + w.count("recollement WHERE annee = 2027") + w.count("config"),
+             0);
 }
 
 void ConfigurationTest::init_base_adds_one_reconciliation_row()
