@@ -167,6 +167,8 @@ ExportResult archive_file(UserInterface& ui, const QString& source, const QStrin
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return report_skipped(ui, entry_name);
+    if (quint64(in.size()) > zip::max_plain_size)
+        return report(ui, ExportTooLarge);
     QTemporaryFile packed(QDir(QDir::tempPath()).filePath(QStringLiteral("tolka-export-XXXXXX")));
     if (!packed.open())
         return report(ui, ExportWriteFailed, packed.fileTemplate());
@@ -185,8 +187,11 @@ ExportResult archive_file(UserInterface& ui, const QString& source, const QStrin
     volumes.size = request.volume_size;
     if (request.ask_each_volume)
         volumes.before_volume = [&ui](int number) {
-            return ui.ask(QStringLiteral("Insérer la disquette N°") + number_text(number), Buttons::OkCancel,
-                          Icon::Exclamation) == Answer::Ok;
+            ui.set_busy(false);
+            const Answer answer = ui.ask(QStringLiteral("Insérer la disquette N°") + number_text(number),
+                                         Buttons::OkCancel, Icon::Exclamation);
+            ui.set_busy(true);
+            return answer == Answer::Ok;
         };
     if (const zip::Failure refused = zip::check_archive({entry}, volumes); refused != zip::Failure::None)
         return report(ui, failure_code(refused));
@@ -197,7 +202,7 @@ ExportResult archive_file(UserInterface& ui, const QString& source, const QStrin
     const zip::Result written = zip::write_archive(zip_path, {entry}, volumes);
     if (written.failure != zip::Failure::None) {
         const int code = failure_code(written.failure);
-        return report(ui, code, code == ExportCancelled ? QString() : written.path);
+        return report(ui, code, code == ExportCancelled || code == ExportFileUnreadable ? QString() : written.path);
     }
     ui.information(QStringLiteral("Exportation réalisée avec succès"));
     return ExportResult{ExportOk, written.written};
@@ -207,7 +212,6 @@ ExportResult export_database(WorkingState& state, UserInterface& ui, const Expor
 {
     if (!valid_volume_size(request.volume_size))
         return report(ui, ExportBadVolumeSize);
-    BusyGuard busy(ui);
     const QFileInfo database(state.chemin_base);
     const QString entry_name = database.fileName();
     const QDateTime modified = database.lastModified();
@@ -219,9 +223,14 @@ ExportResult export_database(WorkingState& state, UserInterface& ui, const Expor
 
     // The copy is taken while the connection is closed, so that it holds every committed
     // change and nothing writes the file meanwhile; the connection is back at once.
-    state.base.close();
-    const bool copied = QFile::copy(state.chemin_base, snapshot);
-    const std::optional<QString> reopen_problem = state.base.open(state.chemin_base);
+    bool copied = false;
+    std::optional<QString> reopen_problem;
+    {
+        BusyGuard busy(ui);
+        state.base.close();
+        copied = QFile::copy(state.chemin_base, snapshot);
+        reopen_problem = state.base.open(state.chemin_base);
+    }
 
     ExportResult result;
     if (copied)
