@@ -338,6 +338,10 @@ Failure check_archive(const QList<Entry>& entries, const Volumes& volumes)
     const bool split = volumes.size != 0 && total > volumes.size;
     if (!split && total > max_plain_size)
         return Failure::TooLarge;
+    // Every header must fit whole in one volume, the first one after the spanning signature.
+    for (const Entry& e : entries)
+        if (split && 4 + central_header_size + quint64(e.name.toUtf8().size()) > volumes.size)
+            return Failure::VolumeSize;
     return Failure::None;
 }
 

@@ -189,6 +189,7 @@ void TestExport::existing_archive_replaced()
     }
     const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{zip_path, volume_size, false});
     QCOMPARE(result.code, int(ExportOk));
+    QCOMPARE(ws.ui.texts(), QStringList{QStringLiteral("Exportation réalisée avec succès")});
     QStringList expected;
     for (const QString& path : result.written + kept)
         expected << QFileInfo(path).fileName();
