@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tolka {
+
+struct WorkingState;
+class UserInterface;
+
+// Result codes of an export, shown as "Erreur n° <code> : <description>".
+enum ExportCode : int {
+    ExportOk = 0,
+    ExportCancelled = 1,          // the user declined a volume
+    ExportCannotCreate = 2,       // the destination (or a volume) cannot be created
+    ExportWriteFailed = 3,        // writing failed: medium full or removed
+    ExportFileUnreadable = 4,     // the database file could not be read (the skipped file)
+    ExportNothingArchived = 5,    // no file could be archived
+    ExportTooLarge = 6,           // the archive would exceed 4 Go (Zip64 is not written)
+    ExportBadVolumeSize = 7,      // volume size below 64 Ko or of 4 Go and more
+    ExportCannotReplace = 8,      // the existing archive or one of its volumes cannot be deleted
+    ExportCompressionFailed = 9,  // the compression itself failed
+};
+
+// French description of a result code.
+QString export_code_description(int code);
+// "Erreur n° <code> : <description>".
+QString export_error_text(int code);
+// The message of a file that could not be processed (its quote is left open).
+QString skipped_file_text(const QString& file_name, int reason);
+
+// Volume sizes offered by the export dialog; 0 means no split.
+struct VolumeChoice {
+    QString label;
+    quint64 bytes;
+};
+QList<VolumeChoice> volume_choices();
+constexpr quint64 bytes_per_mo = 1024 * 1024;
+constexpr quint64 floppy_volume_size = 1457664;
+
+// "basetolka.zip" in the user's Documents folder.
+QString default_export_destination();
+// The destination as the archive will be named: ".zip" added when it has another ending.
+QString archive_destination(const QString& chosen);
+
+struct ExportRequest {
+    QString destination;
+    quint64 volume_size = 0;     // 0: one ordinary archive
+    bool ask_each_volume = false; // "Insérer la disquette N°" before each volume after the first
+};
+
+struct ExportResult {
+    int code = ExportOk;
+    QStringList written;  // the archive's files, empty unless the export succeeded
+};
+
+// Exports the database file: a copy is taken while the connection is closed, the connection
+// is opened again at once, and the copy is archived as the request asks. Shows the outcome
+// to the user. On every path the working state keeps its database open as before (a
+// failure to reopen it is reported).
+ExportResult export_database(WorkingState& state, UserInterface& ui, const ExportRequest& request);
+
+// Archives one file that nothing writes meanwhile, under `entry_name`, dated `modified`.
+// An existing archive of that name and its volumes are replaced; a failed or cancelled
+// export leaves no file of its own behind. Shows the outcome to the user.
+ExportResult archive_file(UserInterface& ui, const QString& source, const QString& entry_name,
+                          const QDateTime& modified, const ExportRequest& request);
+
+} // namespace tolka

@@ -1,0 +1,300 @@
+// The database export on a real working folder, judged by unzip and 7z, and what the
+// program can still do with its database afterwards.
+
+#include "export/export.h"
+#include "export/zip_writer.h"
+#include "support/workspace.h"
+#include "zip_tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tolka;
+
+namespace {
+
+const QString entry_name = QStringLiteral("vaviveruv2.mdb");
+
+QString unzip_program()
+{
+    return test::required_program(QStringLiteral("unzip"), QStringLiteral("unzip"));
+}
+
+QString seven_zip_program()
+{
+    return test::required_program(QStringLiteral("7z"), QStringLiteral("p7zip-full"));
+}
+
+// Makes the database larger than `bytes` with data that does not compress.
+void grow(test::Workspace& ws, int bytes)
+{
+    Transaction t(ws.db());
+    ws.db().exec(QStringLiteral("CREATE TABLE scratch (b BLOB)"));
+    for (int written = 0; written < bytes; written += 200000)
+        ws.db().exec(QStringLiteral("INSERT INTO scratch (b) VALUES (randomblob(?))"), {200000});
+    t.commit();
+}
+
+// A value written after the export is read back after a new start.
+void check_database_still_works(test::Workspace& ws)
+{
+    QVERIFY(ws.db().is_open());
+    ws.db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS note (t TEXT)"));
+    ws.db().exec(QStringLiteral("INSERT INTO note (t) VALUES (?)"), {QStringLiteral("après l'export")});
+    QCOMPARE(int(ws.restart()), int(StartupResult::Ready));
+    QCOMPARE(ws.scalar(QStringLiteral("SELECT t FROM note")).toString(), QStringLiteral("après l'export"));
+}
+
+QStringList expected_volumes(const QString& zip_path, int count)
+{
+    QStringList paths;
+    for (int i = 0; i + 1 < count; ++i)
+        paths << zip::volume_path(zip_path, i);
+    paths << zip_path;
+    return paths;
+}
+
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void plain_archive();
+    void split_archive();
+    void cancel_at_volume_data();
+    void cancel_at_volume();
+    void existing_archive_replaced_data();
+    void existing_archive_replaced();
+    void failures_data();
+    void failures();
+    void unreadable_file_skipped();
+    void command_line();
+};
+
+void TestExport::plain_archive()
+{
+    test::Workspace ws;
+    ws.configure();
+    QTemporaryDir out;
+    const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
+    const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{zip_path, 0, false});
+    QCOMPARE(result.code, int(ExportOk));
+    QCOMPARE(result.written, QStringList{zip_path});
+    QCOMPARE(ws.ui.texts(), QStringList{QStringLiteral("Exportation réalisée avec succès")});
+    QCOMPARE(int(ws.ui.shown().last().icon), int(Icon::Information));
+
+    const test::ProgramRun tested = test::run_program(unzip_program(), {QStringLiteral("-t"), zip_path});
+    QVERIFY2(tested.exit_code == 0, tested.output.constData());
+    const test::ProgramRun extracted = test::run_program(unzip_program(), {QStringLiteral("-p"), zip_path, entry_name});
+    QCOMPARE(extracted.exit_code, 0);
+    QVERIFY(!extracted.output.isEmpty());
+    QVERIFY(extracted.output == test::file_bytes(ws.state.chemin_base));
+    check_database_still_works(ws);
+}
+
+// A database of more than three floppy disks, each volume asked for.
+void TestExport::split_archive()
+{
+    test::Workspace ws;
+    ws.configure();
+    grow(ws, 5000000);
+    QTemporaryDir out;
+    const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
+    ws.ui.script({Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok});
+    const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{zip_path, floppy_volume_size, true});
+    QCOMPARE(result.code, int(ExportOk));
+    QVERIFY(result.written.size() >= 4);
+    QCOMPARE(result.written, expected_volumes(zip_path, int(result.written.size())));
+    QCOMPARE(test::folder_files(out.path()).size(), result.written.size());
+    for (const QString& path : result.written)
+        QVERIFY2(QFileInfo(path).size() <= qint64(floppy_volume_size), qPrintable(path));
+
+    QStringList prompts;
+    for (int n = 2; n <= result.written.size(); ++n)
+        prompts << QStringLiteral("Insérer la disquette N°%1").arg(n);
+    prompts << QStringLiteral("Exportation réalisée avec succès");
+    QCOMPARE(ws.ui.texts(), prompts);
+    QCOMPARE(int(ws.ui.shown().first().icon), int(Icon::Exclamation));
+    QVERIFY(ws.ui.shown().first().question);
+
+    const test::ProgramRun tested = test::run_program(seven_zip_program(), {QStringLiteral("t"), zip_path});
+    QVERIFY2(tested.exit_code == 0, tested.output.constData());
+    QTemporaryDir extract;
+    const test::ProgramRun extracted = test::run_program(
+        seven_zip_program(), {QStringLiteral("x"), QStringLiteral("-o") + extract.path(), zip_path});
+    QVERIFY2(extracted.exit_code == 0, extracted.output.constData());
+    QVERIFY(test::file_bytes(extract.filePath(entry_name)) == test::file_bytes(ws.state.chemin_base));
+    check_database_still_works(ws);
+}
+
+void TestExport::cancel_at_volume_data()
+{
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::newRow("second volume") << QList<Answer>{Answer::Cancel};
+    QTest::newRow("third volume") << QList<Answer>{Answer::Ok, Answer::Cancel};
+}
+
+void TestExport::cancel_at_volume()
+{
+    QFETCH(QList<Answer>, answers);
+    test::Workspace ws;
+    ws.configure();
+    grow(ws, 5000000);
+    QTemporaryDir out;
+    for (Answer a : answers)
+        ws.ui.push_answer(a);
+    const ExportResult result = export_database(
+        ws.state, ws.ui, ExportRequest{out.filePath(QStringLiteral("basetolka.zip")), floppy_volume_size, true});
+    QCOMPARE(result.code, int(ExportCancelled));
+    QVERIFY(result.written.isEmpty());
+    QVERIFY(test::folder_files(out.path()).isEmpty());
+    QCOMPARE(ws.ui.shown().size(), answers.size() + 1);
+    QCOMPARE(ws.ui.last_text(), QStringLiteral("Erreur n° 1 : Exportation annulée : le volume suivant n'a pas été fourni."));
+    QCOMPARE(int(ws.ui.shown().last().icon), int(Icon::Critical));
+    check_database_still_works(ws);
+}
+
+void TestExport::existing_archive_replaced_data()
+{
+    QTest::addColumn<quint64>("volume_size");
+    QTest::addColumn<int>("grow_to");
+    QTest::newRow("plain archive") << quint64(0) << 0;
+    QTest::newRow("split archive") << floppy_volume_size << 3000000;
+}
+
+// An earlier archive and all of its volumes give way to the new one; other files stay.
+void TestExport::existing_archive_replaced()
+{
+    QFETCH(quint64, volume_size);
+    QFETCH(int, grow_to);
+    test::Workspace ws;
+    ws.configure();
+    if (grow_to > 0)
+        grow(ws, grow_to);
+    QTemporaryDir out;
+    const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
+    QStringList stale = expected_volumes(zip_path, 8);
+    stale << out.filePath(QStringLiteral("basetolka.z123"));
+    const QStringList kept{out.filePath(QStringLiteral("basetolka.zip.txt")), out.filePath(QStringLiteral("basetolka.zz1")),
+                           out.filePath(QStringLiteral("autre.z01"))};
+    for (const QString& path : stale + kept) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("ancienne archive");
+    }
+    const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{zip_path, volume_size, false});
+    QCOMPARE(result.code, int(ExportOk));
+    QCOMPARE(ws.ui.texts(), QStringList{QStringLiteral("Exportation réalisée avec succès")});
+    QStringList expected;
+    for (const QString& path : result.written + kept)
+        expected << QFileInfo(path).fileName();
+    expected.sort();
+    QCOMPARE(test::folder_files(out.path()), expected);
+    const test::ProgramRun tested = test::run_program(seven_zip_program(), {QStringLiteral("t"), zip_path});
+    QVERIFY2(tested.exit_code == 0, tested.output.constData());
+}
+
+void TestExport::failures_data()
+{
+    QTest::addColumn<QString>("destination");  // relative to a scratch folder
+    QTest::addColumn<quint64>("volume_size");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("file_failure");
+    QTest::newRow("destination in a missing folder")
+        << QStringLiteral("absent/basetolka.zip") << quint64(0)
+        << QStringLiteral("Erreur n° 2 : Impossible de créer le fichier de l'archive (dossier absent ou protégé en écriture).")
+        << true;
+    QTest::newRow("destination under a file")
+        << QStringLiteral("fichier/basetolka.zip") << floppy_volume_size
+        << QStringLiteral("Erreur n° 2 : Impossible de créer le fichier de l'archive (dossier absent ou protégé en écriture).")
+        << true;
+    QTest::newRow("volume below 64 Ko") << QStringLiteral("basetolka.zip") << quint64(1000)
+                                       << QStringLiteral("Erreur n° 7 : Taille de volume incorrecte : au moins 64 Ko et moins de 4 Go.")
+                                       << false;
+}
+
+// Reported with its code; nothing is left behind and the database goes on working.
+void TestExport::failures()
+{
+    QFETCH(QString, destination);
+    QFETCH(quint64, volume_size);
+    QFETCH(QString, message);
+    QFETCH(bool, file_failure);
+    test::Workspace ws;
+    ws.configure();
+    QTemporaryDir out;
+    QFile blocker(out.filePath(QStringLiteral("fichier")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{out.filePath(destination), volume_size, false});
+    QVERIFY(result.code != ExportOk);
+    QVERIFY(result.written.isEmpty());
+    QCOMPARE(ws.ui.shown().size(), 1);
+    QCOMPARE(ws.ui.last_text().section(QLatin1Char('\n'), 0, 0), message);
+    QCOMPARE(int(ws.ui.shown().last().icon), int(Icon::Critical));
+    QCOMPARE(ws.ui.failures(), file_failure ? 1 : 0);
+    QCOMPARE(test::folder_files(out.path()), QStringList{QStringLiteral("fichier")});
+    check_database_still_works(ws);
+}
+
+// A file that cannot be read: the skipped-file message, then the result; an earlier archive
+// stays as it was.
+void TestExport::unreadable_file_skipped()
+{
+    test::LocaleGuard french(test::french());
+    QTemporaryDir out;
+    ScriptedUi ui;
+    const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
+    {
+        QFile earlier(zip_path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("archive précédente");
+    }
+    const ExportResult result = archive_file(ui, out.filePath(QStringLiteral("absent.mdb")), entry_name,
+                                             QDateTime::currentDateTime(), ExportRequest{zip_path, 0, false});
+    QCOMPARE(result.code, int(ExportNothingArchived));
+    QCOMPARE(ui.texts(), (QStringList{QStringLiteral("Impossible de traiter 'vaviveruv2.mdb. Erreur n° 4 : Le fichier ne peut pas être lu."),
+                                      QStringLiteral("Erreur n° 5 : Aucun fichier n'a été archivé.")}));
+    QCOMPARE(int(ui.shown().first().icon), int(Icon::Critical));
+    QCOMPARE(test::file_bytes(zip_path), QByteArray("archive précédente"));
+}
+
+void TestExport::command_line()
+{
+    test::Workspace ws;
+    ws.configure();
+    grow(ws, 3000000);
+    ws.db().close();
+    QTemporaryDir out;
+    const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
+    const QString cli = qEnvironmentVariable("TOLKA_CLI");
+    QVERIFY(!cli.isEmpty());
+
+    const test::ProgramRun run = test::run_program(
+        cli, {QStringLiteral("--dir"), ws.dir(), QStringLiteral("export"), zip_path, QStringLiteral("--volume-size"),
+              QStringLiteral("1457664")});
+    QCOMPARE(run.exit_code, 0);
+    const QStringList printed = QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(printed, expected_volumes(zip_path, 3));
+    QVERIFY(run.errors.contains("Exportation réalisée avec succès"));
+    const test::ProgramRun tested = test::run_program(seven_zip_program(), {QStringLiteral("t"), zip_path});
+    QVERIFY2(tested.exit_code == 0, tested.output.constData());
+
+    const test::ProgramRun unwritable = test::run_program(
+        cli, {QStringLiteral("--dir"), ws.dir(), QStringLiteral("export"), out.filePath(QStringLiteral("absent/b.zip"))});
+    QCOMPARE(unwritable.exit_code, 3);
+    QVERIFY(unwritable.errors.contains("Erreur n° 2 : "));
+
+    const test::ProgramRun usage = test::run_program(
+        cli, {QStringLiteral("--dir"), ws.dir(), QStringLiteral("export"), zip_path, QStringLiteral("--volume-size"),
+              QStringLiteral("beaucoup")});
+    QCOMPARE(usage.exit_code, 1);
+}
+
+QTEST_GUILESS_MAIN(TestExport)
+#include "tst_export.moc"

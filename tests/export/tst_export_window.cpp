@@ -1,0 +1,158 @@
+// The "Exporter la base" dialog and its menu item: the choices map to the export's request,
+// and Cancel leaves everything as it was.
+
+#include "app/main_window.h"
+#include "export/export_dialog.h"
+#include "support/workspace.h"
+#include "zip_tools.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace tolka;
+
+namespace {
+
+// Runs `act` on the export dialog as soon as it is shown modally.
+void when_dialog_shown(std::function<void(ExportDialog*)> act)
+{
+    QTimer::singleShot(10, [act] {
+        if (auto* dialog = qobject_cast<ExportDialog*>(QApplication::activeModalWidget()))
+            act(dialog);
+        else
+            when_dialog_shown(act);
+    });
+}
+
+template <typename W>
+W* control(QWidget* dialog, const char* name)
+{
+    W* w = dialog->findChild<W*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("missing control %s", name);
+    return w;
+}
+
+} // namespace
+
+class TestExportWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void defaults();
+    void request_data();
+    void request();
+    void menu_data();
+    void menu();
+};
+
+void TestExportWindow::defaults()
+{
+    ExportDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Exporter la base"));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(control<QLineEdit>(&dialog, "txtDestination")->text(),
+             QDir(documents.isEmpty() ? QDir::homePath() : documents).filePath(QStringLiteral("basetolka.zip")));
+    auto* volumes = control<QComboBox>(&dialog, "cmbVolumes");
+    QStringList items;
+    for (int i = 0; i < volumes->count(); ++i)
+        items << volumes->itemText(i);
+    QCOMPARE(items, (QStringList{QStringLiteral("Aucun fractionnement"), QStringLiteral("1,44 Mo (disquette)"),
+                                 QStringLiteral("100 Mo"), QStringLiteral("650 Mo (CD)"), QStringLiteral("Autre taille")}));
+    QCOMPARE(volumes->currentIndex(), 0);
+    QCOMPARE(control<QCheckBox>(&dialog, "chkSupport")->text(),
+             QStringLiteral("Demander un nouveau support pour chaque volume"));
+    QCOMPARE(control<QSpinBox>(&dialog, "spnTaille")->suffix(), QStringLiteral(" Mo"));
+    QCOMPARE(dialog.request().volume_size, quint64(0));
+    QVERIFY(!dialog.request().ask_each_volume);
+}
+
+void TestExportWindow::request_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("custom_mo");
+    QTest::addColumn<bool>("ask");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<quint64>("volume_size");
+    QTest::addColumn<bool>("asked");
+    const QString zip = QStringLiteral("/media/cle/basetolka.zip");
+    QTest::newRow("no split, never asks") << zip << 0 << 0 << true << zip << quint64(0) << false;
+    QTest::newRow("floppy disks") << zip << 1 << 0 << true << zip << quint64(1457664) << true;
+    QTest::newRow("100 Mo") << zip << 2 << 0 << false << zip << quint64(104857600) << false;
+    QTest::newRow("650 Mo") << zip << 3 << 0 << false << zip << quint64(681574400) << false;
+    QTest::newRow("custom size") << zip << 4 << 5 << true << zip << quint64(5242880) << true;
+    QTest::newRow("name without .zip") << QStringLiteral("/media/cle/sauvegarde") << 0 << 0 << false
+                                       << QStringLiteral("/media/cle/sauvegarde.zip") << quint64(0) << false;
+}
+
+void TestExportWindow::request()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, choice);
+    QFETCH(int, custom_mo);
+    QFETCH(bool, ask);
+    QFETCH(QString, destination);
+    QFETCH(quint64, volume_size);
+    QFETCH(bool, asked);
+    ExportDialog dialog;
+    control<QLineEdit>(&dialog, "txtDestination")->setText(typed);
+    control<QComboBox>(&dialog, "cmbVolumes")->setCurrentIndex(choice);
+    if (custom_mo > 0)
+        control<QSpinBox>(&dialog, "spnTaille")->setValue(custom_mo);
+    control<QCheckBox>(&dialog, "chkSupport")->setChecked(ask);
+    QCOMPARE(control<QSpinBox>(&dialog, "spnTaille")->isEnabled(), choice == 4);
+    const ExportRequest r = dialog.request();
+    QCOMPARE(r.destination, destination);
+    QCOMPARE(r.volume_size, volume_size);
+    QCOMPARE(r.ask_each_volume, asked);
+}
+
+void TestExportWindow::menu_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("OK exports") << true;
+    QTest::newRow("Cancel writes nothing") << false;
+}
+
+void TestExportWindow::menu()
+{
+    QFETCH(bool, accept);
+    test::Workspace ws;
+    ws.configure();
+    QTemporaryDir out;
+    const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
+    MainWindow window(ws.state, ws.ui);
+    QAction* item = window.item(QStringLiteral("mnuexp"));
+    QVERIFY(item && item->isEnabled());
+    when_dialog_shown([&](ExportDialog* dialog) {
+        control<QLineEdit>(dialog, "txtDestination")->setText(zip_path);
+        QTest::mouseClick(control<QPushButton>(dialog, accept ? "btnOK" : "btnCancel"), Qt::LeftButton);
+    });
+    item->trigger();
+    if (accept) {
+        QCOMPARE(test::folder_files(out.path()), QStringList{QStringLiteral("basetolka.zip")});
+        QCOMPARE(ws.ui.texts(), QStringList{QStringLiteral("Exportation réalisée avec succès")});
+    } else {
+        QVERIFY(test::folder_files(out.path()).isEmpty());
+        QVERIFY(ws.ui.shown().isEmpty());
+    }
+    ws.db().exec(QStringLiteral("UPDATE config SET libelle = ?"), {QStringLiteral("Après l'export")});
+    QCOMPARE(int(ws.restart()), int(StartupResult::Ready));
+    QCOMPARE(ws.state.libelle_etab, QStringLiteral("Après l'export"));
+}
+
+QTEST_MAIN(TestExportWindow)
+#include "tst_export_window.moc"

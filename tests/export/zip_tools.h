@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace tolka::test {
+
+// The full path of a program on PATH; the test fails, naming the missing package, when it
+// is not installed.
+QString required_program(const QString& name, const QString& package);
+
+struct ProgramRun {
+    int exit_code = -1;
+    QByteArray output;  // standard output
+    QByteArray errors;  // standard error
+};
+ProgramRun run_program(const QString& program, const QStringList& args, const QString& folder = QString());
+
+QByteArray file_bytes(const QString& path);
+// The files of a folder, by name.
+QStringList folder_files(const QString& folder);
+
+} // namespace tolka::test
