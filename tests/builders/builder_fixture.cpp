@@ -4,6 +4,7 @@
 #include "setup/subsections.h"
 
 #include <QSet>
+#include <QTest>
 
 namespace tolka::test {
 
@@ -151,6 +152,13 @@ int BuilderFixture::cell_count(qint16 numero)
 {
     return ws.count(QStringLiteral("tableaux WHERE finess = ? AND annee = ? AND numero = ?"),
                     {ws.state.finess_courant, ws.state.annee_courante, numero});
+}
+
+void locale_rows()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("French") << french();
+    QTest::newRow("English") << english();
 }
 
 Grid localised(const Grid& french)

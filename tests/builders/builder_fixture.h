@@ -50,6 +50,9 @@ private:
     std::unique_ptr<CellStore> m_store;
 };
 
+// The column "locale" of a test's data: French, then English settings.
+void locale_rows();
+
 // A grid written with "," as the decimal separator, as the current locale writes it.
 Grid localised(const Grid& french);
 

@@ -21,9 +21,7 @@ private Q_SLOTS:
 
 void TestSynthese::synthesis_and_final_data()
 {
-    QTest::addColumn<QLocale>("locale");
-    QTest::newRow("French") << french();
-    QTest::newRow("English") << english();
+    locale_rows();
 }
 
 // Two receiving sub-sections and the structure, the medicines given free, and the final

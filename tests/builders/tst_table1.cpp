@@ -16,9 +16,7 @@ private Q_SLOTS:
 
 void TestTable1::sub_sections_and_totals_data()
 {
-    QTest::addColumn<QLocale>("locale");
-    QTest::newRow("French") << french();
-    QTest::newRow("English") << english();
+    locale_rows();
 }
 
 // Columns in section then sub-section order; subtotals rounded halves to even before the

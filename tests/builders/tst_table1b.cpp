@@ -21,9 +21,7 @@ private Q_SLOTS:
 
 void TestTable1B::shares_data()
 {
-    QTest::addColumn<QLocale>("locale");
-    QTest::newRow("French") << french();
-    QTest::newRow("English") << english();
+    locale_rows();
 }
 
 // Keys 300 and 100 share L = 1000 as 750 and 250; group 4 counts in the key of section 6

@@ -17,9 +17,7 @@ private Q_SLOTS:
 
 void TestTable1C::distribution_data()
 {
-    QTest::addColumn<QLocale>("locale");
-    QTest::newRow("French") << french();
-    QTest::newRow("English") << english();
+    locale_rows();
 }
 
 // Rows of sections 4 then 6, columns of sections 1 then 2; a missing pair shows "0", the first

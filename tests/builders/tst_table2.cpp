@@ -46,9 +46,7 @@ private Q_SLOTS:
 
 void TestTable2::step_down_data()
 {
-    QTest::addColumn<QLocale>("locale");
-    QTest::newRow("French") << french();
-    QTest::newRow("English") << english();
+    locale_rows();
 }
 
 // Net charges and medical logistics from Table 1B, work units at their unit cost (section 4
