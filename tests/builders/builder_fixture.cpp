@@ -50,6 +50,17 @@ BuilderFixture::BuilderFixture()
     m_store = std::make_unique<CellStore>(db, ws.state.finess_courant, ws.state.annee_courante);
 }
 
+void BuilderFixture::use_year(const QString& finess, qint16 annee)
+{
+    ws.state.finess_courant = finess;
+    ws.state.annee_courante = annee;
+    if (ws.count(QStringLiteral("recollement WHERE finess = ? AND annee = ?"), {finess, annee}) == 0)
+        ws.db().exec(QStringLiteral("INSERT INTO recollement (finess, annee, compte603, compte672, compte675, medgratuit, "
+                                    "autres_dep) VALUES (?, ?, 0, 0, 0, 0, 0)"),
+                     {finess, annee});
+    m_store = std::make_unique<CellStore>(ws.db(), finess, annee);
+}
+
 int BuilderFixture::add(int numSI, int typeSSI, const QString& label, const QVariantMap& amounts)
 {
     Database& db = ws.db();

@@ -22,6 +22,10 @@ class BuilderFixture {
 public:
     BuilderFixture();
 
+    // Works from now on on another establishment or year (its reconciliation row created,
+    // amounts 0, when missing), as after a change of configuration.
+    void use_year(const QString& finess, qint16 annee);
+
     // A sub-section with its charge row (amounts 0, UO a single space), then `amounts` set on
     // that row (charge column name to value). Returns its numSSI.
     int add(int numSI, int typeSSI, const QString& label, const QVariantMap& amounts = {});

@@ -8,6 +8,31 @@
 using namespace tolka;
 using namespace tolka::test;
 
+namespace {
+
+// Every kind of entry the builders read, each amount multiplied by `scale`.
+void whole_example(BuilderFixture& f, double scale)
+{
+    const auto x = [scale](double v) { return QVariant(v * scale); };
+    const int medecine = f.add(1, 1, QStringLiteral("Médecine"),
+                               {{"groupe1", x(1000)}, {"groupe2", x(400)}, {"med_ded_mad", x(250)},
+                                {"reconst_hono", x(300)}, {"recsubs_pmed", x(-60)}, {"UO", QStringLiteral("Journée")},
+                                {"nbuo", x(30)}});
+    const int psy = f.add(2, 1, QStringLiteral("Psychiatrie"),
+                          {{"groupe1", x(500)}, {"groupe2", x(100)}, {"recsubs", x(-500)}, {"recsubs_smur", x(-300)}});
+    const int labo = f.add(4, 1, QStringLiteral("Laboratoires"), {{"groupe1", x(400)}, {"nbuo", x(50)}});
+    const int hemo = f.add(6, 1, QStringLiteral("Hémodialyse"), {{"groupe1", x(200)}, {"groupe4", x(10)}, {"nbuo", 10}});
+    f.add(3, 1, QStringLiteral("Structure"), {{"groupe1", x(300)}, {"credexc", x(-25)}});
+    f.add(5, 2, QStringLiteral("Logistique Médicale"), {{"groupe1", x(250)}});
+    f.add(5, 1, QStringLiteral("Logistique générale"), {{"groupe1", x(150)}});
+    f.distribute(labo, medecine, x(30));
+    f.distribute(labo, psy, x(20));
+    f.distribute(hemo, psy, x(3));
+    f.set_reconciliation({{"compte603", x(1000)}, {"medgratuit", x(120.5)}, {"autres_dep", x(40)}});
+}
+
+} // namespace
+
 class TestSynthese : public QObject {
     Q_OBJECT
 
@@ -17,6 +42,7 @@ private Q_SLOTS:
     void amounts_all_zero();
     void no_reconciliation_row();
     void table2_without_cells();
+    void other_establishments_and_years_ignored();
 };
 
 void TestSynthese::synthesis_and_final_data()
@@ -127,6 +153,38 @@ void TestSynthese::table2_without_cells()
     QVERIFY(f.ws.ui.shown().isEmpty());
     QCOMPARE(f.cell_count(TableSynthese), 0);
     QCOMPARE(f.cell_count(TableFinal), 0);
+}
+
+// The same entries give the same tables whatever other establishments and years hold,
+// including their own cells.
+void TestSynthese::other_establishments_and_years_ignored()
+{
+    BuilderFixture alone;
+    whole_example(alone, 1);
+    alone.run();
+
+    BuilderFixture f;
+    const QString finess = f.ws.state.finess_courant;
+    const qint16 annee = f.ws.state.annee_courante;
+    f.use_year(QStringLiteral("750000002"), annee);
+    whole_example(f, 3);
+    f.run();
+    f.use_year(finess, annee - 1);
+    whole_example(f, 7);
+    f.run();
+    f.use_year(finess, annee);
+    whole_example(f, 1);
+    f.run();
+
+    QVERIFY(f.ws.ui.shown().isEmpty());
+    for (const qint16 numero : {Table1, Table1B, Table1C, Table2, TableSynthese, TableFinal}) {
+        READ_GRID(expected, alone, numero);
+        READ_GRID(grid, f, numero);
+        QVERIFY(!grid.isEmpty());
+        COMPARE_GRID(grid, expected);
+    }
+    QCOMPARE(f.ws.count(QStringLiteral("tableaux WHERE finess = ?"), {QStringLiteral("750000002")}),
+             alone.ws.count(QStringLiteral("tableaux")));
 }
 
 QTEST_GUILESS_MAIN(TestSynthese)
