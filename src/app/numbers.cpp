@@ -80,6 +80,21 @@ void rounded_digits(double value, int decimals, QString* int_digits, QString* fr
         int_digits->remove(0, 1);
 }
 
+// The digits of the shortest form with at most `digits` significant digits, written with
+// ASCII digits, "-" for negatives, "E" before an exponent and the locale's decimal separator,
+// whatever the locale's own digits and signs are (the text must survive the ANSI files).
+QString plain_digits(double value, int digits, const QLocale& locale)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return QStringLiteral("0");
+    QString s = QLocale::c().toString(value, 'g', digits);
+    s.replace(QLatin1Char('e'), QLatin1Char('E'));
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    if (point >= 0)
+        s.replace(point, 1, locale.decimalPoint());
+    return s;
+}
+
 } // namespace
 
 std::optional<double> parse_number(const QString& text, const QLocale& locale)
@@ -95,6 +110,9 @@ std::optional<double> parse_number(const QString& text, const QLocale& locale)
     }
     if (s.startsWith(QLatin1Char('+')))
         s.remove(0, 1);
+    // plain_text writes "-" whatever the locale's own minus sign.
+    if (s.startsWith(QLatin1Char('-')) && locale.negativeSign() != QLatin1String("-"))
+        s.replace(0, 1, locale.negativeSign());
     bool ok = false;
     const double v = locale.toDouble(s, &ok);
     if (!ok || !std::isfinite(v))
@@ -104,20 +122,12 @@ std::optional<double> parse_number(const QString& text, const QLocale& locale)
 
 QString plain_text(double value, const QLocale& locale)
 {
-    if (value == 0.0 || !std::isfinite(value))
-        return QStringLiteral("0");
-    QLocale loc(locale);
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    return loc.toString(value, 'g', 15);
+    return plain_digits(value, 15, locale);
 }
 
 QString plain_text_single(float value, const QLocale& locale)
 {
-    if (value == 0.0f || !std::isfinite(value))
-        return QStringLiteral("0");
-    QLocale loc(locale);
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    return loc.toString(static_cast<double>(value), 'g', 7);
+    return plain_digits(static_cast<double>(value), 7, locale);
 }
 
 std::optional<qint32> whole(double value)
