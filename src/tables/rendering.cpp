@@ -187,36 +187,38 @@ QString chaine_nbsp(int n)
     return n > 0 ? QStringLiteral("&nbsp;").repeated(n) : QString();
 }
 
-QString format_cellule(const QString& text, bool bold, Alignment alignment, CellMarker marker, const QLocale& locale)
+namespace {
+
+void append_cell(QString& out, const QString& text, bool bold, Alignment alignment, CellMarker marker,
+                 const NumberReader& numbers, const QLocale& locale)
 {
-    QString shown;
+    out += opening_tag(alignment);
+    if (bold)
+        out += QStringLiteral("<b>");
     switch (marker) {
     case CellMarker::Header: {
         // The padding comes from the text as stored, before its characters are escaped.
         const int n = 10 - static_cast<int>(character_count(text) / 2);
-        shown = chaine_nbsp(n) + espaces_nbsp(html_escape(text)) + chaine_nbsp(n);
+        out += chaine_nbsp(n) + espaces_nbsp(html_escape(text)) + chaine_nbsp(n);
         break;
     }
     case CellMarker::TwoDecimals:
     case CellMarker::None: {
-        const std::optional<double> number = parse_number(text, locale);
+        const std::optional<double> number = numbers.read(text);
         if (!number)
-            shown = html_escape(text);
+            out += html_escape(text);
         else if (marker == CellMarker::TwoDecimals)
-            shown = format_two_decimals_spaced(*number, locale);
+            out += format_two_decimals_spaced(*number, locale);
         else
-            shown = format_whole_spaced(*number);
+            out += format_whole_spaced(*number);
         break;
     }
     }
-    if (bold)
-        return opening_tag(alignment) + QStringLiteral("<b>") + shown + QStringLiteral("</b></td>");
-    return opening_tag(alignment) + shown + QStringLiteral("</td>");
+    out += bold ? QStringLiteral("</b></td>") : QStringLiteral("</td>");
 }
 
-Written gentab_csv(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero)
+Written write_csv(UserInterface& ui, const QString& path, const Rectangle& rect)
 {
-    const Rectangle rect = read_rectangle(state, numero);
     QStringList lines;
     const bool complete = walk_rows(rect, [&lines](int, const QList<const QString*>& texts) {
         QString line;
@@ -227,23 +229,44 @@ Written gentab_csv(WorkingState& state, UserInterface& ui, const QString& path, 
     return finish(ui, path, lines, rect.cells.isEmpty(), complete);
 }
 
-Written gentab_html(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero, const QString& title)
+Written write_html(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero, const QString& title,
+                   const Rectangle& rect)
 {
-    const Rectangle rect = read_rectangle(state, numero);
     QStringList lines;
     entete(lines, title, state.title_line());
     const QLocale locale;
+    const NumberReader numbers(locale);
     const bool complete = walk_rows(rect, [&](int r, const QList<const QString*>& texts) {
         QString line = QStringLiteral("<tr>");
         for (int i = 0; i < texts.size(); ++i) {
             const CellStyle s = cell_style(numero, r, rect.first_column + i, rect.last_row, rect.last_column);
-            line += format_cellule(*texts.at(i), s.bold, s.alignment, s.marker, locale);
+            append_cell(line, *texts.at(i), s.bold, s.alignment, s.marker, numbers, locale);
         }
-        lines << line + QStringLiteral("</tr>");
+        line += QStringLiteral("</tr>");
+        lines << line;
     });
     if (complete)
         lines << QStringLiteral("</table></body></html>");
     return finish(ui, path, lines, rect.cells.isEmpty(), complete);
+}
+
+} // namespace
+
+QString format_cellule(const QString& text, bool bold, Alignment alignment, CellMarker marker, const QLocale& locale)
+{
+    QString out;
+    append_cell(out, text, bold, alignment, marker, NumberReader(locale), locale);
+    return out;
+}
+
+Written gentab_csv(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero)
+{
+    return write_csv(ui, path, read_rectangle(state, numero));
+}
+
+Written gentab_html(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero, const QString& title)
+{
+    return write_html(state, ui, path, numero, title, read_rectangle(state, numero));
 }
 
 QStringList render_table(WorkingState& state, UserInterface& ui, const RenderedTable& table, bool open)
@@ -252,9 +275,11 @@ QStringList render_table(WorkingState& state, UserInterface& ui, const RenderedT
     const QString csv = state.output_path(table.csv_ending());
     const QString html = state.output_path(table.html_ending());
     const bool done = run_db_action(ui, [&] {
-        if (gentab_csv(state, ui, csv, table.numero) != Written::None)
+        // Both files of one click show the same cells: they are read once.
+        const Rectangle rect = read_rectangle(state, table.numero);
+        if (write_csv(ui, csv, rect) != Written::None)
             written << csv;
-        if (gentab_html(state, ui, html, table.numero, table.title) != Written::None)
+        if (write_html(state, ui, html, table.numero, table.title, rect) != Written::None)
             written << html;
     });
     if (done && open)

@@ -235,6 +235,11 @@ void NumbersTest::parse_data()
     QTest::newRow("en comma is not a decimal") << "en" << "2,5" << false << 0.0;
     QTest::newRow("en space is not a grouping") << "en" << "1 234" << false << 0.0;
     QTest::newRow("digits-only label") << "fr" << "2003" << true << 2003.0;
+    QTest::newRow("leading zeros") << "en" << "007" << true << 7.0;
+    QTest::newRow("long plain form") << "fr" << "-123456789012345678,25" << true << -123456789012345678.25;
+    QTest::newRow("fr trailing separator") << "fr" << "12," << true << 12.0;
+    QTest::newRow("fr leading separator") << "fr" << ",5" << true << 0.5;
+    QTest::newRow("two separators") << "fr" << "1,2,3" << false << 0.0;
     QTest::newRow("surrounding spaces") << "en" << "  12  " << true << 12.0;
     QTest::newRow("plus sign") << "en" << "+3" << true << 3.0;
     QTest::newRow("exponent") << "fr" << "1,5E+20" << true << 1.5e20;
