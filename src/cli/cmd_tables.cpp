@@ -4,6 +4,8 @@
 #include "tables/generation.h"
 #include "tables/rendering.h"
 
+#include <QDir>
+
 namespace tolka {
 
 namespace {
@@ -38,7 +40,7 @@ int run_render(CliContext& c)
     c.ui.set_open_documents(open);
     for (const RenderedTable* table : chosen) {
         for (const QString& path : render_table(c.state, c.ui, *table, open))
-            c.out << path << Qt::endl;
+            c.out << QDir::toNativeSeparators(path) << Qt::endl;
         if (c.ui.failures() > 0)
             break;
     }

@@ -3,6 +3,7 @@
 #include "table_fixture.h"
 #include "tables/cell_store.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 
@@ -71,7 +72,7 @@ void TablesCliTest::render()
     QCOMPARE(r.status, status);
     QStringList expected;
     for (const QString& ending : endings)
-        expected << ws.state.output_path(ending);
+        expected << QDir::toNativeSeparators(ws.state.output_path(ending));
     QCOMPARE(r.out, expected);
     QCOMPARE(r.err.count(k_shortage), shortages);
     for (const QString& path : expected)
