@@ -80,44 +80,105 @@ void rounded_digits(double value, int decimals, QString* int_digits, QString* fr
         int_digits->remove(0, 1);
 }
 
+// The digits of the shortest form with at most `digits` significant digits, written with
+// ASCII digits, "-" for negatives, "E" before an exponent and the locale's decimal separator,
+// whatever the locale's own digits and signs are (the text must survive the ANSI files).
+QString plain_digits(double value, int digits, const QLocale& locale)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return QStringLiteral("0");
+    QString s = QLocale::c().toString(value, 'g', digits);
+    s.replace(QLatin1Char('e'), QLatin1Char('E'));
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    if (point >= 0)
+        s.replace(point, 1, locale.decimalPoint());
+    return s;
+}
+
 } // namespace
 
-std::optional<double> parse_number(const QString& text, const QLocale& locale)
+NumberReader::NumberReader(const QLocale& locale)
+    : m_locale(locale), m_group(locale.groupSeparator()), m_negative(locale.negativeSign())
 {
+    const QString point = locale.decimalPoint();
+    if (point.size() == 1)
+        m_decimal = point.at(0);
+}
+
+std::optional<double> NumberReader::read(const QString& text) const
+{
+    // The plain form that plain_text writes.
+    const qsizetype n = text.size();
+    if (n > 0 && n < 64 && !m_decimal.isNull()) {
+        char16_t buffer[64];
+        qsizetype i = 0;
+        int digits_before = 0;
+        int digits_after = 0;
+        bool point = false;
+        bool plain = true;
+        if (text.at(0) == QLatin1Char('-')) {
+            buffer[0] = u'-';
+            i = 1;
+        }
+        for (; i < n && plain; ++i) {
+            const QChar c = text.at(i);
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+                buffer[i] = c.unicode();
+                ++(point ? digits_after : digits_before);
+            } else if (c == m_decimal && !point) {
+                buffer[i] = u'.';
+                point = true;
+            } else {
+                plain = false;
+            }
+        }
+        if (plain && digits_before > 0 && (!point || digits_after > 0)) {
+            bool ok = false;
+            const double v = QLocale::c().toDouble(QStringView(buffer, n), &ok);
+            if (ok && std::isfinite(v))
+                return v;
+            return std::nullopt;
+        }
+    }
+    // A number holds at least one digit: a label without any is not one.
+    bool digit = false;
+    for (QChar c : text)
+        digit = digit || c.isDigit();
+    if (!digit)
+        return std::nullopt;
     QString s = text.trimmed();
     if (s.isEmpty())
         return std::nullopt;
-    const QString group = locale.groupSeparator();
-    if (group.size() == 1 && is_space_like(group.at(0))) {
+    if (m_group.size() == 1 && is_space_like(m_group.at(0))) {
         for (QChar& c : s)
             if (is_space_like(c))
-                c = group.at(0);
+                c = m_group.at(0);
     }
     if (s.startsWith(QLatin1Char('+')))
         s.remove(0, 1);
+    // plain_text writes "-" whatever the locale's own minus sign.
+    if (s.startsWith(QLatin1Char('-')) && m_negative != QLatin1String("-"))
+        s.replace(0, 1, m_negative);
     bool ok = false;
-    const double v = locale.toDouble(s, &ok);
+    const double v = m_locale.toDouble(s, &ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
 }
 
+std::optional<double> parse_number(const QString& text, const QLocale& locale)
+{
+    return NumberReader(locale).read(text);
+}
+
 QString plain_text(double value, const QLocale& locale)
 {
-    if (value == 0.0 || !std::isfinite(value))
-        return QStringLiteral("0");
-    QLocale loc(locale);
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    return loc.toString(value, 'g', 15);
+    return plain_digits(value, 15, locale);
 }
 
 QString plain_text_single(float value, const QLocale& locale)
 {
-    if (value == 0.0f || !std::isfinite(value))
-        return QStringLiteral("0");
-    QLocale loc(locale);
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    return loc.toString(static_cast<double>(value), 'g', 7);
+    return plain_digits(static_cast<double>(value), 7, locale);
 }
 
 std::optional<qint32> whole(double value)

@@ -16,6 +16,20 @@ namespace tolka {
 std::optional<double> parse_number(const QString& text, const QLocale& locale = QLocale());
 inline bool is_number(const QString& text) { return parse_number(text).has_value(); }
 
+// parse_number for many texts under one locale: the locale's signs are looked up once, and a
+// text in the plain form (digits, a leading "-", one decimal separator) is read directly.
+class NumberReader {
+public:
+    explicit NumberReader(const QLocale& locale = QLocale());
+    std::optional<double> read(const QString& text) const;
+
+private:
+    QLocale m_locale;
+    QChar m_decimal;  // the decimal separator when it is one character, else a null QChar
+    QString m_group;
+    QString m_negative;
+};
+
 // Plain text of a number: no grouping, a leading "-" for negatives, no decimal part for
 // whole values, at most 15 significant digits, the locale's separator, never "-0".
 QString plain_text(double value, const QLocale& locale = QLocale());

@@ -15,7 +15,8 @@ void CellStore::ecrit_cellule(qint16 numero, qint16 ligne, qint16 colonne, const
             m_db, QStringLiteral("INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) VALUES (?, ?, ?, ?, ?, ?)"));
     // An empty text is stored as a text of length zero, never as a missing value.
     const QString text = valeur.isNull() ? QStringLiteral("") : valeur;
-    m_insert->bind(numero).bind(ligne).bind(colonne).bind(text).bind(m_finess).bind(m_annee).exec();
+    // Bound as int: a 16-bit value would travel as text.
+    m_insert->bind(int{numero}).bind(int{ligne}).bind(int{colonne}).bind(text).bind(m_finess).bind(int{m_annee}).exec();
 }
 
 QList<Cell> CellStore::read_table(qint16 numero)
@@ -23,7 +24,7 @@ QList<Cell> CellStore::read_table(qint16 numero)
     QList<Cell> cells;
     Query q(m_db, QStringLiteral("SELECT ligne, colonne, valeur FROM tableaux WHERE finess = ? AND annee = ? AND numero = ? "
                                  "ORDER BY ligne, colonne"));
-    q.bind(m_finess).bind(m_annee).bind(numero).exec();
+    q.bind(m_finess).bind(int{m_annee}).bind(int{numero}).exec();
     while (q.next())
         cells << Cell{static_cast<qint16>(q.value(0).toInt()), static_cast<qint16>(q.value(1).toInt()), q.value(2).toString()};
     return cells;
@@ -32,7 +33,7 @@ QList<Cell> CellStore::read_table(qint16 numero)
 void CellStore::clear()
 {
     m_insert.reset();
-    m_db.exec(QStringLiteral("DELETE FROM tableaux WHERE finess = ? AND annee = ?"), {m_finess, m_annee});
+    m_db.exec(QStringLiteral("DELETE FROM tableaux WHERE finess = ? AND annee = ?"), {m_finess, int{m_annee}});
     m_db.exec(QStringLiteral("DELETE FROM tableaux WHERE finess IS NULL"));
 }
 

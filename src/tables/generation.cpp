@@ -1,0 +1,116 @@
+#include "tables/generation.h"
+
+#include "app/actions.h"
+#include "app/working_state.h"
+#include "tables/builders.h"
+#include "tables/cell_store.h"
+
+#include <optional>
+
+namespace tolka {
+
+namespace {
+
+// The user interface as the builders see it during a run: counts what they show, and lifts
+// the busy pointer while a message waits for the user.
+class RunUi : public UserInterface {
+public:
+    explicit RunUi(UserInterface& ui) : m_ui(ui) {}
+
+    using UserInterface::ask;
+    using UserInterface::message;
+
+    void message(const QString& text, Icon icon, const QString& title) override
+    {
+        const Pause pause(*this);
+        m_ui.message(text, icon, title);
+    }
+    Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title) override
+    {
+        const Pause pause(*this);
+        return m_ui.ask(text, buttons, icon, title);
+    }
+    void report_failure(const QString& text) override
+    {
+        const Pause pause(*this);
+        m_ui.report_failure(text);
+    }
+    bool open_document(const QString& path, QString* error) override { return m_ui.open_document(path, error); }
+    void set_busy(bool busy) override
+    {
+        m_busy = busy;
+        m_ui.set_busy(busy);
+    }
+
+    int shown() const { return m_shown; }
+
+private:
+    struct Pause {
+        explicit Pause(RunUi& ui) : m_run(ui), m_was_busy(ui.m_busy)
+        {
+            ++m_run.m_shown;
+            if (m_was_busy)
+                m_run.m_ui.set_busy(false);
+        }
+        ~Pause()
+        {
+            if (m_was_busy)
+                m_run.m_ui.set_busy(true);
+        }
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+        RunUi& m_run;
+        bool m_was_busy;
+    };
+
+    UserInterface& m_ui;
+    bool m_busy = false;
+    int m_shown = 0;
+};
+
+} // namespace
+
+TableBuilders TableBuilders::standard()
+{
+    return TableBuilders{&calcul_tableau1, &calcul_tableau1b, &calcul_tableau1c, &calcul_tableau2, &calcul_synthese};
+}
+
+GenerationResult run_generation(WorkingState& state, UserInterface& ui, const TableBuilders& builders)
+{
+    GenerationResult result;
+    RunUi run_ui(ui);
+    state.erreur_tableaux = 0;
+    std::optional<DbError> failure;
+    {
+        const BusyGuard busy(run_ui);
+        try {
+            Transaction transaction(state.base);
+            CellStore cells(state.base, state.finess_courant, state.annee_courante);
+            cells.clear();
+            GenerationContext context{state, run_ui, cells};
+            builders.tableau1(context);
+            builders.tableau1b(context);
+            // The work-unit table is produced whatever Table 1B found.
+            builders.tableau1c(context);
+            if (state.erreur_tableaux != 1) {
+                builders.tableau2(context);
+                builders.synthese(context);
+            }
+            transaction.commit();
+        } catch (const DbError& error) {
+            failure = error;
+        }
+    }
+    result.messages = run_ui.shown();
+    if (failure) {
+        // The transaction is rolled back by now: the previous cells are intact.
+        report_db_error(ui, *failure);
+        result.failed = true;
+        ++result.messages;
+        return result;
+    }
+    result.complete = state.erreur_tableaux != 1;
+    return result;
+}
+
+} // namespace tolka

@@ -1,0 +1,290 @@
+#include "tables/rendering.h"
+
+#include "app/actions.h"
+#include "app/generated_files.h"
+#include "app/numbers.h"
+#include "app/working_state.h"
+#include "tables/cell_store.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <functional>
+
+namespace tolka {
+
+namespace {
+
+const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau");
+
+// The cells of one table and the rectangle they are laid out on.
+struct Rectangle {
+    QList<Cell> cells;
+    int first_row = 0;
+    int last_row = -1;
+    int first_column = 0;
+    int last_column = -1;
+};
+
+Rectangle read_rectangle(WorkingState& state, qint16 numero)
+{
+    Rectangle rect;
+    CellStore store(state.base, state.finess_courant, state.annee_courante);
+    rect.cells = store.read_table(numero);
+    if (rect.cells.isEmpty())
+        return rect;
+    // Ordered by ligne: the first and last cells hold the smallest and largest rows.
+    rect.first_row = rect.cells.first().ligne;
+    rect.last_row = rect.cells.last().ligne;
+    const auto [min_cell, max_cell] = std::minmax_element(
+        rect.cells.cbegin(), rect.cells.cend(), [](const Cell& a, const Cell& b) { return a.colonne < b.colonne; });
+    rect.first_column = min_cell->colonne;
+    rect.last_column = max_cell->colonne;
+    return rect;
+}
+
+// Walks the rectangle by counting positions, never comparing the stored coordinates; `row`
+// receives the row counter and that row's texts. Returns false when the cells ran out (a
+// missing cell shifts every later one, so the table cannot be shown further).
+bool walk_rows(const Rectangle& rect, const std::function<void(int r, const QList<const QString*>& texts)>& row)
+{
+    qsizetype next = 0;
+    const int width = rect.last_column - rect.first_column + 1;
+    QList<const QString*> texts;
+    texts.reserve(width);
+    for (int r = rect.first_row; r <= rect.last_row; ++r) {
+        if (next + width > rect.cells.size())
+            return false;
+        texts.clear();
+        for (int i = 0; i < width; ++i)
+            texts << &rect.cells.at(next++).valeur;
+        row(r, texts);
+    }
+    return true;
+}
+
+// Writes what was built; a table without any cell leaves no file, not even an older one, so
+// that a page never shows the cells of an earlier run.
+Written finish(UserInterface& ui, const QString& path, const QStringList& lines, bool empty, bool complete)
+{
+    if (empty) {
+        ui.critical(k_shortage);
+        QFile::remove(path);
+        return Written::None;
+    }
+    if (!complete)
+        ui.critical(k_shortage);
+    if (!write_text_file(ui, path, lines))
+        return Written::None;
+    return complete ? Written::Complete : Written::Partial;
+}
+
+QString opening_tag(Alignment alignment)
+{
+    switch (alignment) {
+    case Alignment::Left: return QStringLiteral("<td align=\"left\">");
+    case Alignment::Center: return QStringLiteral("<td align=\"center\">");
+    case Alignment::Right: break;
+    }
+    return QStringLiteral("<td align=\"right\">");
+}
+
+qsizetype character_count(const QString& text)
+{
+    qsizetype n = text.size();
+    for (QChar ch : text)
+        if (ch.isLowSurrogate())
+            --n;
+    return n;
+}
+
+} // namespace
+
+QString RenderedTable::short_name() const
+{
+    return ending.mid(QStringLiteral(".tableau").size());
+}
+
+const QList<RenderedTable>& rendered_tables()
+{
+    static const QList<RenderedTable> tables = {
+        {Table1, QStringLiteral("Tableau 1"), QStringLiteral("Tableau 1"), QStringLiteral(".tableau1")},
+        {Table1B, QStringLiteral("Tableau 1b : Logist. Médicale"),
+         QStringLiteral("Tableau 1B : Répartition de la logistique médicale"), QStringLiteral(".tableau1b")},
+        {Table2, QStringLiteral("Tableau 2"), QStringLiteral("Tableau 2"), QStringLiteral(".tableau2")},
+        {TableSynthese, QStringLiteral("Tableau de synthèse"), QStringLiteral("Tableau de synthèse"),
+         QStringLiteral(".tableau3")},
+        {TableFinal, QStringLiteral("Tableau Final"), QStringLiteral("Tableau Final"), QStringLiteral(".tableau4")},
+        {Table1C, QStringLiteral("Répartition des UO"), QStringLiteral("Répartition des UO"), QStringLiteral(".tableau1c")},
+    };
+    return tables;
+}
+
+const RenderedTable* find_rendered_table(const QString& short_name)
+{
+    for (const RenderedTable& t : rendered_tables())
+        if (t.short_name() == short_name)
+            return &t;
+    return nullptr;
+}
+
+CellStyle cell_style(qint16 numero, int r, int c, int last_row, int last_column)
+{
+    CellStyle s;
+    if (r == 0)
+        s.marker = CellMarker::Header;
+    // Where two alignment conditions hold, the later one wins.
+    switch (numero) {
+    case Table1:
+        s.bold = r == 0 || r == 1 || r == 7 || r == 9 || c == 0;
+        if (c == 0)
+            s.alignment = Alignment::Left;
+        if (r == 0 || r == 1)
+            s.alignment = Alignment::Center;
+        if (r == last_row && c != 0)
+            s.marker = CellMarker::TwoDecimals;
+        break;
+    case Table1B:
+        s.bold = r == 0 || c == 0;
+        if (c == 0)
+            s.alignment = Alignment::Left;
+        if (r == 0)
+            s.alignment = Alignment::Center;
+        if ((r == 5 || r == 10) && c != 0)
+            s.marker = CellMarker::TwoDecimals;
+        break;
+    case Table2:
+        s.bold = r == 0 || r == last_row || r == last_row - 2 || c == 0 || c == last_column || c == last_column - 2;
+        if (c == 0)
+            s.alignment = Alignment::Left;
+        if (r == 0)
+            s.alignment = Alignment::Center;
+        break;
+    case TableSynthese:
+    case TableFinal:
+        s.bold = c == 1;
+        if (c == 1)
+            s.alignment = Alignment::Left;
+        break;
+    case Table1C:
+        s.bold = r == 0 || c == 0 || c == last_column;
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+QString espaces_nbsp(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+    return out;
+}
+
+QString chaine_nbsp(int n)
+{
+    return n > 0 ? QStringLiteral("&nbsp;").repeated(n) : QString();
+}
+
+namespace {
+
+void append_cell(QString& out, const QString& text, bool bold, Alignment alignment, CellMarker marker,
+                 const NumberReader& numbers, const QLocale& locale)
+{
+    out += opening_tag(alignment);
+    if (bold)
+        out += QStringLiteral("<b>");
+    switch (marker) {
+    case CellMarker::Header: {
+        // The padding comes from the text as stored, before its characters are escaped.
+        const int n = 10 - static_cast<int>(character_count(text) / 2);
+        out += chaine_nbsp(n) + espaces_nbsp(html_escape(text)) + chaine_nbsp(n);
+        break;
+    }
+    case CellMarker::TwoDecimals:
+    case CellMarker::None: {
+        const std::optional<double> number = numbers.read(text);
+        if (!number)
+            out += html_escape(text);
+        else if (marker == CellMarker::TwoDecimals)
+            out += format_two_decimals_spaced(*number, locale);
+        else
+            out += format_whole_spaced(*number);
+        break;
+    }
+    }
+    out += bold ? QStringLiteral("</b></td>") : QStringLiteral("</td>");
+}
+
+Written write_csv(UserInterface& ui, const QString& path, const Rectangle& rect)
+{
+    QStringList lines;
+    const bool complete = walk_rows(rect, [&lines](int, const QList<const QString*>& texts) {
+        QString line;
+        for (const QString* text : texts)
+            line += csv_field(*text);
+        lines << line;
+    });
+    return finish(ui, path, lines, rect.cells.isEmpty(), complete);
+}
+
+Written write_html(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero, const QString& title,
+                   const Rectangle& rect)
+{
+    QStringList lines;
+    entete(lines, title, state.title_line());
+    const QLocale locale;
+    const NumberReader numbers(locale);
+    const bool complete = walk_rows(rect, [&](int r, const QList<const QString*>& texts) {
+        QString line = QStringLiteral("<tr>");
+        for (int i = 0; i < texts.size(); ++i) {
+            const CellStyle s = cell_style(numero, r, rect.first_column + i, rect.last_row, rect.last_column);
+            append_cell(line, *texts.at(i), s.bold, s.alignment, s.marker, numbers, locale);
+        }
+        line += QStringLiteral("</tr>");
+        lines << line;
+    });
+    if (complete)
+        lines << QStringLiteral("</table></body></html>");
+    return finish(ui, path, lines, rect.cells.isEmpty(), complete);
+}
+
+} // namespace
+
+QString format_cellule(const QString& text, bool bold, Alignment alignment, CellMarker marker, const QLocale& locale)
+{
+    QString out;
+    append_cell(out, text, bold, alignment, marker, NumberReader(locale), locale);
+    return out;
+}
+
+Written gentab_csv(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero)
+{
+    return write_csv(ui, path, read_rectangle(state, numero));
+}
+
+Written gentab_html(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero, const QString& title)
+{
+    return write_html(state, ui, path, numero, title, read_rectangle(state, numero));
+}
+
+QStringList render_table(WorkingState& state, UserInterface& ui, const RenderedTable& table, bool open)
+{
+    QStringList written;
+    const QString csv = state.output_path(table.csv_ending());
+    const QString html = state.output_path(table.html_ending());
+    const bool done = run_db_action(ui, [&] {
+        // Both files of one click show the same cells: they are read once.
+        const Rectangle rect = read_rectangle(state, table.numero);
+        if (write_csv(ui, csv, rect) != Written::None)
+            written << csv;
+        if (write_html(state, ui, html, table.numero, table.title, rect) != Written::None)
+            written << html;
+    });
+    if (done && open)
+        ouverture_htm(ui, html);
+    return written;
+}
+
+} // namespace tolka

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+namespace tolka {
+
+struct WorkingState;
+class UserInterface;
+
+// One table of the tables window: its number, its button's caption, the page title and the
+// ending of its two files (".csv" and ".htm" follow).
+struct RenderedTable {
+    qint16 numero;
+    QString button;
+    QString title;
+    QString ending;
+
+    // The name the command-line tool knows it by: "1", "1b", "2", "3", "4", "1c".
+    QString short_name() const;
+    QString csv_ending() const { return ending + QStringLiteral(".csv"); }
+    QString html_ending() const { return ending + QStringLiteral(".htm"); }
+};
+
+// The six tables in the order of the window's buttons.
+const QList<RenderedTable>& rendered_tables();
+// The table of that short name, or nullptr.
+const RenderedTable* find_rendered_table(const QString& short_name);
+
+// How a cell of a page is laid out (worked out from its table number and place, never stored).
+enum class Alignment { Right = 0, Left = 1, Center = 2 };
+enum class CellMarker {
+    None,        // a number is shown as a whole number, "### ### ##0"
+    Header,      // "T:10": a header, padded to about twenty characters, never number-formatted
+    TwoDecimals  // "I:2": a number is shown with two decimals, "### ##0.00"
+};
+
+struct CellStyle {
+    bool bold = false;
+    Alignment alignment = Alignment::Right;
+    CellMarker marker = CellMarker::None;
+};
+
+// The style of the cell at row r, column c of table `numero`, whose largest row and column
+// are last_row and last_column.
+CellStyle cell_style(qint16 numero, int r, int c, int last_row, int last_column);
+
+// The text with each space written as "&nbsp;".
+QString espaces_nbsp(const QString& text);
+// n times "&nbsp;"; the empty text when n is 0 or less.
+QString chaine_nbsp(int n);
+
+// The HTML of one cell: the opening tag of its alignment (with <b> when bold), the text
+// transformed by its marker and escaped, the closing tag.
+QString format_cellule(const QString& text, bool bold, Alignment alignment, CellMarker marker,
+                       const QLocale& locale = QLocale());
+
+// What a writer left on disk.
+enum class Written {
+    Complete,
+    Partial,  // the table lacked cells: the file holds the rows before the shortage
+    None      // the table has no cell: no file (an older file of that name is removed)
+};
+
+// The stored cells of table `numero` of the current establishment and year, read as a dense
+// rectangle: every position from the smallest to the largest row and column takes the next
+// cell in (ligne, colonne) order. A shortage shows "Pb lors de la réalisation du tableau".
+// Throw DbError.
+Written gentab_csv(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero);
+Written gentab_html(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero, const QString& title);
+
+// A button of the tables window: writes the CSV file, then the page, then opens the page when
+// `open`. Returns the paths written. A database failure is reported once and ends it.
+QStringList render_table(WorkingState& state, UserInterface& ui, const RenderedTable& table, bool open);
+
+} // namespace tolka

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tolka {
+
+struct WorkingState;
+class UserInterface;
+
+// Frmtab: one button per stored table, each writing the table's CSV file and page and opening
+// the page; not modal. It never recomputes a table.
+class TablesWindow : public QWidget {
+    Q_OBJECT
+public:
+    TablesWindow(WorkingState& state, UserInterface& ui, QWidget* parent = nullptr);
+
+private:
+    WorkingState& m_state;
+    UserInterface& m_ui;
+};
+
+// Shows the tables window, creating it when none is open; an open one is brought to the
+// front unchanged. The window belongs to `owner` and is destroyed when closed.
+TablesWindow* show_tables_window(WorkingState& state, UserInterface& ui, QWidget* owner);
+
+} // namespace tolka

@@ -1,0 +1,105 @@
+// The tables window and the "Elaboration des tableaux" menu item.
+#include "app/main_window.h"
+#include "support/workspace.h"
+#include "table_fixture.h"
+#include "tables/cell_store.h"
+#include "tables/tables_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tolka;
+
+namespace {
+
+QList<TablesWindow*> open_tables_windows(QWidget& owner)
+{
+    QList<TablesWindow*> out;
+    for (TablesWindow* w : owner.findChildren<TablesWindow*>())
+        if (w->isVisible())
+            out << w;
+    return out;
+}
+
+} // namespace
+
+class TablesWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void controls();
+    void buttons_render_and_quit();
+    void menu_runs_then_shows_the_window_once();
+};
+
+void TablesWindowTest::controls()
+{
+    test::Workspace ws;
+    ws.configure();
+    QWidget owner;
+    TablesWindow* w = show_tables_window(ws.state, ws.ui, &owner);
+    QCOMPARE(w->objectName(), QStringLiteral("Frmtab"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Elaboration des tableaux"));
+    QVERIFY(!w->isModal());
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblTitre"))->text(),
+             QStringLiteral("750000001 : Centre hospitalier de test - Année : 2024"));
+    const QStringList captions = {"Tableau 1",          "Tableau 1b : Logist. Médicale", "Tableau 2", "Tableau de synthèse",
+                                  "Tableau Final",      "Répartition des UO",            "Quitter"};
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* button = w->findChild<QPushButton*>(QStringLiteral("Command%1").arg(i + 1));
+        QVERIFY(button);
+        QCOMPARE(button->text(), captions.at(i));
+    }
+}
+
+void TablesWindowTest::buttons_render_and_quit()
+{
+    test::Workspace ws;
+    ws.configure();
+    test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table1C, 0, 0, QStringLiteral(""));
+    test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, TableFinal, 1, 1, QStringLiteral("x"));
+    QWidget owner;
+    TablesWindow* w = show_tables_window(ws.state, ws.ui, &owner);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command6")), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command5")), Qt::LeftButton);
+    QCOMPARE(ws.ui.opened(), (QStringList{ws.path(QStringLiteral("750000001.2024.tableau1c.htm")),
+                                          ws.path(QStringLiteral("750000001.2024.tableau4.htm"))}));
+    QVERIFY(QFile::exists(ws.path(QStringLiteral("750000001.2024.tableau4.csv"))));
+    QVERIFY(ws.ui.shown().isEmpty());
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command7")), Qt::LeftButton);
+    QVERIFY(open_tables_windows(owner).isEmpty());
+}
+
+// The run, then the window; a second run brings the same window to the front, unchanged,
+// even after the name changed; once closed, the next run opens a new one.
+void TablesWindowTest::menu_runs_then_shows_the_window_once()
+{
+    test::Workspace ws;
+    ws.configure();
+    test::enter_some_accounts(ws);
+    MainWindow main(ws.state, ws.ui);
+    QAction* item = main.item(QStringLiteral("mnumktab"));
+    QVERIFY(item && item->isEnabled());
+    item->trigger();
+    QVERIFY2(ws.ui.shown().isEmpty(), qPrintable(ws.ui.texts().join(QLatin1Char('|'))));
+    QVERIFY(!ws.ui.busy());
+    QCOMPARE(open_tables_windows(main).size(), 1);
+    TablesWindow* first = open_tables_windows(main).first();
+    ws.state.libelle_etab = QStringLiteral("Nouveau nom");
+    item->trigger();
+    QCOMPARE(open_tables_windows(main), QList<TablesWindow*>{first});
+    QVERIFY(first->findChild<QLabel*>(QStringLiteral("lblTitre"))->text().contains(QStringLiteral("test")));
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(main.findChildren<TablesWindow*>().isEmpty());
+    item->trigger();
+    QCOMPARE(open_tables_windows(main).size(), 1);
+    QVERIFY(open_tables_windows(main).first()->findChild<QLabel*>(QStringLiteral("lblTitre"))->text().contains(
+        QStringLiteral("Nouveau nom")));
+}
+
+QTEST_MAIN(TablesWindowTest)
+#include "test_tables_window.moc"
