@@ -23,6 +23,7 @@ ConfigWindow::ConfigWindow(WorkingState& state, UserInterface& ui, QWidget* pare
     setObjectName(QStringLiteral("frmconfig"));
     setWindowTitle(QStringLiteral("Configuration générale"));
     setModal(true);
+    setMinimumWidth(380);
 
     m_finess = new QLineEdit(this);
     m_finess->setObjectName(QStringLiteral("txtFiness"));
