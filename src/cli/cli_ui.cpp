@@ -7,25 +7,31 @@ namespace tolka {
 
 CliUi::CliUi(QTextStream& err) : m_err(err) {}
 
-void CliUi::message(const QString& text, Icon icon, const QString& title)
+void CliUi::print(const QString& text)
 {
-    ScriptedUi::message(text, icon, title);
     QString line = text;
     line.replace(QLatin1Char('\r'), QLatin1Char(' '));
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     m_err << line << Qt::endl;
+}
+
+void CliUi::message(const QString& text, Icon icon, const QString& title)
+{
+    ScriptedUi::message(text, icon, title);
+    print(text);
     if (icon == Icon::Critical || icon == Icon::Exclamation)
         m_problem = true;
 }
 
+// Every question is printed, answered by the command's options or not; one left unanswered
+// stops the command.
 Answer CliUi::ask(const QString& text, Buttons buttons, Icon icon, const QString& title)
 {
     const bool had_answer = !m_answers.isEmpty();
     const Answer answer = ScriptedUi::ask(text, buttons, icon, title);
-    if (!had_answer) {
-        m_err << text << Qt::endl;
+    print(text);
+    if (!had_answer)
         m_problem = true;
-    }
     return answer;
 }
 

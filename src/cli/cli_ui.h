@@ -31,6 +31,9 @@ public:
     void reset_status();
 
 private:
+    // One message box's text on one line of standard error.
+    void print(const QString& text);
+
     QTextStream& m_err;
     bool m_open_documents = false;
     bool m_problem = false;

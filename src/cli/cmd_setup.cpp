@@ -1,3 +1,4 @@
+#include "app/actions.h"
 #include "app/working_state.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
@@ -16,7 +17,7 @@ int run_info(CliContext& c)
     const WorkingState& s = c.state;
     c.out << "finess: " << s.finess_courant << Qt::endl;
     c.out << "libelle: " << s.libelle_etab << Qt::endl;
-    c.out << "annee: " << s.annee_courante << Qt::endl;
+    c.out << "annee: " << QString::number(s.annee_courante) << Qt::endl;
     c.out << "base: " << s.chemin_base << Qt::endl;
     c.out << "dossier: " << s.working_dir << Qt::endl;
     c.out << "separateur_decimal: " << s.separateur_decimal << Qt::endl;
@@ -45,10 +46,21 @@ int run_config(CliContext& c)
     std::optional<int> chosen;
     if (offered_years().contains(QString::number(year)))
         chosen = year;
+    // Without NAME, the name the window shows on opening: the stored one, if any.
+    QString name;
+    if (args.size() > 2) {
+        name = args.at(2);
+    } else {
+        std::optional<ConfigRow> stored;
+        if (!run_db_action(c.ui, [&] { stored = read_config(c.state.base); }))
+            return c.ui.status();
+        if (stored)
+            name = stored->libelle;
+    }
     c.ui.push_answer(Answer::Ok);
     if (breakdown)
         c.ui.push_answer(*breakdown == QLatin1String("copy") ? Answer::Yes : Answer::No);
-    save_configuration(c.state, c.ui, args.at(0), chosen, args.size() > 2 ? args.at(2) : QString());
+    save_configuration(c.state, c.ui, args.at(0), chosen, name);
     return c.ui.status();
 }
 

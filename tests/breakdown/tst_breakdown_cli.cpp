@@ -137,6 +137,9 @@ void TstBreakdownCli::add_rename_delete_and_page()
     // The deletion's confirmation counts as answered; the type's last one stays.
     const Run removed = run(dir.path(), {"ssi", "delete", "11"});
     QCOMPARE(removed.status, 0);
+    QCOMPARE(removed.err.trimmed(), QStringLiteral("Vous allez supprimer la sous-section d'imputation : Blocs opératoires. "
+                                                   "Toutes les données saisies pour cette sous-section seront également "
+                                                   "supprimées"));
     QCOMPARE(run(dir.path(), {"ssi", "delete", number}).status, 2);
     QCOMPARE(run(dir.path(), {"ssi", "rename", number, label}).status, 0);
 

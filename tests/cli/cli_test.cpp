@@ -42,6 +42,7 @@ private Q_SLOTS:
     void commands_need_a_configuration();
     void config_then_info();
     void config_second_question();
+    void config_without_name_keeps_the_stored_name();
     void refusals_exit_2();
     void unusable_database_exits_3();
 };
@@ -98,10 +99,28 @@ void CliTest::config_second_question()
     QCOMPARE(count(dir.path(), "SELECT count(*) FROM SSI"), before);
     QCOMPARE(count(dir.path(), "SELECT annee FROM config"), 2024);
 
-    QCOMPARE(cli(dir.path(), {"config", "750000001", "2025", "--breakdown", "copy"}).status, 0);
+    // Both questions are message boxes of the window: answered, they are still printed.
+    const Run copied = cli(dir.path(), {"config", "750000001", "2025", "--breakdown", "copy"});
+    QCOMPARE(copied.status, 0);
+    QCOMPARE(copied.err.split('\n', Qt::SkipEmptyParts),
+             QStringList({"Vous allez initialiser une nouvelle session pour l'établissement : 750000001 année : 2025",
+                          "Des données ont déjà été saisies pour cet établissement. Voulez-vous conserver le même "
+                          "découpage que pour l'année précédente",
+                          "Configuration réalisée."}));
     QCOMPARE(count(dir.path(), "SELECT count(*) FROM SSI WHERE annee = 2025"), before);
     QCOMPARE(cli(dir.path(), {"config", "750000001", "2026", "--breakdown", "default"}).status, 0);
     QCOMPARE(count(dir.path(), "SELECT count(*) FROM SSI WHERE annee = 2026"), before);
+}
+
+void CliTest::config_without_name_keeps_the_stored_name()
+{
+    // The window opens showing the stored name: "Ok" without touching it keeps that name.
+    QTemporaryDir dir;
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "2024", "Centre hospitalier d'Aix"}).status, 0);
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "2025", "--breakdown", "default"}).status, 0);
+    QVERIFY(cli(dir.path(), {"info"}).out.split('\n').contains("libelle: Centre hospitalier d'Aix"));
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "2025", ""}).status, 0);
+    QVERIFY(cli(dir.path(), {"info"}).out.split('\n').contains("libelle: "));
 }
 
 void CliTest::refusals_exit_2()
