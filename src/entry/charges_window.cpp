@@ -4,6 +4,7 @@
 #include "app/user_interface.h"
 #include "app/working_state.h"
 #include "entry/entry_widgets.h"
+#include "entry/group1_window.h"
 #include "entry/unsaved_edits.h"
 
 #include <QCloseEvent>
@@ -329,6 +330,16 @@ bool ChargesWindow::leave_record()
 
 void ChargesWindow::command2_click()
 {
+    const int s = get_numSSI();
+    if (s < 0)
+        return;
+    m_state.ssi_courante = static_cast<qint16>(s);
+    Group1Window dialog(m_state, m_ui, subtitle(), this);
+    dialog.exec();
+    // The total comes back into "Groupe 1"; after OK the row already holds it.
+    m_groupe1->set_value_text(dialog.total_text());
+    if (dialog.saved() && m_record && m_record->numSSI == s)
+        m_loaded.groupe1 = dialog.total_text();
 }
 
 void ChargesWindow::btnrepuo_click()
