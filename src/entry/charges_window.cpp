@@ -5,6 +5,7 @@
 #include "app/working_state.h"
 #include "entry/entry_widgets.h"
 #include "entry/group1_window.h"
+#include "entry/staff_counts_window.h"
 #include "entry/unsaved_edits.h"
 
 #include <QCloseEvent>
@@ -21,14 +22,6 @@
 namespace tolka {
 
 namespace {
-
-QPushButton* button(const char* name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A computed box: shown, never typed into, skipped by Enter.
 template <typename Box>
@@ -55,13 +48,11 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
     setWindowTitle(QStringLiteral("Saisie des postes de dépenses"));
     setModal(true);
 
-    m_titre = new QLabel(this);
-    m_titre->setObjectName(QStringLiteral("lblTitre"));
+    m_titre = named_label("lblTitre", QString(), this);
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("TabStrip1"));
     m_tabs->setFocusPolicy(Qt::NoFocus);
-    m_lblsi = new QLabel(this);
-    m_lblsi->setObjectName(QStringLiteral("LblSI"));
+    m_lblsi = named_label("LblSI", QString(), this);
     m_frame = new QGroupBox(this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
 
@@ -87,8 +78,8 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
     for (QLineEdit* red : {static_cast<QLineEdit*>(m_credexc), static_cast<QLineEdit*>(m_repr111),
                            static_cast<QLineEdit*>(m_recsub_aut), static_cast<QLineEdit*>(m_recsub_smur)})
         set_red(red);
-    auto* groupe1_button = button("Command2", QStringLiteral("Saisie Charge Groupe 1"), f);
-    m_repuo = button("BtnRepuo", QStringLiteral("Répartition des UO par activités"), f);
+    auto* groupe1_button = entry_button("Command2", QStringLiteral("Saisie Charge Groupe 1"), f);
+    m_repuo = entry_button("BtnRepuo", QStringLiteral("Répartition des UO par activités"), f);
 
     using F = ChargeFields;
     m_bindings = {{&F::groupe1, m_groupe1},     {&F::groupe2, m_groupe2},         {&F::groupe3, m_groupe3},
@@ -126,14 +117,11 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
     frame_buttons->addWidget(m_repuo);
     frame_layout->addLayout(frame_buttons);
 
-    auto* eff = button("btnEff", QStringLiteral("Saisie Effectif >>>"), this);
-    auto* ok = button("Command1", QStringLiteral("OK"), this);
-    auto* quit = button("btnquit", QStringLiteral("Quitter"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(eff);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    auto* eff = entry_button("btnEff", QStringLiteral("Saisie Effectif >>>"), this);
+    auto* ok = entry_button("Command1", QStringLiteral("OK"), this);
+    auto* quit = entry_button("btnquit", QStringLiteral("Quitter"), this);
+    QHBoxLayout* buttons = button_row({ok, quit});
+    buttons->insertWidget(0, eff);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_titre);
@@ -282,17 +270,14 @@ QString ChargesWindow::subtitle() const
 
 ChargeFields ChargesWindow::read_fields() const
 {
-    ChargeFields fields;
-    for (const auto& [member, box] : m_bindings)
-        fields.*member = field_text(box);
+    ChargeFields fields = read_bound(m_bindings);
     fields.uo = m_natuo->currentText();
     return fields;
 }
 
 void ChargesWindow::show_fields(const ChargeFields& fields)
 {
-    for (const auto& [member, box] : m_bindings)
-        set_field_text(box, fields.*member);
+    show_bound(m_bindings, fields);
     m_natuo->setCurrentIndex(std::max(0, m_natuo->findText(fields.uo)));
 }
 
@@ -300,11 +285,8 @@ bool ChargesWindow::command1_click()
 {
     if (!m_record)
         return false;
-    for (const auto& checked : charge_check_order()) {
-        for (const auto& [member, box] : m_bindings)
-            if (member == checked.member && !check_field(m_ui, box))
-                return false;
-    }
+    if (!check_in_order(m_ui, charge_check_order(), m_bindings))
+        return false;
     ChargeFields fields = read_fields();
     const bool saved = confirm_charge(m_ui, m_state.base, *m_record, fields);
     show_fields(fields);
@@ -348,6 +330,16 @@ void ChargesWindow::btnrepuo_click()
 
 void ChargesWindow::btneff_click()
 {
+    const int s = get_numSSI();
+    if (s < 0)
+        return;
+    if (!run_db_action(m_ui, [&] {
+            ensure_staff_rows(m_state.base, SubsectionKey{m_state.finess_courant, m_state.annee_courante, s});
+        }))
+        return;
+    m_state.ssi_courante = static_cast<qint16>(s);
+    StaffCountsWindow dialog(m_state, m_ui, subtitle(), this);
+    dialog.exec();
 }
 
 void ChargesWindow::reject()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entry/charges.h"
+#include "entry/entry_widgets.h"
 
 #include <QDialog>
 
@@ -15,7 +16,6 @@ namespace tolka {
 
 struct WorkingState;
 class UserInterface;
-class AmountField;
 
 // frmZudovevmain: the charges of one sub-section at a time, section tab by section tab.
 class ChargesWindow : public QDialog {
@@ -73,7 +73,7 @@ private:
     AmountField* m_coutnet;
     QPushButton* m_repuo;
     // Each text of the record and the box that shows it.
-    QList<QPair<QString ChargeFields::*, QLineEdit*>> m_bindings;
+    Bindings<ChargeFields, QLineEdit> m_bindings;
 
     QList<SectionTab> m_sections;
     QList<SubsectionEntry> m_entries;

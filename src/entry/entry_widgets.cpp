@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QVariant>
 
@@ -15,6 +18,30 @@ namespace {
 const char* const k_display_name = "displayName";
 
 } // namespace
+
+QPushButton* entry_button(const char* name, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    return row;
+}
+
+QLabel* named_label(const char* name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
 
 AmountField::AmountField(const QString& object_name, const QString& display_name, QWidget* parent, Format format)
     : QLineEdit(parent), m_format(format)

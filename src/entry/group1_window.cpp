@@ -34,10 +34,8 @@ Group1Window::Group1Window(WorkingState& state, UserInterface& ui, const QString
     setWindowTitle(QStringLiteral("Saisie des charges de Groupe 1"));
     setModal(true);
 
-    auto* titre = new QLabel(m_state.title_line(), this);
-    titre->setObjectName(QStringLiteral("lblTitre"));
-    auto* titre2 = new QLabel(m_subtitle, this);
-    titre2->setObjectName(QStringLiteral("Lbltitre2"));
+    auto* titre = named_label("lblTitre", m_state.title_line(), this);
+    auto* titre2 = named_label("Lbltitre2", m_subtitle, this);
 
     using F = Group1Fields;
     const auto make = [&](QWidget* parent_box, const char* name, QString F::*member, QGridLayout* grid,
@@ -93,16 +91,8 @@ Group1Window::Group1Window(WorkingState& state, UserInterface& ui, const QString
         connect(box, &AmountField::left, this, [this, box] { field_left(box); });
     }
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("Command1"));
-    ok->setAutoDefault(false);
-    auto* quit = new QPushButton(QStringLiteral("Quitter"), this);
-    quit->setObjectName(QStringLiteral("Command2"));
-    quit->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    auto* ok = entry_button("Command1", QStringLiteral("OK"), this);
+    auto* quit = entry_button("Command2", QStringLiteral("Quitter"), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(titre);
@@ -112,7 +102,7 @@ Group1Window::Group1Window(WorkingState& state, UserInterface& ui, const QString
     frames->addWidget(nonmed);
     layout->addLayout(frames);
     layout->addLayout(bottom);
-    layout->addLayout(buttons);
+    layout->addLayout(button_row({ok, quit}));
 
     connect(ok, &QPushButton::clicked, this, [this] { command1_click(); });
     connect(quit, &QPushButton::clicked, this, &Group1Window::command2_click);
@@ -122,10 +112,7 @@ Group1Window::Group1Window(WorkingState& state, UserInterface& ui, const QString
 
 AmountField* Group1Window::box_of(QString Group1Fields::*member) const
 {
-    for (const auto& [m, box] : m_bindings)
-        if (m == member)
-            return box;
-    return nullptr;
+    return bound_box(m_bindings, member);
 }
 
 void Group1Window::form_load()
@@ -143,16 +130,12 @@ void Group1Window::form_load()
 
 Group1Fields Group1Window::read_fields() const
 {
-    Group1Fields fields;
-    for (const auto& [member, box] : m_bindings)
-        fields.*member = box->value_text();
-    return fields;
+    return read_bound(m_bindings);
 }
 
 void Group1Window::show_fields(const Group1Fields& fields)
 {
-    for (const auto& [member, box] : m_bindings)
-        box->set_value_text(fields.*member);
+    show_bound(m_bindings, fields);
 }
 
 void Group1Window::field_left(AmountField* box)
@@ -183,9 +166,8 @@ bool Group1Window::command1_click()
 {
     if (!flush_left_field())
         return false;
-    for (const auto& checked : group1_check_order())
-        if (!check_field(m_ui, box_of(checked.member)))
-            return false;
+    if (!check_in_order(m_ui, group1_check_order(), m_bindings))
+        return false;
     if (!m_record)
         return false;
     if (!confirm_group1(m_ui, m_state.base, *m_record, read_fields()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entry/entry_widgets.h"
 #include "entry/group1.h"
 
 #include <QDialog>
@@ -12,7 +13,6 @@ namespace tolka {
 
 struct WorkingState;
 class UserInterface;
-class AmountField;
 
 // frmchgpe1: the detail of the group-1 personnel charges of the sub-section ssi_courante.
 class Group1Window : public QDialog {
@@ -42,7 +42,7 @@ private:
     WorkingState& m_state;
     UserInterface& m_ui;
     QString m_subtitle;
-    QList<QPair<QString Group1Fields::*, AmountField*>> m_bindings;
+    Bindings<Group1Fields, AmountField> m_bindings;
     AmountField* m_ces = nullptr;
     AmountField* m_groupe1 = nullptr;
     QPointer<AmountField> m_pending;

@@ -1,0 +1,137 @@
+#include "entry/staff_counts.h"
+
+#include "app/numbers.h"
+#include "data/database.h"
+
+namespace tolka {
+
+namespace {
+
+using F = StaffFields;
+
+struct Column {
+    QString F::*member;
+    const char* name;
+};
+
+const QList<Column> k_medical = {
+    {&F::ph, "ph"}, {&F::hospitalo_u, "HospitaloU"}, {&F::internes, "internes"}, {&F::assist, "assist"}, {&F::nbvac, "nbvac"},
+};
+const QList<Column> k_nonmedical = {
+    {&F::adm, "adm"}, {&F::sgn, "sgn"}, {&F::reed, "reed"}, {&F::medt, "medt"}, {&F::ouvr, "ouvr"}, {&F::ces, "ces"},
+};
+
+QString names(const QList<Column>& columns, const QString& suffix)
+{
+    QStringList list;
+    for (const Column& c : columns)
+        list << QString::fromLatin1(c.name) + suffix;
+    return list.join(QStringLiteral(", "));
+}
+
+bool load_part(Database& db, const QString& table, const QList<Column>& columns, const QString& condition,
+               const QVariantList& values, StaffFields& fields)
+{
+    Query q(db, QStringLiteral("SELECT ") + names(columns, QString()) + QStringLiteral(" FROM ") + table
+                    + QStringLiteral(" WHERE ") + condition);
+    q.bind_all(values).exec();
+    const bool found = q.next();
+    for (int i = 0; i < columns.size(); ++i) {
+        const QVariant v = found ? q.value(i) : QVariant();
+        fields.*(columns[i].member) = v.isNull() ? QString() : plain_text(v.toDouble());
+    }
+    return found;
+}
+
+void save_part(Database& db, const QString& table, const QList<Column>& columns, const QString& condition,
+               const QVariantList& key_values, const StaffFields& fields)
+{
+    QVariantList values;
+    for (const Column& c : columns)
+        values << parse_number(fields.*(c.member)).value_or(0.0);
+    values << key_values;
+    db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + names(columns, QStringLiteral(" = ?"))
+                + QStringLiteral(" WHERE ") + condition,
+            values);
+}
+
+const QString k_medical_key = QStringLiteral("finess = ? AND annee = ? AND numSSI = ?");
+const QString k_nonmedical_key = QStringLiteral("finess = ? AND annee = ? AND numSSI = ? AND numcatpers = ?");
+
+} // namespace
+
+void ensure_staff_rows(Database& db, const SubsectionKey& key)
+{
+    Transaction tx(db);
+    const QVariantList k{key.finess, key.annee, key.numSSI};
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM effmed WHERE ") + k_medical_key, k).toInt() == 0)
+        db.exec(QStringLiteral("INSERT INTO effmed (finess, annee, numSSI, ph, internes, assist, nbvac, HospitaloU) "
+                               "VALUES (?, ?, ?, 0, 0, 0, 0, 0)"),
+                k);
+    for (int c = 2; c <= 4; ++c) {
+        const QVariantList kc = k + QVariantList{c};
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM effnonmed WHERE ") + k_nonmedical_key, kc).toInt() == 0)
+            db.exec(QStringLiteral("INSERT INTO effnonmed (finess, annee, numSSI, numcatpers, adm, sgn, reed, medt, "
+                                   "ouvr, ces) VALUES (?, ?, ?, ?, 0, 0, 0, 0, 0, 0)"),
+                    kc);
+    }
+    tx.commit();
+}
+
+QStringList staff_categories(Database& db)
+{
+    QStringList labels;
+    Query q(db, QStringLiteral("SELECT libelle FROM catpers WHERE numcatpers2 = 2"));
+    q.exec();
+    while (q.next())
+        labels << q.value(0).toString();
+    return labels;
+}
+
+bool StaffFields::same_entries(const StaffFields& o) const
+{
+    for (const auto& f : staff_check_order())
+        if (!same_value(this->*(f.member), o.*(f.member)))
+            return false;
+    return true;
+}
+
+const QList<CheckedField<F>>& staff_check_order()
+{
+    static const QList<CheckedField<F>> order = {
+        {&F::hospitalo_u, QStringLiteral("Hospitalo-U")},
+        {&F::internes, QStringLiteral("Internes et étudiants")},
+        {&F::ouvr, QStringLiteral("Pers. ouvrier techn.")},
+        {&F::medt, QStringLiteral("Pers. Médico-tech.")},
+        {&F::reed, QStringLiteral("Pers. de rééducation")},
+        {&F::adm, QStringLiteral("Pers. Administratif")},
+        {&F::sgn, QStringLiteral("Pers. Soignant")},
+        {&F::ces, QStringLiteral("Emplois Aidés (CES,...)")},
+        {&F::ph, QStringLiteral("Praticiens hospitaliers")},
+        {&F::assist, QStringLiteral("Assistants")},
+        {&F::nbvac, QStringLiteral("Nbre de vacations")},
+    };
+    return order;
+}
+
+bool load_medical(Database& db, const SubsectionKey& key, StaffFields& fields)
+{
+    return load_part(db, QStringLiteral("effmed"), k_medical, k_medical_key, {key.finess, key.annee, key.numSSI}, fields);
+}
+
+bool load_nonmedical(Database& db, const SubsectionKey& key, int numcatpers, StaffFields& fields)
+{
+    return load_part(db, QStringLiteral("effnonmed"), k_nonmedical, k_nonmedical_key,
+                     {key.finess, key.annee, key.numSSI, numcatpers}, fields);
+}
+
+void save_staff(Database& db, const SubsectionKey& key, int numcatpers, const StaffFields& fields)
+{
+    Transaction tx(db);
+    save_part(db, QStringLiteral("effmed"), k_medical, k_medical_key, {key.finess, key.annee, key.numSSI}, fields);
+    save_part(db, QStringLiteral("effnonmed"), k_nonmedical, k_nonmedical_key,
+              {key.finess, key.annee, key.numSSI, numcatpers}, fields);
+    tx.commit();
+}
+
+} // namespace tolka
