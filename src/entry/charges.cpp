@@ -71,10 +71,7 @@ QString nature_for(const QString& stored_uo)
 
 bool ChargeFields::same_entries(const ChargeFields& o) const
 {
-    for (const auto& f : charge_check_order())
-        if (!same_value(this->*(f.member), o.*(f.member)))
-            return false;
-    return uo == o.uo;
+    return same_values(*this, o, charge_check_order()) && uo == o.uo;
 }
 
 const QList<CheckedField<ChargeFields>>& charge_check_order()

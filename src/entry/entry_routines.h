@@ -48,6 +48,16 @@ int first_failing_field(UserInterface& ui, const Fields& fields, const QList<Che
 // Two texts of one field hold the same value: equal numbers, or equal texts otherwise.
 bool same_value(const QString& a, const QString& b);
 
+// The two records hold the same values in the listed fields.
+template <typename Fields>
+bool same_values(const Fields& a, const Fields& b, const QList<CheckedField<Fields>>& fields)
+{
+    for (const auto& f : fields)
+        if (!same_value(a.*(f.member), b.*(f.member)))
+            return false;
+    return true;
+}
+
 // Whole numbers of the entry windows: a field's text rounded to a signed 32-bit integer
 // (halves to the even neighbour), and 32-bit sums. The first value or sum that leaves the
 // range is remembered, and report() then shows "Montant trop élevé : <name>." instead of

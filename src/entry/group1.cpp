@@ -69,10 +69,7 @@ const QList<CheckedField<F>>& group1_entered_fields()
 
 bool Group1Fields::same_entries(const Group1Fields& o) const
 {
-    for (const auto& f : group1_entered_fields())
-        if (!same_value(this->*(f.member), o.*(f.member)))
-            return false;
-    return true;
+    return same_values(*this, o, group1_entered_fields());
 }
 
 std::optional<Group1Fields> load_group1(Database& db, const SubsectionKey& key)

@@ -182,18 +182,17 @@ void Group1Window::command2_click()
 {
     if (!flush_left_field())
         return;
-    if (m_record && !read_fields().same_entries(m_loaded)) {
-        switch (ask_unsaved_edits(m_ui)) {
-        case Answer::Yes:
-            command1_click();
-            return;
-        case Answer::No:
-            break;
-        default:
-            return;
-        }
-    }
-    QDialog::reject();
+    // Yes closes through OK; No closes here, handing back the total shown.
+    bool through_ok = false;
+    const bool leave = may_leave_record(
+        m_ui, m_record && !read_fields().same_entries(m_loaded),
+        [this, &through_ok] {
+            through_ok = true;
+            return command1_click();
+        },
+        [] {});
+    if (leave && !through_ok)
+        QDialog::reject();
 }
 
 void Group1Window::reject()

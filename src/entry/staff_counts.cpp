@@ -90,10 +90,7 @@ QStringList staff_categories(Database& db)
 
 bool StaffFields::same_entries(const StaffFields& o) const
 {
-    for (const auto& f : staff_check_order())
-        if (!same_value(this->*(f.member), o.*(f.member)))
-            return false;
-    return true;
+    return same_values(*this, o, staff_check_order());
 }
 
 const QList<CheckedField<F>>& staff_check_order()

@@ -132,17 +132,9 @@ bool StaffCountsWindow::command1_click()
 
 bool StaffCountsWindow::leave_record()
 {
-    if (read_fields().same_entries(m_loaded))
-        return true;
-    switch (ask_unsaved_edits(m_ui)) {
-    case Answer::Yes:
-        return command1_click();
-    case Answer::No:
-        show_fields(m_loaded);
-        return true;
-    default:
-        return false;
-    }
+    return may_leave_record(
+        m_ui, !read_fields().same_entries(m_loaded), [this] { return command1_click(); },
+        [this] { show_fields(m_loaded); });
 }
 
 void StaffCountsWindow::reject()

@@ -12,4 +12,22 @@ inline Answer ask_unsaved_edits(UserInterface& ui)
                   Icon::Question);
 }
 
+// Whether the user may leave a record: at once when nothing was edited; otherwise after the
+// question, Yes running `save` (the user stays when it fails), No running `discard`.
+template <typename Save, typename Discard>
+bool may_leave_record(UserInterface& ui, bool edited, Save&& save, Discard&& discard)
+{
+    if (!edited)
+        return true;
+    switch (ask_unsaved_edits(ui)) {
+    case Answer::Yes:
+        return save();
+    case Answer::No:
+        discard();
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace tolka

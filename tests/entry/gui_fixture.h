@@ -2,6 +2,7 @@
 
 #include "entry_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +34,23 @@ inline void on_next_modal(QWidget* opener, std::function<void(QWidget*)> step)
         step(modal);
     });
     timer->start();
+}
+
+// Clicks `button` of `opener`, which opens a modal window, runs `step` in that window once it
+// is active, and closes it if `step` left it open. True when `step` ran.
+inline bool click_into_modal(QWidget* opener, QAbstractButton* button, std::function<void(QWidget*)> step)
+{
+    bool ran = false;
+    on_next_modal(opener, [&](QWidget* w) {
+        if (!show_active(w))
+            return;
+        step(w);
+        ran = true;
+        if (w->isVisible())
+            w->close();
+    });
+    button->click();
+    return ran;
 }
 
 template <typename T>

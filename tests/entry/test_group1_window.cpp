@@ -63,16 +63,7 @@ struct Charges {
     // Opens the group-1 window with its button and runs `step` in it.
     void group1(std::function<void(QWidget*)> step)
     {
-        bool ran = false;
-        test::on_next_modal(window.get(), [&](QWidget* w) {
-            QVERIFY(test::show_active(w));
-            step(w);
-            ran = true;
-            if (w->isVisible())
-                w->close();
-        });
-        child<QPushButton>(window.get(), "Command2")->click();
-        QVERIFY(ran);
+        QVERIFY(test::click_into_modal(window.get(), child<QPushButton>(window.get(), "Command2"), step));
     }
     test::LocaleGuard locale{test::french()};
     test::Workspace ws;

@@ -27,16 +27,7 @@ struct Staff {
         charges = std::make_unique<ChargesWindow>(ws.state, ws.ui);
         QVERIFY(test::show_active(charges.get()));
         child<QTabBar>(charges.get(), "TabStrip1")->setCurrentIndex(section - 1);
-        bool ran = false;
-        test::on_next_modal(charges.get(), [&](QWidget* w) {
-            QVERIFY(test::show_active(w));
-            step(w);
-            ran = true;
-            if (w->isVisible())
-                w->close();
-        });
-        child<QPushButton>(charges.get(), "btnEff")->click();
-        QVERIFY(ran);
+        QVERIFY(test::click_into_modal(charges.get(), child<QPushButton>(charges.get(), "btnEff"), step));
     }
     test::LocaleGuard locale{test::french()};
     test::Workspace ws;
