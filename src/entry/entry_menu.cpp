@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/menu_wiring.h"
 #include "entry/charges_window.h"
+#include "entry/complementary_window.h"
 
 namespace tolka {
 
@@ -8,6 +9,10 @@ void wire_entry_menu(MainWindow& window)
 {
     window.connect_item(QStringLiteral("mnusais"), [&window] {
         ChargesWindow dialog(window.state(), window.ui(), &window);
+        dialog.exec();
+    });
+    window.connect_item(QStringLiteral("mnudr"), [&window] {
+        ComplementaryWindow dialog(window.state(), window.ui(), &window);
         dialog.exec();
     });
 }
