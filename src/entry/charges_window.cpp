@@ -3,6 +3,7 @@
 #include "app/actions.h"
 #include "app/user_interface.h"
 #include "app/working_state.h"
+#include "entry/distribution_window.h"
 #include "entry/entry_widgets.h"
 #include "entry/group1_window.h"
 #include "entry/staff_counts_window.h"
@@ -318,6 +319,13 @@ void ChargesWindow::command2_click()
 
 void ChargesWindow::btnrepuo_click()
 {
+    const int s = get_numSSI();
+    if (s < 0)
+        return;
+    m_state.ssi_courante = static_cast<qint16>(s);
+    DistributionWindow dialog(m_state, m_ui, m_lblsi->text().left(4) + QStringLiteral(" - ") + m_choix->currentText(),
+                              [this] { return m_nbuo->value_text(); }, this);
+    dialog.exec();
 }
 
 void ChargesWindow::btneff_click()
