@@ -131,10 +131,12 @@ EntryKeys::EntryKeys(QWidget* window, QChar decimal_separator)
 
 void EntryKeys::attach()
 {
+    // Popups (a list's drop-down) keep their own keys: Enter there picks an entry.
     const QList<QWidget*> widgets = m_window->findChildren<QWidget*>();
     for (QWidget* w : widgets) {
         w->removeEventFilter(this);
-        w->installEventFilter(this);
+        if (w->window() == m_window)
+            w->installEventFilter(this);
     }
 }
 
