@@ -96,8 +96,7 @@ namespace {
 // The row's stored number as the field shows it to edit; an empty column stays empty.
 QString stored_text(const Query& q, const char* column)
 {
-    const QVariant v = q.value(QString::fromLatin1(column));
-    return v.isNull() ? QString() : plain_text(v.toDouble());
+    return field_text_of(q.value(QString::fromLatin1(column)));
 }
 
 } // namespace
@@ -152,7 +151,7 @@ bool calcul_totaux(ChargeFields& f, WholeReader& reader)
     for (int i = 0; i < 4; ++i) {
         if (values[i] > 0) {
             values[i] = -values[i];
-            *deductions[i].text = QString::number(values[i]);
+            *deductions[i].text = plain_text(values[i]);
         }
     }
     const qint32 credits = values[0], repr111 = values[1], smur = values[2], autres = values[3];
@@ -161,16 +160,16 @@ bool calcul_totaux(ChargeFields& f, WholeReader& reader)
     const qint32 total = reader.sum({sstotal, recsubs}, QStringLiteral("Total des charges Nettes"));
     if (!reader.ok())
         return false;
-    f.recsubs = QString::number(recsubs);
-    f.sstotal = QString::number(sstotal);
-    f.total = QString::number(total);
+    f.recsubs = plain_text(recsubs);
+    f.sstotal = plain_text(sstotal);
+    f.total = plain_text(total);
     f.coutnet = nbuo != 0 ? plain_text(round_half_away(static_cast<double>(total) / nbuo, 2)) : QStringLiteral("0");
     return true;
 }
 
 void save_charge(Database& db, const ChargeKey& key, const ChargeFields& f)
 {
-    const auto number = [](const QString& text) { return QVariant(parse_number(text).value_or(0.0)); };
+    const auto number = [](const QString& text) { return QVariant(field_number(text)); };
     db.exec(QStringLiteral("UPDATE charge SET groupe1 = ?, groupe2 = ?, groupe3 = ?, groupe4 = ?, credexc = ?, "
                            "recsubs = ?, repr111 = ?, recsubs_aut = ?, recsubs_smur = ?, UO = ?, nbuo = ? "
                            "WHERE finess = ? AND annee = ? AND numSI = ? AND numSSI = ?"),

@@ -42,8 +42,7 @@ std::optional<ComplementaryFields> load_complementary(Database& db, const QStrin
         return std::nullopt;
     ComplementaryFields fields;
     for (int i = 0; i < k_columns.size(); ++i) {
-        const QVariant v = q.value(i);
-        fields.*(k_columns[i].first) = v.isNull() ? QString() : plain_text(v.toDouble());
+        fields.*(k_columns[i].first) = field_text_of(q.value(i));
     }
     return fields;
 }
@@ -52,7 +51,7 @@ void save_complementary(Database& db, const QString& finess, qint16 annee, const
 {
     QVariantList values;
     for (const auto& c : k_columns)
-        values << parse_number(fields.*(c.first)).value_or(0.0);
+        values << field_number(fields.*(c.first));
     values << finess << annee;
     db.exec(QStringLiteral("UPDATE recollement SET medgratuit = ?, compte603 = ?, compte672 = ?, compte675 = ?, "
                            "autres_dep = ? WHERE finess = ? AND annee = ?"),

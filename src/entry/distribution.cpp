@@ -37,9 +37,8 @@ QList<DistributionLine> load_distribution(Database& db, const QString& finess, q
                                "ORDER BY ssi_repuo.nssi2"));
     q.bind(finess).bind(annee).bind(nssi1).exec();
     while (q.next()) {
-        const QVariant nbuo = q.value(QStringLiteral("nbuo"));
         lines << DistributionLine{q.integer(QStringLiteral("nssi2")), q.text(QStringLiteral("libelle")),
-                                  nbuo.isNull() ? QString() : plain_text(nbuo.toDouble())};
+                                  field_text_of(q.value(QStringLiteral("nbuo")))};
     }
     return lines;
 }

@@ -25,6 +25,16 @@ bool controle_num(UserInterface& ui, const QString& display_name, const QString&
     return false;
 }
 
+QString field_text_of(const QVariant& stored)
+{
+    return stored.isNull() ? QString() : plain_text(stored.toDouble());
+}
+
+double field_number(const QString& text)
+{
+    return parse_number(text).value_or(0.0);
+}
+
 bool same_value(const QString& a, const QString& b)
 {
     const std::optional<double> x = parse_number(a);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <initializer_list>
 #include <optional>
@@ -44,6 +45,11 @@ int first_failing_field(UserInterface& ui, const Fields& fields, const QList<Che
             return i;
     return -1;
 }
+
+// A stored number as its field shows it to edit (plain text); an empty column stays empty.
+QString field_text_of(const QVariant& stored);
+// The number a checked field's text stands for, as it is written (0 for a text that is not one).
+double field_number(const QString& text);
 
 // Two texts of one field hold the same value: equal numbers, or equal texts otherwise.
 bool same_value(const QString& a, const QString& b);

@@ -28,11 +28,6 @@ const QList<QPair<QString F::*, const char*>>& columns()
     return list;
 }
 
-double number(const QString& text)
-{
-    return parse_number(text).value_or(0.0);
-}
-
 } // namespace
 
 const QList<CheckedField<F>>& group1_check_order()
@@ -84,8 +79,7 @@ std::optional<Group1Fields> load_group1(Database& db, const SubsectionKey& key)
         return std::nullopt;
     Group1Fields fields;
     for (int i = 0; i < columns().size(); ++i) {
-        const QVariant v = q.value(i);
-        fields.*(columns()[i].first) = v.isNull() ? QString() : plain_text(v.toDouble());
+        fields.*(columns()[i].first) = field_text_of(q.value(i));
     }
     return fields;
 }
@@ -95,10 +89,10 @@ bool calcul_groupe1(Group1Fields& f, WholeReader& reader)
     for (const auto& e : group1_entered_fields())
         if (!is_number(f.*(e.member)))
             return false;
-    const double med = number(f.persmed_b) - number(f.med_ded_mad) + number(f.med_suppl_mad) - number(f.recsubs_pmed)
-        + number(f.reconst_hono);
-    const double nonmed = number(f.persnonmed_b) - number(f.nmed_ded_mad) + number(f.nmed_suppl_mad)
-        - number(f.recsubs_pnmed);
+    const double med = field_number(f.persmed_b) - field_number(f.med_ded_mad) + field_number(f.med_suppl_mad) - field_number(f.recsubs_pmed)
+        + field_number(f.reconst_hono);
+    const double nonmed = field_number(f.persnonmed_b) - field_number(f.nmed_ded_mad) + field_number(f.nmed_suppl_mad)
+        - field_number(f.recsubs_pnmed);
     const QString med_text = plain_text(med);
     const QString nonmed_text = plain_text(nonmed);
     const qint32 total = reader.sum({reader.read(med_text, QStringLiteral("Total charges nettes")),
@@ -109,21 +103,21 @@ bool calcul_groupe1(Group1Fields& f, WholeReader& reader)
         return false;
     f.persmed = med_text;
     f.persnonmed = nonmed_text;
-    f.groupe1 = QString::number(total);
+    f.groupe1 = plain_text(total);
     return true;
 }
 
 QString group1_disagreement(const Group1Fields& f)
 {
-    const double med = std::fabs(number(f.persmed_b)
-                                 - (number(f.persmed) + number(f.med_ded_mad) - number(f.med_suppl_mad)
-                                    + number(f.recsubs_pmed) - number(f.reconst_hono)));
+    const double med = std::fabs(field_number(f.persmed_b)
+                                 - (field_number(f.persmed) + field_number(f.med_ded_mad) - field_number(f.med_suppl_mad)
+                                    + field_number(f.recsubs_pmed) - field_number(f.reconst_hono)));
     if (med > 1)
         return QStringLiteral("Pers. Médical : Charges brutes ne sont pas égales aux charges nettes - MAD déduct. + "
                               "MAD suppl.+ Reconst. Hon. + Autre Rec. Subs.");
-    const double nonmed = std::fabs(number(f.persnonmed_b)
-                                    - (number(f.persnonmed) + number(f.nmed_ded_mad) - number(f.nmed_suppl_mad)
-                                       + number(f.recsubs_pnmed)));
+    const double nonmed = std::fabs(field_number(f.persnonmed_b)
+                                    - (field_number(f.persnonmed) + field_number(f.nmed_ded_mad) - field_number(f.nmed_suppl_mad)
+                                       + field_number(f.recsubs_pnmed)));
     if (nonmed > 1)
         return QStringLiteral("Pers. Non médical : Charges brutes ne sont pas égales aux charges nettes - MAD "
                               "déduct. + MAD suppl.+ Autre Rec. Subs.");
@@ -136,7 +130,7 @@ void save_group1(Database& db, const SubsectionKey& key, const Group1Fields& fie
     QVariantList values;
     for (const auto& c : columns()) {
         sets << QString::fromLatin1(c.second) + QStringLiteral(" = ?");
-        values << number(fields.*(c.first));
+        values << field_number(fields.*(c.first));
     }
     values << key.finess << key.annee << key.numSSI;
     db.exec(QStringLiteral("UPDATE charge SET ") + sets.join(QStringLiteral(", "))

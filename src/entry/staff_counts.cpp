@@ -37,8 +37,7 @@ bool load_part(Database& db, const QString& table, const QList<Column>& columns,
     q.bind_all(values).exec();
     const bool found = q.next();
     for (int i = 0; i < columns.size(); ++i) {
-        const QVariant v = found ? q.value(i) : QVariant();
-        fields.*(columns[i].member) = v.isNull() ? QString() : plain_text(v.toDouble());
+        fields.*(columns[i].member) = field_text_of(found ? q.value(i) : QVariant());
     }
     return found;
 }
@@ -48,7 +47,7 @@ void save_part(Database& db, const QString& table, const QList<Column>& columns,
 {
     QVariantList values;
     for (const Column& c : columns)
-        values << parse_number(fields.*(c.member)).value_or(0.0);
+        values << field_number(fields.*(c.member));
     values << key_values;
     db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + names(columns, QStringLiteral(" = ?"))
                 + QStringLiteral(" WHERE ") + condition,
