@@ -23,6 +23,8 @@ public:
 
     // "Total Charge du Groupe 1" as shown when the window closed, for the charges window.
     QString total_text() const;
+    // False when the sub-section has no charge row (nothing was shown or handed back).
+    bool has_record() const { return m_record.has_value(); }
     // True when OK wrote the record.
     bool saved() const { return m_saved; }
 

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void unsaved_edits_question_data();
     void unsaved_edits_question();
     void quitting_with_edits_that_fail_the_check_stays();
+    void section_without_subsections();
+    void amount_beyond_range_writes_nothing();
 };
 
 void TestChargesWindow::opens_on_first_section()
@@ -294,6 +296,37 @@ void TestChargesWindow::quitting_with_edits_that_fail_the_check_stays()
     c.window->close();
     QVERIFY(!c.window->isVisible());
     QCOMPARE(c.ws.ui.shown().size(), 1);
+}
+
+void TestChargesWindow::section_without_subsections()
+{
+    Charges c;
+    c.ws.db().exec(QStringLiteral("DELETE FROM SSI WHERE numSI = 3"));
+    c.open();
+    c.select_tab(3);
+    QCOMPARE(c.list()->count(), 0);
+    QCOMPARE(c.window->get_numSSI(), -1);
+    QCOMPARE(c.field("TxtGroupe1")->value_text(), QString());
+    c.ok();
+    child<QPushButton>(c.window.get(), "btnEff")->click();
+    QVERIFY(c.ws.ui.shown().isEmpty());
+    QCOMPARE(c.ws.count(QStringLiteral("effmed")), 0);
+    c.select_tab(1);
+    QCOMPARE(c.field("TxtGroupe1")->value_text(), QStringLiteral("0"));
+}
+
+void TestChargesWindow::amount_beyond_range_writes_nothing()
+{
+    Charges c;
+    c.open();
+    const int s = c.window->get_numSSI();
+    c.type("TxtGroupe2", QStringLiteral("5"));
+    c.type("TxtGroupe1", QStringLiteral("3000000000"));
+    c.ok();
+    QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Montant trop élevé : Groupe 1.")});
+    QCOMPARE(c.ws.ui.shown().first().icon, Icon::Critical);
+    QCOMPARE(c.stored("groupe2", s), 0.0);
+    QCOMPARE(c.stored("groupe1", s), 0.0);
 }
 
 QTEST_MAIN(TestChargesWindow)
