@@ -2,6 +2,7 @@
 
 #include "app/numbers.h"
 #include "data/database.h"
+#include "entry/record_columns.h"
 
 namespace tolka {
 
@@ -9,10 +10,11 @@ namespace {
 
 using F = ComplementaryFields;
 
-const QList<QPair<QString F::*, const char*>> k_columns = {
+const QList<Column<F>> k_columns = {
     {&F::medgratuit, "medgratuit"}, {&F::compte603, "compte603"}, {&F::compte672, "compte672"},
     {&F::compte675, "compte675"},   {&F::autres_dep, "autres_dep"},
 };
+const QString k_key = QStringLiteral("finess = ? AND annee = ?");
 
 } // namespace
 
@@ -35,27 +37,15 @@ const QList<CheckedField<F>>& complementary_check_order()
 
 std::optional<ComplementaryFields> load_complementary(Database& db, const QString& finess, qint16 annee)
 {
-    Query q(db, QStringLiteral("SELECT medgratuit, compte603, compte672, compte675, autres_dep FROM recollement "
-                               "WHERE finess = ? AND annee = ?"));
-    q.bind(finess).bind(annee).exec();
-    if (!q.next())
-        return std::nullopt;
     ComplementaryFields fields;
-    for (int i = 0; i < k_columns.size(); ++i) {
-        fields.*(k_columns[i].first) = field_text_of(q.value(i));
-    }
+    if (!load_row(db, QStringLiteral("recollement"), k_columns, k_key, {finess, annee}, fields))
+        return std::nullopt;
     return fields;
 }
 
 void save_complementary(Database& db, const QString& finess, qint16 annee, const ComplementaryFields& fields)
 {
-    QVariantList values;
-    for (const auto& c : k_columns)
-        values << field_number(fields.*(c.first));
-    values << finess << annee;
-    db.exec(QStringLiteral("UPDATE recollement SET medgratuit = ?, compte603 = ?, compte672 = ?, compte675 = ?, "
-                           "autres_dep = ? WHERE finess = ? AND annee = ?"),
-            values);
+    save_row(db, QStringLiteral("recollement"), k_columns, k_key, {finess, annee}, fields);
 }
 
 } // namespace tolka

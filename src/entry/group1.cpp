@@ -4,6 +4,7 @@
 #include "app/numbers.h"
 #include "app/user_interface.h"
 #include "data/database.h"
+#include "entry/record_columns.h"
 
 #include <cmath>
 
@@ -13,10 +14,10 @@ namespace {
 
 using F = Group1Fields;
 
-// Columns in the order of the struct, for loading and saving.
-const QList<QPair<QString F::*, const char*>>& columns()
+// The thirteen columns the window reads and writes.
+const QList<Column<F>>& columns()
 {
-    static const QList<QPair<QString F::*, const char*>> list = {
+    static const QList<Column<F>> list = {
         {&F::persmed_b, "persmed_b"},         {&F::persmed, "persmed"},
         {&F::med_suppl_mad, "med_suppl_mad"}, {&F::med_ded_mad, "med_ded_mad"},
         {&F::reconst_hono, "reconst_hono"},   {&F::recsubs_pmed, "recsubs_pmed"},
@@ -27,6 +28,8 @@ const QList<QPair<QString F::*, const char*>>& columns()
     };
     return list;
 }
+
+const QString k_key = QStringLiteral("finess = ? AND annee = ? AND numSSI = ?");
 
 } // namespace
 
@@ -69,18 +72,9 @@ bool Group1Fields::same_entries(const Group1Fields& o) const
 
 std::optional<Group1Fields> load_group1(Database& db, const SubsectionKey& key)
 {
-    QStringList names;
-    for (const auto& c : columns())
-        names << QString::fromLatin1(c.second);
-    Query q(db, QStringLiteral("SELECT ") + names.join(QStringLiteral(", "))
-                    + QStringLiteral(" FROM charge WHERE finess = ? AND annee = ? AND numSSI = ?"));
-    q.bind(key.finess).bind(key.annee).bind(key.numSSI).exec();
-    if (!q.next())
-        return std::nullopt;
     Group1Fields fields;
-    for (int i = 0; i < columns().size(); ++i) {
-        fields.*(columns()[i].first) = field_text_of(q.value(i));
-    }
+    if (!load_row(db, QStringLiteral("charge"), columns(), k_key, {key.finess, key.annee, key.numSSI}, fields))
+        return std::nullopt;
     return fields;
 }
 
@@ -126,16 +120,7 @@ QString group1_disagreement(const Group1Fields& f)
 
 void save_group1(Database& db, const SubsectionKey& key, const Group1Fields& fields)
 {
-    QStringList sets;
-    QVariantList values;
-    for (const auto& c : columns()) {
-        sets << QString::fromLatin1(c.second) + QStringLiteral(" = ?");
-        values << field_number(fields.*(c.first));
-    }
-    values << key.finess << key.annee << key.numSSI;
-    db.exec(QStringLiteral("UPDATE charge SET ") + sets.join(QStringLiteral(", "))
-                + QStringLiteral(" WHERE finess = ? AND annee = ? AND numSSI = ?"),
-            values);
+    save_row(db, QStringLiteral("charge"), columns(), k_key, {key.finess, key.annee, key.numSSI}, fields);
 }
 
 bool confirm_group1(UserInterface& ui, Database& db, const SubsectionKey& key, const Group1Fields& fields)

@@ -2,6 +2,7 @@
 
 #include "app/numbers.h"
 #include "data/database.h"
+#include "entry/record_columns.h"
 
 namespace tolka {
 
@@ -9,50 +10,12 @@ namespace {
 
 using F = StaffFields;
 
-struct Column {
-    QString F::*member;
-    const char* name;
-};
-
-const QList<Column> k_medical = {
+const QList<Column<F>> k_medical = {
     {&F::ph, "ph"}, {&F::hospitalo_u, "HospitaloU"}, {&F::internes, "internes"}, {&F::assist, "assist"}, {&F::nbvac, "nbvac"},
 };
-const QList<Column> k_nonmedical = {
+const QList<Column<F>> k_nonmedical = {
     {&F::adm, "adm"}, {&F::sgn, "sgn"}, {&F::reed, "reed"}, {&F::medt, "medt"}, {&F::ouvr, "ouvr"}, {&F::ces, "ces"},
 };
-
-QString names(const QList<Column>& columns, const QString& suffix)
-{
-    QStringList list;
-    for (const Column& c : columns)
-        list << QString::fromLatin1(c.name) + suffix;
-    return list.join(QStringLiteral(", "));
-}
-
-bool load_part(Database& db, const QString& table, const QList<Column>& columns, const QString& condition,
-               const QVariantList& values, StaffFields& fields)
-{
-    Query q(db, QStringLiteral("SELECT ") + names(columns, QString()) + QStringLiteral(" FROM ") + table
-                    + QStringLiteral(" WHERE ") + condition);
-    q.bind_all(values).exec();
-    const bool found = q.next();
-    for (int i = 0; i < columns.size(); ++i) {
-        fields.*(columns[i].member) = field_text_of(found ? q.value(i) : QVariant());
-    }
-    return found;
-}
-
-void save_part(Database& db, const QString& table, const QList<Column>& columns, const QString& condition,
-               const QVariantList& key_values, const StaffFields& fields)
-{
-    QVariantList values;
-    for (const Column& c : columns)
-        values << field_number(fields.*(c.member));
-    values << key_values;
-    db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + names(columns, QStringLiteral(" = ?"))
-                + QStringLiteral(" WHERE ") + condition,
-            values);
-}
 
 const QString k_medical_key = QStringLiteral("finess = ? AND annee = ? AND numSSI = ?");
 const QString k_nonmedical_key = QStringLiteral("finess = ? AND annee = ? AND numSSI = ? AND numcatpers = ?");
@@ -112,20 +75,20 @@ const QList<CheckedField<F>>& staff_check_order()
 
 bool load_medical(Database& db, const SubsectionKey& key, StaffFields& fields)
 {
-    return load_part(db, QStringLiteral("effmed"), k_medical, k_medical_key, {key.finess, key.annee, key.numSSI}, fields);
+    return load_row(db, QStringLiteral("effmed"), k_medical, k_medical_key, {key.finess, key.annee, key.numSSI}, fields);
 }
 
 bool load_nonmedical(Database& db, const SubsectionKey& key, int numcatpers, StaffFields& fields)
 {
-    return load_part(db, QStringLiteral("effnonmed"), k_nonmedical, k_nonmedical_key,
+    return load_row(db, QStringLiteral("effnonmed"), k_nonmedical, k_nonmedical_key,
                      {key.finess, key.annee, key.numSSI, numcatpers}, fields);
 }
 
 void save_staff(Database& db, const SubsectionKey& key, int numcatpers, const StaffFields& fields)
 {
     Transaction tx(db);
-    save_part(db, QStringLiteral("effmed"), k_medical, k_medical_key, {key.finess, key.annee, key.numSSI}, fields);
-    save_part(db, QStringLiteral("effnonmed"), k_nonmedical, k_nonmedical_key,
+    save_row(db, QStringLiteral("effmed"), k_medical, k_medical_key, {key.finess, key.annee, key.numSSI}, fields);
+    save_row(db, QStringLiteral("effnonmed"), k_nonmedical, k_nonmedical_key,
               {key.finess, key.annee, key.numSSI, numcatpers}, fields);
     tx.commit();
 }

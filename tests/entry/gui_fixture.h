@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -51,6 +52,15 @@ inline bool click_into_modal(QWidget* opener, QAbstractButton* button, std::func
     });
     button->click();
     return ran;
+}
+
+// Gives `box` the focus and replaces its text by typing `text`, as a user would.
+inline void type_into(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    box->selectAll();
+    QTest::keyClicks(box, text);
 }
 
 template <typename T>

@@ -29,14 +29,7 @@ struct Charges {
     }
     AmountField* field(const char* name) { return child<AmountField>(window.get(), name); }
     QString shown(const char* name) { return child<QLineEdit>(window.get(), name)->text(); }
-    void type(const char* name, const QString& text)
-    {
-        AmountField* f = field(name);
-        f->setFocus();
-        QTRY_VERIFY(f->hasFocus());
-        f->selectAll();
-        QTest::keyClicks(f, text);
-    }
+    void type(const char* name, const QString& text) { test::type_into(field(name), text); }
     void ok() { child<QPushButton>(window.get(), "Command1")->click(); }
     void select_tab(int section) { child<QTabBar>(window.get(), "TabStrip1")->setCurrentIndex(section - 1); }
     QComboBox* list() { return child<QComboBox>(window.get(), "cmbChoix"); }

@@ -42,10 +42,7 @@ AmountField* line(QWidget* w, int i)
 
 void type(AmountField* box, const QString& text)
 {
-    box->setFocus();
-    QTRY_VERIFY(box->hasFocus());
-    box->selectAll();
-    QTest::keyClicks(box, text);
+    test::type_into(box, text);
     QTest::keyClick(box, Qt::Key_Return);
 }
 

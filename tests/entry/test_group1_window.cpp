@@ -18,10 +18,7 @@ namespace {
 void type(QWidget* window, const char* name, const QString& text)
 {
     auto* box = child<AmountField>(window, name);
-    box->setFocus();
-    QTRY_VERIFY(box->hasFocus());
-    box->selectAll();
-    QTest::keyClicks(box, text);
+    test::type_into(box, text);
     QTest::keyClick(box, Qt::Key_Return);
     QVERIFY(!box->hasFocus());
 }

@@ -36,11 +36,7 @@ struct Staff {
 
 void type(QWidget* w, const char* name, const QString& text)
 {
-    auto* box = child<QLineEdit>(w, name);
-    box->setFocus();
-    QTRY_VERIFY(box->hasFocus());
-    box->selectAll();
-    QTest::keyClicks(box, text);
+    test::type_into(child<QLineEdit>(w, name), text);
 }
 
 } // namespace
