@@ -58,13 +58,15 @@ void TestComplementaryWindow::menu_opens_the_entry_windows()
     MainWindow main(c.ws.state, c.ws.ui);
     QVERIFY(main.item(QStringLiteral("mnusais"))->isEnabled());
     QVERIFY(main.item(QStringLiteral("mnudr"))->isEnabled());
-    bool opened = false;
-    test::on_next_modal(&main, [&](QWidget* w) {
-        opened = w->objectName() == QLatin1String("frmdatarecol");
-        w->close();
-    });
-    main.item(QStringLiteral("mnudr"))->trigger();
-    QVERIFY(opened);
+    for (const auto& [item, window] : {std::pair{"mnudr", "frmdatarecol"}, std::pair{"mnusais", "frmZudovevmain"}}) {
+        QString opened;
+        test::on_next_modal(&main, [&](QWidget* w) {
+            opened = w->objectName();
+            w->close();
+        });
+        main.item(QString::fromLatin1(item))->trigger();
+        QCOMPARE(opened, QString::fromLatin1(window));
+    }
 }
 
 void TestComplementaryWindow::enregistrer_writes_as_typed()
