@@ -86,8 +86,18 @@ void AmountField::focusOutEvent(QFocusEvent* event)
     m_value = text();
     setText(display(m_value));
     QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    // Only the user's own moves count: the focus given back by a failed check must not set
+    // off the check of the field it leaves (two wrong fields would pass the focus forever).
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
         Q_EMIT left();
+        break;
+    default:
+        break;
+    }
 }
 
 void set_display_name(QLineEdit* field, const QString& name)

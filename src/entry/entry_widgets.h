@@ -38,7 +38,7 @@ public:
     void set_value_text(const QString& text);
 
 Q_SIGNALS:
-    // The user moved the focus to another field of the window (not to another window).
+    // The user moved the focus to another field (Tab, Enter, a click, a shortcut).
     void left();
 
 protected:

@@ -136,6 +136,13 @@ void TestGroup1Window::leaving_a_wrong_field_is_refused()
         child<QPushButton>(w, "Command1")->click();
         QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Champ Reconstitution d'honoraires non numérique. Veuillez corriger.")});
         QVERIFY(w->isVisible());
+        // Two wrong fields in a row: the focus given back does not check the next one.
+        c.ws.ui.clear();
+        child<AmountField>(w, "txt_persmed_mad_sup")->set_value_text(QString());
+        type(w, "txt_persmed_b", QStringLiteral("x"));
+        QTRY_VERIFY(child<AmountField>(w, "txt_persmed_b")->hasFocus());
+        QTest::qWait(20);
+        QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Champ Total charges brutes non numérique. Veuillez corriger.")});
         c.ws.ui.clear();
         c.ws.ui.script({Answer::No});
     });
