@@ -21,7 +21,7 @@ QString non_numeric_message(const QString& display_name);
 
 // The numeric check of an amount box and of a plain text box: on failure shows
 // "Champ <name> non numérique. Veuillez corriger." (no icon) and returns false. Putting
-// the focus back on the field is the window's part.
+// the focus back on the field is left to the window.
 bool controle_num(UserInterface& ui, const QString& display_name, const QString& text);
 inline bool controle_num_tx(UserInterface& ui, const QString& display_name, const QString& text)
 {

@@ -32,7 +32,7 @@ struct StaffFields {
 // All eleven fields in the order OK checks them.
 const QList<CheckedField<StaffFields>>& staff_check_order();
 
-// Fill the medical or the non-medical part; false (part emptied) when the row is missing.
+// Fill the medical or the non-medical texts; false (those texts emptied) when the row is missing.
 bool load_medical(Database& db, const SubsectionKey& key, StaffFields& fields);
 bool load_nonmedical(Database& db, const SubsectionKey& key, int numcatpers, StaffFields& fields);
 
