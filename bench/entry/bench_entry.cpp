@@ -77,12 +77,18 @@ void charges_select_tab(benchmark::State& bench)
 }
 BENCHMARK(charges_select_tab)->Unit(benchmark::kMillisecond);
 
-void distribution_open(benchmark::State& bench)
+// Opening the window; with `first`, every opening is the first one (all pairs inserted).
+void distribution_open(benchmark::State& bench, bool first)
 {
     Year year({200, 200, 1, 1, 2, 1});
     year.state.ssi_courante = static_cast<qint16>(
         year.state.base.scalar(QStringLiteral("SELECT min(numSSI) FROM SSI WHERE numSI = 4")).toInt());
     for (auto _ : bench) {
+        if (first) {
+            bench.PauseTiming();
+            year.state.base.exec(QStringLiteral("DELETE FROM ssi_repuo"));
+            bench.ResumeTiming();
+        }
         auto window = std::make_unique<DistributionWindow>(year.state, year.ui, QStringLiteral("SI 4 - Laboratoires"),
                                                            [] { return QStringLiteral("0"); });
         window->show();
@@ -92,7 +98,8 @@ void distribution_open(benchmark::State& bench)
         bench.ResumeTiming();
     }
 }
-BENCHMARK(distribution_open)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(distribution_open, again, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(distribution_open, first, true)->Unit(benchmark::kMillisecond);
 
 // The offscreen platform's notes on window hints are noise here.
 void quiet(QtMsgType type, const QMessageLogContext& context, const QString& text)
