@@ -1,0 +1,80 @@
+#include "entry/distribution.h"
+
+#include "app/actions.h"
+#include "app/numbers.h"
+#include "app/user_interface.h"
+#include "data/database.h"
+#include "entry/entry_routines.h"
+
+namespace tolka {
+
+namespace {
+
+const QString k_clinical = QStringLiteral("SELECT numSSI FROM SSI WHERE finess = ? AND annee = ? AND numSI IN (1, 2)");
+
+} // namespace
+
+void sync_distribution_pairs(Database& db, const QString& finess, qint16 annee, int nssi1)
+{
+    Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO ssi_repuo (finess, annee, nssi1, nssi2, nbuo) "
+                           "SELECT ?, ?, ?, SSI.numSSI, 0 FROM SSI WHERE SSI.finess = ? AND SSI.annee = ? "
+                           "AND SSI.numSI IN (1, 2) AND SSI.numSSI NOT IN (SELECT nssi2 FROM ssi_repuo "
+                           "WHERE finess = ? AND annee = ? AND nssi1 = ?) ORDER BY SSI.numSSI"),
+            {finess, annee, nssi1, finess, annee, finess, annee, nssi1});
+    db.exec(QStringLiteral("DELETE FROM ssi_repuo WHERE finess = ? AND annee = ? AND nssi1 = ? AND nssi2 NOT IN (")
+                + k_clinical + QLatin1Char(')'),
+            {finess, annee, nssi1, finess, annee});
+    tx.commit();
+}
+
+QList<DistributionLine> load_distribution(Database& db, const QString& finess, qint16 annee, int nssi1)
+{
+    QList<DistributionLine> lines;
+    Query q(db, QStringLiteral("SELECT ssi_repuo.nssi2 AS nssi2, SSI.libelle AS libelle, ssi_repuo.nbuo AS nbuo "
+                               "FROM ssi_repuo JOIN SSI ON SSI.numSSI = ssi_repuo.nssi2 "
+                               "WHERE ssi_repuo.finess = ? AND ssi_repuo.annee = ? AND ssi_repuo.nssi1 = ? "
+                               "ORDER BY ssi_repuo.nssi2"));
+    q.bind(finess).bind(annee).bind(nssi1).exec();
+    while (q.next()) {
+        lines << DistributionLine{q.integer(QStringLiteral("nssi2")), q.text(QStringLiteral("libelle")),
+                                  field_text_of(q.value(QStringLiteral("nbuo")))};
+    }
+    return lines;
+}
+
+QString distribution_mismatch_message(double distributed, const QString& declared)
+{
+    return QStringLiteral("Nbre total d'UO réparti : ") + plain_text(distributed)
+        + QStringLiteral(" n'est pas égal au total déclaré : ") + declared + QStringLiteral(" .");
+}
+
+int confirm_distribution(UserInterface& ui, Database& db, const QString& finess, qint16 annee, int nssi1,
+                         const QList<DistributionLine>& lines, const QString& declared)
+{
+    double total = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!controle_num(ui, lines[i].libelle, lines[i].nbuo))
+            return i;
+        total += *parse_number(lines[i].nbuo);
+    }
+    const std::optional<double> expected = parse_number(declared);
+    if (!expected || *expected != total) {
+        ui.critical(distribution_mismatch_message(total, declared));
+        return static_cast<int>(lines.size());
+    }
+    const bool saved = run_db_action(ui, [&] {
+        Transaction tx(db);
+        Query update(db, QStringLiteral("UPDATE ssi_repuo SET nbuo = ? WHERE finess = ? AND annee = ? AND nssi1 = ? "
+                                        "AND nssi2 = ?"));
+        for (const DistributionLine& line : lines)
+            update.bind(*parse_number(line.nbuo)).bind(finess).bind(annee).bind(nssi1).bind(line.nssi2).exec();
+        tx.commit();
+    });
+    if (!saved)
+        return static_cast<int>(lines.size());
+    ui.information(QStringLiteral("Données enregistrées"));
+    return -1;
+}
+
+} // namespace tolka

@@ -1,0 +1,78 @@
+#include "entry/distribution_window.h"
+
+#include "app/actions.h"
+#include "app/working_state.h"
+#include "entry/entry_widgets.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tolka {
+
+DistributionWindow::DistributionWindow(WorkingState& state, UserInterface& ui, const QString& subtitle,
+                                       std::function<QString()> declared, QWidget* parent)
+    : QDialog(parent), m_state(state), m_ui(ui), m_declared(std::move(declared))
+{
+    setObjectName(QStringLiteral("frmrepuoact"));
+    setWindowTitle(QStringLiteral("Répartion des UO par activités"));
+    setModal(true);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("lines"));
+    scroll->setWidgetResizable(true);
+    m_lines_area = new QWidget(scroll);
+    scroll->setWidget(m_lines_area);
+
+    auto* ok = entry_button("btnOK", QStringLiteral("OK"), this);
+    auto* quit = entry_button("btnQuit", QStringLiteral("Quitter"), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(named_label("lblTitre", m_state.title_line(), this));
+    layout->addWidget(named_label("Lbltitre2", subtitle, this));
+    layout->addWidget(scroll, 1);
+    layout->addLayout(button_row({ok, quit}));
+
+    connect(ok, &QPushButton::clicked, this, &DistributionWindow::btnok_click);
+    connect(quit, &QPushButton::clicked, this, &DistributionWindow::reject);
+    form_load();
+    new EntryKeys(this, m_state.separateur_decimal);
+    resize(480, 600);
+}
+
+void DistributionWindow::form_load()
+{
+    run_db_action(m_ui, [&] {
+        sync_distribution_pairs(m_state.base, m_state.finess_courant, m_state.annee_courante, m_state.ssi_courante);
+        m_lines = load_distribution(m_state.base, m_state.finess_courant, m_state.annee_courante, m_state.ssi_courante);
+    });
+    auto* grid = new QGridLayout(m_lines_area);
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const DistributionLine& line = m_lines[i];
+        const QString n = QString::number(i + 1);
+        auto* label = new QLabel(line.libelle, m_lines_area);
+        label->setObjectName(QStringLiteral("Label1_") + n);
+        auto* box = new AmountField(QStringLiteral("Text1_") + n, line.libelle, m_lines_area, AmountField::Format::Whole);
+        box->set_value_text(line.nbuo);
+        grid->addWidget(label, i, 0);
+        grid->addWidget(box, i, 1);
+        m_boxes << box;
+    }
+    grid->setRowStretch(static_cast<int>(m_lines.size()), 1);
+}
+
+void DistributionWindow::btnok_click()
+{
+    QList<DistributionLine> lines = m_lines;
+    for (int i = 0; i < lines.size(); ++i)
+        lines[i].nbuo = m_boxes[i]->value_text();
+    const int problem = confirm_distribution(m_ui, m_state.base, m_state.finess_courant, m_state.annee_courante,
+                                             m_state.ssi_courante, lines, m_declared());
+    if (problem >= 0 && problem < m_boxes.size())
+        m_boxes[problem]->setFocus(Qt::OtherFocusReason);
+    if (problem < 0)
+        m_lines = lines;
+}
+
+} // namespace tolka

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "entry/distribution.h"
+
+#include <QDialog>
+
+#include <functional>
+
+namespace tolka {
+
+struct WorkingState;
+class UserInterface;
+class AmountField;
+
+// frmrepuoact: how the work units of the sub-section ssi_courante (section 4 or 6) were
+// consumed by the clinical sub-sections, one line each.
+class DistributionWindow : public QDialog {
+    Q_OBJECT
+public:
+    // `subtitle`: the section's short title and the selected entry of the charges window;
+    // `declared`: reads that window's "Nombre d'UO" when OK is pressed.
+    DistributionWindow(WorkingState& state, UserInterface& ui, const QString& subtitle,
+                       std::function<QString()> declared, QWidget* parent = nullptr);
+
+    int nb_lignes() const { return static_cast<int>(m_lines.size()); }
+
+private:
+    void form_load();
+    void btnok_click();
+
+    WorkingState& m_state;
+    UserInterface& m_ui;
+    std::function<QString()> m_declared;
+    QWidget* m_lines_area;
+    QList<DistributionLine> m_lines;
+    QList<AmountField*> m_boxes;
+};
+
+} // namespace tolka

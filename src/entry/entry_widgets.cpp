@@ -1,0 +1,174 @@
+#include "entry/entry_widgets.h"
+
+#include "app/numbers.h"
+#include "entry/entry_routines.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QVariant>
+
+namespace tolka {
+
+namespace {
+
+const char* const k_display_name = "displayName";
+
+} // namespace
+
+QPushButton* entry_button(const char* name, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    return row;
+}
+
+QLabel* named_label(const char* name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+AmountField::AmountField(const QString& object_name, const QString& display_name, QWidget* parent, Format format)
+    : QLineEdit(parent), m_format(format)
+{
+    setObjectName(object_name);
+    set_display_name(this, display_name);
+    setAlignment(Qt::AlignRight);
+}
+
+QString AmountField::value_text() const
+{
+    return hasFocus() ? text() : m_value;
+}
+
+void AmountField::set_value_text(const QString& text)
+{
+    m_value = text;
+    setText(hasFocus() ? text : display(text));
+}
+
+QString AmountField::display(const QString& text) const
+{
+    const std::optional<double> value = parse_number(text);
+    if (!value)
+        return text;
+    if (m_format == Format::Whole) {
+        const QLocale locale;
+        return format_grouped(*value, 0, locale.groupSeparator(), -1, locale.decimalPoint().at(0));
+    }
+    return format_amount(*value);
+}
+
+void AmountField::focusInEvent(QFocusEvent* event)
+{
+    if (text() != m_value)
+        setText(m_value);
+    QLineEdit::focusInEvent(event);
+}
+
+void AmountField::focusOutEvent(QFocusEvent* event)
+{
+    m_value = text();
+    setText(display(m_value));
+    QLineEdit::focusOutEvent(event);
+    // Only the user's own moves count: the focus given back by a failed check must not set
+    // off the check of the field it leaves (two wrong fields would pass the focus forever).
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+        Q_EMIT left();
+        break;
+    default:
+        break;
+    }
+}
+
+void set_display_name(QLineEdit* field, const QString& name)
+{
+    field->setProperty(k_display_name, name);
+}
+
+QString display_name(const QLineEdit* field)
+{
+    return field->property(k_display_name).toString();
+}
+
+QString field_text(const QLineEdit* field)
+{
+    if (const auto* amount = qobject_cast<const AmountField*>(field))
+        return amount->value_text();
+    return field->text();
+}
+
+void set_field_text(QLineEdit* field, const QString& text)
+{
+    if (auto* amount = qobject_cast<AmountField*>(field))
+        amount->set_value_text(text);
+    else
+        field->setText(text);
+}
+
+bool check_field(UserInterface& ui, QLineEdit* field)
+{
+    if (controle_num(ui, display_name(field), field_text(field)))
+        return true;
+    field->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+EntryKeys::EntryKeys(QWidget* window, QChar decimal_separator)
+    : QObject(window), m_window(window), m_separator(decimal_separator)
+{
+    attach();
+}
+
+void EntryKeys::attach()
+{
+    // Popups (a list's drop-down) keep their own keys: Enter there picks an entry.
+    const QList<QWidget*> widgets = m_window->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        w->removeEventFilter(this);
+        if (w->window() == m_window)
+            w->installEventFilter(this);
+    }
+}
+
+bool EntryKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &tab);
+        return true;
+    }
+    if (key->text() == QLatin1String(".") && m_separator != QLatin1Char('.')) {
+        QKeyEvent typed(QEvent::KeyPress, m_separator.unicode(), Qt::NoModifier, QString(m_separator));
+        QCoreApplication::sendEvent(widget, &typed);
+        return true;
+    }
+    return false;
+}
+
+} // namespace tolka

@@ -1,0 +1,136 @@
+#include "entry/group1.h"
+
+#include "app/actions.h"
+#include "app/numbers.h"
+#include "app/user_interface.h"
+#include "data/database.h"
+#include "entry/record_columns.h"
+
+#include <cmath>
+
+namespace tolka {
+
+namespace {
+
+using F = Group1Fields;
+
+// The thirteen columns the window reads and writes.
+const QList<Column<F>>& columns()
+{
+    static const QList<Column<F>> list = {
+        {&F::persmed_b, "persmed_b"},         {&F::persmed, "persmed"},
+        {&F::med_suppl_mad, "med_suppl_mad"}, {&F::med_ded_mad, "med_ded_mad"},
+        {&F::reconst_hono, "reconst_hono"},   {&F::recsubs_pmed, "recsubs_pmed"},
+        {&F::persnonmed_b, "persnonmed_b"},   {&F::persnonmed, "persnonmed"},
+        {&F::nmed_suppl_mad, "nmed_suppl_mad"}, {&F::nmed_ded_mad, "nmed_ded_mad"},
+        {&F::recsubs_pnmed, "recsubs_pnmed"}, {&F::ces, "ces"},
+        {&F::groupe1, "groupe1"},
+    };
+    return list;
+}
+
+const QString k_key = QStringLiteral("finess = ? AND annee = ? AND numSSI = ?");
+
+} // namespace
+
+const QList<CheckedField<F>>& group1_check_order()
+{
+    static const QList<CheckedField<F>> order = {
+        {&F::groupe1, QStringLiteral("Total Charge groupe 1")},
+        {&F::ces, QStringLiteral("Total emplois aidés")},
+        {&F::persnonmed, QStringLiteral("Total charges nettes")},
+        {&F::recsubs_pnmed, QStringLiteral("Autres recettes subsidiares Groupe 1")},
+        {&F::nmed_ded_mad, QStringLiteral("Charges déductibles MAD")},
+        {&F::nmed_suppl_mad, QStringLiteral("Charges supplétives MAD")},
+        {&F::persnonmed_b, QStringLiteral("Total charges brutes")},
+        {&F::persmed_b, QStringLiteral("Total charges brutes")},
+        {&F::persmed, QStringLiteral("Total charges nettes")},
+        {&F::recsubs_pmed, QStringLiteral("Autres recettes subsidiares Groupe 1")},
+        {&F::reconst_hono, QStringLiteral("Reconstitution d'honoraires")},
+        {&F::med_ded_mad, QStringLiteral("Charges déductibles MAD")},
+        {&F::med_suppl_mad, QStringLiteral("Charges supplétives MAD")},
+    };
+    return order;
+}
+
+const QList<CheckedField<F>>& group1_entered_fields()
+{
+    static const QList<CheckedField<F>> entered = [] {
+        QList<CheckedField<F>> list;
+        for (const auto& f : group1_check_order())
+            if (f.member != &F::groupe1 && f.member != &F::persmed && f.member != &F::persnonmed)
+                list << f;
+        return list;
+    }();
+    return entered;
+}
+
+bool Group1Fields::same_entries(const Group1Fields& o) const
+{
+    return same_values(*this, o, group1_entered_fields());
+}
+
+std::optional<Group1Fields> load_group1(Database& db, const SubsectionKey& key)
+{
+    Group1Fields fields;
+    if (!load_row(db, QStringLiteral("charge"), columns(), k_key, {key.finess, key.annee, key.numSSI}, fields))
+        return std::nullopt;
+    return fields;
+}
+
+bool calcul_groupe1(Group1Fields& f, WholeReader& reader)
+{
+    for (const auto& e : group1_entered_fields())
+        if (!is_number(f.*(e.member)))
+            return false;
+    const double med = field_number(f.persmed_b) - field_number(f.med_ded_mad) + field_number(f.med_suppl_mad) - field_number(f.recsubs_pmed)
+        + field_number(f.reconst_hono);
+    const double nonmed = field_number(f.persnonmed_b) - field_number(f.nmed_ded_mad) + field_number(f.nmed_suppl_mad)
+        - field_number(f.recsubs_pnmed);
+    const QString med_text = plain_text(med);
+    const QString nonmed_text = plain_text(nonmed);
+    const qint32 total = reader.sum({reader.read(med_text, QStringLiteral("Total charges nettes")),
+                                     reader.read(nonmed_text, QStringLiteral("Total charges nettes")),
+                                     reader.read(f.ces, QStringLiteral("Total emplois aidés"))},
+                                    QStringLiteral("Total Charge groupe 1"));
+    if (!reader.ok())
+        return false;
+    f.persmed = med_text;
+    f.persnonmed = nonmed_text;
+    f.groupe1 = plain_text(total);
+    return true;
+}
+
+QString group1_disagreement(const Group1Fields& f)
+{
+    const double med = std::fabs(field_number(f.persmed_b)
+                                 - (field_number(f.persmed) + field_number(f.med_ded_mad) - field_number(f.med_suppl_mad)
+                                    + field_number(f.recsubs_pmed) - field_number(f.reconst_hono)));
+    if (med > 1)
+        return QStringLiteral("Pers. Médical : Charges brutes ne sont pas égales aux charges nettes - MAD déduct. + "
+                              "MAD suppl.+ Reconst. Hon. + Autre Rec. Subs.");
+    const double nonmed = std::fabs(field_number(f.persnonmed_b)
+                                    - (field_number(f.persnonmed) + field_number(f.nmed_ded_mad) - field_number(f.nmed_suppl_mad)
+                                       + field_number(f.recsubs_pnmed)));
+    if (nonmed > 1)
+        return QStringLiteral("Pers. Non médical : Charges brutes ne sont pas égales aux charges nettes - MAD "
+                              "déduct. + MAD suppl.+ Autre Rec. Subs.");
+    return QString();
+}
+
+void save_group1(Database& db, const SubsectionKey& key, const Group1Fields& fields)
+{
+    save_row(db, QStringLiteral("charge"), columns(), k_key, {key.finess, key.annee, key.numSSI}, fields);
+}
+
+bool confirm_group1(UserInterface& ui, Database& db, const SubsectionKey& key, const Group1Fields& fields)
+{
+    const QString problem = group1_disagreement(fields);
+    if (!problem.isEmpty()) {
+        ui.message(problem, Icon::None);
+        return false;
+    }
+    return run_db_action(ui, [&] { save_group1(db, key, fields); });
+}
+
+} // namespace tolka

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "entry/entry_widgets.h"
+#include "entry/group1.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QLineEdit;
+
+namespace tolka {
+
+struct WorkingState;
+class UserInterface;
+
+// frmchgpe1: the detail of the group-1 personnel charges of the sub-section ssi_courante.
+class Group1Window : public QDialog {
+    Q_OBJECT
+public:
+    // `subtitle`: the charges window's section title and selected entry.
+    Group1Window(WorkingState& state, UserInterface& ui, const QString& subtitle, QWidget* parent = nullptr);
+
+    // "Total Charge du Groupe 1" as shown when the window closed, for the charges window.
+    QString total_text() const;
+    // False when the sub-section has no charge row (nothing was shown or handed back).
+    bool has_record() const { return m_record.has_value(); }
+    // True when OK wrote the record.
+    bool saved() const { return m_saved; }
+
+    void reject() override;
+
+private:
+    void form_load();
+    void field_left(AmountField* box);
+    // Runs the pending check of a field the user left; false when it failed.
+    bool flush_left_field();
+    bool command1_click();
+    void command2_click();
+    Group1Fields read_fields() const;
+    void show_fields(const Group1Fields& fields);
+    AmountField* box_of(QString Group1Fields::*member) const;
+
+    WorkingState& m_state;
+    UserInterface& m_ui;
+    QString m_subtitle;
+    Bindings<Group1Fields, AmountField> m_bindings;
+    AmountField* m_ces = nullptr;
+    AmountField* m_groupe1 = nullptr;
+    QPointer<AmountField> m_pending;
+    std::optional<SubsectionKey> m_record;
+    Group1Fields m_loaded;
+    bool m_saved = false;
+};
+
+} // namespace tolka

@@ -1,0 +1,146 @@
+#include "entry/staff_counts_window.h"
+
+#include "app/actions.h"
+#include "app/working_state.h"
+#include "entry/entry_widgets.h"
+#include "entry/unsaved_edits.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace tolka {
+
+StaffCountsWindow::StaffCountsWindow(WorkingState& state, UserInterface& ui, const QString& subtitle, QWidget* parent)
+    : QDialog(parent),
+      m_state(state),
+      m_ui(ui),
+      m_subtitle(subtitle),
+      m_key{state.finess_courant, state.annee_courante, state.ssi_courante}
+{
+    setObjectName(QStringLiteral("frmetp2"));
+    setWindowTitle(QStringLiteral("Saisie des effectifs par sous-section d'imputation"));
+    setModal(true);
+
+    auto* frame = new QGroupBox(this);
+    auto* grid = new QGridLayout(frame);
+    using F = StaffFields;
+    const auto display_name_of = [](QString F::*member) {
+        for (const auto& f : staff_check_order())
+            if (f.member == member)
+                return f.display_name;
+        return QString();
+    };
+    const auto make = [&](const char* name, QString F::*member, const QString& caption) {
+        auto* box = new QLineEdit(frame);
+        box->setObjectName(QString::fromLatin1(name));
+        set_display_name(box, display_name_of(member));
+        const int row = grid->rowCount();
+        grid->addWidget(new QLabel(caption, frame), row, 0);
+        grid->addWidget(box, row, 1);
+        m_bindings << qMakePair(member, box);
+        return box;
+    };
+    grid->addWidget(new QLabel(QStringLiteral("Personnel Médical"), frame), 0, 0, 1, 2);
+    make("Txtph", &F::ph, QStringLiteral("PH ou équivalents"));
+    make("TxtHu", &F::hospitalo_u, QStringLiteral("Hospitalo-Univ."));
+    make("Txtint", &F::internes, QStringLiteral("Interne et étudiants"));
+    make("Txtass", &F::assist, QStringLiteral("Assistants"));
+    make("Txtnbvac", &F::nbvac, QStringLiteral("Nb Vacations (Hebd.)"));
+    grid->addWidget(new QLabel(QStringLiteral("Personnel non médical"), frame), grid->rowCount(), 0, 1, 2);
+    m_choix = new QComboBox(frame);
+    m_choix->setObjectName(QStringLiteral("cmbChoix"));
+    grid->addWidget(m_choix, grid->rowCount(), 0, 1, 2);
+    make("Txtadm", &F::adm, QStringLiteral("Personnel administratif"));
+    make("Txtsgn", &F::sgn, QStringLiteral("Personnel soignant"));
+    make("Txtreed", &F::reed, QStringLiteral("Personnel de rééducation"));
+    make("Txtmedt", &F::medt, QStringLiteral("Personnel Médico-technique"));
+    make("Txtouvr", &F::ouvr, QStringLiteral("Personnel ouvrier  techn."));
+    m_ces = make("Txtces", &F::ces, QStringLiteral("Emplois Aidés"));
+
+    auto* ok = entry_button("Command1", QStringLiteral("OK"), this);
+    auto* quit = entry_button("Command2", QStringLiteral("Quitter"), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(named_label("lblTitre", m_state.title_line(), this));
+    layout->addWidget(named_label("Lbltitre2", m_subtitle, this));
+    layout->addWidget(frame);
+    layout->addLayout(button_row({ok, quit}));
+
+    connect(ok, &QPushButton::clicked, this, [this] { command1_click(); });
+    connect(quit, &QPushButton::clicked, this, &StaffCountsWindow::reject);
+    form_load();
+    connect(m_choix, &QComboBox::currentIndexChanged, this, &StaffCountsWindow::category_changed);
+    new EntryKeys(this, m_state.separateur_decimal);
+}
+
+void StaffCountsWindow::form_load()
+{
+    m_ces->setEnabled(section_digit_of_subtitle(m_subtitle) == QLatin1Char('5'));
+    run_db_action(m_ui, [&] {
+        m_choix->addItems(staff_categories(m_state.base));
+        m_choix->setCurrentIndex(m_choix->count() > 0 ? 0 : -1);
+        m_category_index = m_choix->currentIndex();
+        load_medical(m_state.base, m_key, m_loaded);
+        load_category();
+    });
+}
+
+void StaffCountsWindow::load_category()
+{
+    load_nonmedical(m_state.base, m_key, category_of_entry(m_category_index), m_loaded);
+    show_fields(m_loaded);
+}
+
+void StaffCountsWindow::category_changed(int index)
+{
+    if (index == m_category_index)
+        return;
+    if (!leave_record()) {
+        const QSignalBlocker block(m_choix);
+        m_choix->setCurrentIndex(m_category_index);
+        return;
+    }
+    m_category_index = index;
+    run_db_action(m_ui, [&] { load_category(); });
+}
+
+StaffFields StaffCountsWindow::read_fields() const
+{
+    return read_bound(m_bindings);
+}
+
+void StaffCountsWindow::show_fields(const StaffFields& fields)
+{
+    show_bound(m_bindings, fields);
+}
+
+bool StaffCountsWindow::command1_click()
+{
+    if (!check_in_order(m_ui, staff_check_order(), m_bindings))
+        return false;
+    const StaffFields fields = read_fields();
+    if (!run_db_action(m_ui, [&] { save_staff(m_state.base, m_key, category_of_entry(m_category_index), fields); }))
+        return false;
+    m_loaded = fields;
+    return true;
+}
+
+bool StaffCountsWindow::leave_record()
+{
+    return may_leave_record(
+        m_ui, !read_fields().same_entries(m_loaded), [this] { return command1_click(); },
+        [this] { show_fields(m_loaded); });
+}
+
+void StaffCountsWindow::reject()
+{
+    if (leave_record())
+        QDialog::reject();
+}
+
+} // namespace tolka
