@@ -17,14 +17,15 @@ struct StaffFixture {
 
     StaffFixture() { w.configure(); }
 
-    // A sub-section of the current year with its charge row; returns its numSSI.
-    int add_subsection(int numSI, int type, const QString& label)
+    // A sub-section of the current year (or of `year`) with its charge row; returns its numSSI.
+    int add_subsection(int numSI, int type, const QString& label, int year = 0)
     {
+        const qint16 annee = qint16(year ? year : w.state.annee_courante);
         Query q(
             w.db(), QStringLiteral("INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES (?, ?, ?, ?, ?)"));
-        q.bind(w.state.finess_courant).bind(w.state.annee_courante).bind(numSI).bind(type).bind(label).exec();
+        q.bind(w.state.finess_courant).bind(annee).bind(numSI).bind(type).bind(label).exec();
         const int numSSI = q.last_insert_id().toInt();
-        insert_charge_row(w.db(), w.state.finess_courant, w.state.annee_courante, numSI, numSSI);
+        insert_charge_row(w.db(), w.state.finess_courant, annee, numSI, numSSI);
         return numSSI;
     }
 

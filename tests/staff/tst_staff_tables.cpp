@@ -165,7 +165,8 @@ void TestStaffTables::nonmedical_without_rows()
     QCOMPARE(file_lines(files->html), html);
 }
 
-// Only the current year's all-zero rows go; a row with an empty count stays and shows.
+// Only the current year's all-zero rows go; a row with an empty count stays and shows. The
+// previous year's sub-section and its staff row are neither purged nor shown.
 void TestStaffTables::purge()
 {
     QFETCH(bool, medical);
@@ -173,6 +174,7 @@ void TestStaffTables::purge()
     const int zero = f.add_subsection(1, 1, QStringLiteral("Zéro"));
     const int empty = f.add_subsection(1, 2, QStringLiteral("Vide"));
     const int filled = f.add_subsection(1, 3, QStringLiteral("Rempli"));
+    const int previous = f.add_subsection(1, 4, QStringLiteral("Année passée"), 2023);
     const QString table = medical ? QStringLiteral("effmed") : QStringLiteral("effnonmed");
     if (medical) {
         f.add_effmed(zero, { 0, 0, 0, 0, 0 });
@@ -180,28 +182,31 @@ void TestStaffTables::purge()
         f.add_effmed(filled, { 0, 0, 0, 0, 0.5 });
         f.add_effmed(zero, { 0, 0, 0, 0, 0 }, 2023);
         f.add_effmed(filled, { 1, 1, 1, 1, 1 }, 2023);
+        f.add_effmed(previous, { 1, 1, 1, 1, 1 }, 2023);
     } else {
         f.add_effnonmed(zero, 2, { 0, 0, 0, 0, 0, 0 });
         f.add_effnonmed(empty, 2, { 0, 0, 0, 0, 0, QVariant() });
         f.add_effnonmed(filled, 2, { 0, 0, 0, 0, 0, 0.5 });
         f.add_effnonmed(zero, 2, { 0, 0, 0, 0, 0, 0 }, 2023);
         f.add_effnonmed(filled, 2, { 1, 1, 1, 1, 1, 1 }, 2023);
+        f.add_effnonmed(previous, 2, { 1, 1, 1, 1, 1, 1 }, 2023);
     }
 
     const std::optional<StaffTableFiles> files = run_table(medical, f);
     QVERIFY(files);
     QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2024 AND numSSI = ?"), { zero }), 0);
     QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2024")), 2);
-    QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2023")), 2);
+    QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2023")), 3);
 
     const QStringList rows = table_rows(file_lines(files->csv));
     // Sub-section labels: the second row of the (first) table.
-    QVERIFY(rows.at(1).startsWith(QStringLiteral(" ;Vide;Rempli;")));
+    QCOMPARE(rows.at(1), medical ? QStringLiteral(" ;Vide;Rempli;Total;") : QStringLiteral(" ;Vide;Rempli;;"));
     if (medical) {
         QCOMPARE(rows.at(2), QStringLiteral("Praticiens Hospitaliers;;0;0;"));
         QCOMPARE(rows.at(6), QStringLiteral("Hospitalo-Universitaires;0;0,5;0,5;"));
     } else {
         // Category A follows the three rows of the charges table.
+        QCOMPARE(rows.at(3 + 1), QStringLiteral(" ;Vide;Rempli;;"));
         QCOMPARE(rows.at(3 + 7), QStringLiteral("Emplois Aidés / CES;;0,5;;"));
         QCOMPARE(rows.at(3 + 8), QStringLiteral("Total ETP (hors emploi aidés);0,00;0,00;;"));
     }
