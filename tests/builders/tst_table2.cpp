@@ -38,6 +38,7 @@ private Q_SLOTS:
     void no_receiving_sub_section();
     void block_total_zero();
     void columns_follow_table1b_not_labels();
+    void twice_charged_sub_section_takes_its_first_column();
     void sub_section_missing_from_table1b_data();
     void sub_section_missing_from_table1b();
     void table1b_column_incomplete_data();
@@ -173,6 +174,25 @@ void TestTable2::columns_follow_table1b_not_labels()
     QCOMPARE(grid.at(1).mid(0, 5), QStringList({"Charges nettes", "1100", "2300", "50", "7"}));
     QCOMPARE(grid.at(2).mid(0, 5), QStringList({"Logistique Médicale", "100", "300", "0", "0"}));
     QCOMPARE(grid.at(3).mid(0, 5), QStringList({"SI 1", "0", "60", "0", "0"}));
+}
+
+// A sub-section with two charge rows has two columns in Table 1B: Table 2 takes the first,
+// as every builder takes the first charge row of a sub-section.
+void TestTable2::twice_charged_sub_section_takes_its_first_column()
+{
+    BuilderFixture f;
+    const int medecine = f.add(1, 1, QStringLiteral("Médecine"), {{"groupe1", 1000}, {"groupe2", 100}});
+    f.ws.db().exec(QStringLiteral("INSERT INTO charge (finess, annee, numSI, numSSI, groupe1, groupe2, groupe3, groupe4, "
+                                  "credexc, recsubs, nbuo, UO) VALUES (?, ?, 1, ?, 5000, 300, 0, 0, 0, 0, 0, ' ')"),
+                   {f.ws.state.finess_courant, f.ws.state.annee_courante, medecine});
+    f.run();
+
+    QVERIFY(f.ws.ui.shown().isEmpty());
+    READ_GRID(table1b, f, Table1B);
+    QCOMPARE(table1b.at(7), QStringList({"Total Charges nettes", "1100", "5300", "-"}));
+    READ_GRID(grid, f, Table2);
+    QCOMPARE(grid.at(0), QStringList({"", "Médecine", "Sous total", "Structure", "Total"}));
+    QCOMPARE(grid.at(1), QStringList({"Charges nettes", "1100", "1100", "0", "1100"}));
 }
 
 void TestTable2::sub_section_missing_from_table1b_data()
