@@ -41,6 +41,8 @@ private Q_SLOTS:
     void twice_charged_sub_section_takes_its_first_column();
     void sub_section_missing_from_table1b_data();
     void sub_section_missing_from_table1b();
+    void stopped_on_a_row_labelled_total_data();
+    void stopped_on_a_row_labelled_total();
     void table1b_column_incomplete_data();
     void table1b_column_incomplete();
 };
@@ -227,6 +229,29 @@ void TestTable2::sub_section_missing_from_table1b()
     QCOMPARE(f.ws.ui.shown().at(0).icon, Icon::Critical);
     QCOMPARE(f.ws.ui.shown().at(1).icon, Icon::Critical);
     COMPARE_GRID(stored_rows(f, Table2), written);
+    QCOMPARE(f.cell_count(TableSynthese), 0);
+    QCOMPARE(f.cell_count(TableFinal), 0);
+}
+
+void TestTable2::stopped_on_a_row_labelled_total_data()
+{
+    QTest::addColumn<bool>("receiving");
+    QTest::newRow("no receiving sub-section") << false;
+    QTest::newRow("one receiving sub-section") << true;
+}
+
+// Table 2 stops on a section 6 sub-section labelled "Total": its last stored row then reads
+// like a "Total" row, yet the synthesis must see that the table is incomplete.
+void TestTable2::stopped_on_a_row_labelled_total()
+{
+    QFETCH(bool, receiving);
+    BuilderFixture f;
+    if (receiving)
+        f.add(1, 1, QStringLiteral("Médecine"), {{"groupe2", 100}});
+    f.remove_charge(f.add(6, 1, QStringLiteral("Total")));
+    f.run();
+
+    QCOMPARE(f.ws.ui.texts(), QStringList({k_tab2001, k_synthesis_problem}));
     QCOMPARE(f.cell_count(TableSynthese), 0);
     QCOMPARE(f.cell_count(TableFinal), 0);
 }
