@@ -24,7 +24,14 @@ struct TakenColumn {
 };
 
 struct Table2Columns {
-    bool total_row = false;  // the last row of Table 2 is its "Total" row
+    // Table 2 went to its end: its last row is the "Total" row, its last column the "Total"
+    // column, and the cell where they cross is there. A table that stopped half-way may end
+    // on a row or a column whose sub-section is labelled "Total", never on both with their
+    // crossing cell.
+    bool complete() const { return total_row && total_column && corner; }
+    bool total_row = false;
+    bool total_column = false;
+    bool corner = false;
     QMap<int, TakenColumn> columns;
 };
 
@@ -49,12 +56,15 @@ std::optional<Table2Columns> read_table2_columns(CellStore& cells)
         const int ligne = q.value(0).toInt();
         const int colonne = q.value(1).toInt();
         const QString text = q.value(2).toString();
-        if (colonne == 0) {
-            if (ligne == last_row && last_row != 0)
-                table.total_row = text == QLatin1String("Total");
-            continue;
+        if (colonne == 0 && ligne == last_row && last_row != 0)
+            table.total_row = text == QLatin1String("Total");
+        if (colonne == last_column && colonne != 0) {
+            if (ligne == 0)
+                table.total_column = text == QLatin1String("Total");
+            else
+                table.corner = true;
         }
-        if (colonne == last_column || colonne == last_column - 2)
+        if (colonne == 0 || colonne == last_column || colonne == last_column - 2)
             continue;
         TakenColumn& column = table.columns[colonne];
         if (ligne == 0)
@@ -107,9 +117,9 @@ void calcul_synthese(GenerationContext& context)
     if (!table2)
         return;
 
-    // A Table 2 that stopped half-way has no "Total" row, or columns without their total:
-    // the synthesis stops at the first column that lacks one and writes nothing more.
-    if (!table2->total_row) {
+    // A Table 2 that stopped half-way has no "Total" row and column, or columns without their
+    // total: the synthesis stops at the first column that lacks one and writes nothing more.
+    if (!table2->complete()) {
         context.ui.critical(problem);
         return;
     }

@@ -111,12 +111,14 @@ void calcul_tableau2(GenerationContext& context)
     const int c_count = static_cast<int>(columns.size());
     const int r_count = static_cast<int>(section4.size() + section6.size()) + 2;
 
-    // The column of Table 1B that belongs to each sub-section, from Table 1B's own rows.
+    // The column of Table 1B that belongs to each sub-section, from Table 1B's own rows (the
+    // first one of a sub-section that has two charge rows).
     QHash<int, int> table1b_column;
     {
         const QList<ReceivingRow> receiving = read_receiving_rows(db, finess, annee);
         for (int i = 0; i < receiving.size(); ++i)
-            table1b_column.insert(receiving.at(i).numSSI, i + 1);
+            if (!table1b_column.contains(receiving.at(i).numSSI))
+                table1b_column.insert(receiving.at(i).numSSI, i + 1);
     }
     const QHash<int, Table1BColumn> table1b = read_table1b_cells(context.cells);
     const QHash<int, ChargeRow> charges = read_charge_rows(db, finess, annee);

@@ -38,8 +38,11 @@ private Q_SLOTS:
     void no_receiving_sub_section();
     void block_total_zero();
     void columns_follow_table1b_not_labels();
+    void twice_charged_sub_section_takes_its_first_column();
     void sub_section_missing_from_table1b_data();
     void sub_section_missing_from_table1b();
+    void stopped_on_a_row_labelled_total_data();
+    void stopped_on_a_row_labelled_total();
     void table1b_column_incomplete_data();
     void table1b_column_incomplete();
 };
@@ -175,6 +178,25 @@ void TestTable2::columns_follow_table1b_not_labels()
     QCOMPARE(grid.at(3).mid(0, 5), QStringList({"SI 1", "0", "60", "0", "0"}));
 }
 
+// A sub-section with two charge rows has two columns in Table 1B: Table 2 takes the first,
+// as every builder takes the first charge row of a sub-section.
+void TestTable2::twice_charged_sub_section_takes_its_first_column()
+{
+    BuilderFixture f;
+    const int medecine = f.add(1, 1, QStringLiteral("Médecine"), {{"groupe1", 1000}, {"groupe2", 100}});
+    f.ws.db().exec(QStringLiteral("INSERT INTO charge (finess, annee, numSI, numSSI, groupe1, groupe2, groupe3, groupe4, "
+                                  "credexc, recsubs, nbuo, UO) VALUES (?, ?, 1, ?, 5000, 300, 0, 0, 0, 0, 0, ' ')"),
+                   {f.ws.state.finess_courant, f.ws.state.annee_courante, medecine});
+    f.run();
+
+    QVERIFY(f.ws.ui.shown().isEmpty());
+    READ_GRID(table1b, f, Table1B);
+    QCOMPARE(table1b.at(7), QStringList({"Total Charges nettes", "1100", "5300", "-"}));
+    READ_GRID(grid, f, Table2);
+    QCOMPARE(grid.at(0), QStringList({"", "Médecine", "Sous total", "Structure", "Total"}));
+    QCOMPARE(grid.at(1), QStringList({"Charges nettes", "1100", "1100", "0", "1100"}));
+}
+
 void TestTable2::sub_section_missing_from_table1b_data()
 {
     QTest::addColumn<int>("section");
@@ -207,6 +229,29 @@ void TestTable2::sub_section_missing_from_table1b()
     QCOMPARE(f.ws.ui.shown().at(0).icon, Icon::Critical);
     QCOMPARE(f.ws.ui.shown().at(1).icon, Icon::Critical);
     COMPARE_GRID(stored_rows(f, Table2), written);
+    QCOMPARE(f.cell_count(TableSynthese), 0);
+    QCOMPARE(f.cell_count(TableFinal), 0);
+}
+
+void TestTable2::stopped_on_a_row_labelled_total_data()
+{
+    QTest::addColumn<bool>("receiving");
+    QTest::newRow("no receiving sub-section") << false;
+    QTest::newRow("one receiving sub-section") << true;
+}
+
+// Table 2 stops on a section 6 sub-section labelled "Total": its last stored row then reads
+// like a "Total" row, yet the synthesis must see that the table is incomplete.
+void TestTable2::stopped_on_a_row_labelled_total()
+{
+    QFETCH(bool, receiving);
+    BuilderFixture f;
+    if (receiving)
+        f.add(1, 1, QStringLiteral("Médecine"), {{"groupe2", 100}});
+    f.remove_charge(f.add(6, 1, QStringLiteral("Total")));
+    f.run();
+
+    QCOMPARE(f.ws.ui.texts(), QStringList({k_tab2001, k_synthesis_problem}));
     QCOMPARE(f.cell_count(TableSynthese), 0);
     QCOMPARE(f.cell_count(TableFinal), 0);
 }
