@@ -40,6 +40,7 @@ class TablesCliTest : public QObject {
 private Q_SLOTS:
     void render_data();
     void render();
+    void render_file_failure();
     void generate_without_message();
     void generate_with_a_message();
     void generate_database_failure();
@@ -77,6 +78,21 @@ void TablesCliTest::render()
     QCOMPARE(r.err.count(k_shortage), shortages);
     for (const QString& path : expected)
         QVERIFY(QFile::exists(path));
+}
+
+// A file that cannot be written gives 3; the page is still written, and "all" goes no further.
+void TablesCliTest::render_file_failure()
+{
+    test::Workspace ws;
+    ws.configure();
+    test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table1, 0, 0, QStringLiteral("Tableau"));
+    const QString csv = ws.state.output_path(QStringLiteral(".tableau1.csv"));
+    QVERIFY(QDir().mkdir(csv));
+    const CliRun r = run_cli(ws.dir(), {QStringLiteral("render"), QStringLiteral("all")});
+    QCOMPARE(r.status, 3);
+    QCOMPARE(r.out, QStringList{QDir::toNativeSeparators(ws.state.output_path(QStringLiteral(".tableau1.htm")))});
+    QVERIFY2(r.err.contains(QDir::toNativeSeparators(csv)), qPrintable(r.err));
+    QCOMPARE(r.err.count(k_shortage), 0);
 }
 
 void TablesCliTest::generate_without_message()

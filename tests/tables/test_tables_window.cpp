@@ -33,6 +33,8 @@ private Q_SLOTS:
     void controls();
     void buttons_render_and_quit();
     void menu_runs_then_shows_the_window_once();
+    void menu_shows_no_window_when_the_run_stops_data();
+    void menu_shows_no_window_when_the_run_stops();
 };
 
 void TablesWindowTest::controls()
@@ -99,6 +101,34 @@ void TablesWindowTest::menu_runs_then_shows_the_window_once()
     QCOMPARE(open_tables_windows(main).size(), 1);
     QVERIFY(open_tables_windows(main).first()->findChild<QLabel*>(QStringLiteral("lblTitre"))->text().contains(
         QStringLiteral("Nouveau nom")));
+}
+
+void TablesWindowTest::menu_shows_no_window_when_the_run_stops_data()
+{
+    QTest::addColumn<bool>("database_fails");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("accounts not entered") << false << QStringLiteral("Retraitements non encore saisis.");
+    QTest::newRow("database failure") << true << QStringLiteral("refused");
+}
+
+// A run that stops (Table 1B finds nothing entered) or fails opens no tables window, and the
+// pointer is back to normal.
+void TablesWindowTest::menu_shows_no_window_when_the_run_stops()
+{
+    QFETCH(bool, database_fails);
+    QFETCH(QString, message);
+    test::Workspace ws;
+    ws.configure();
+    if (database_fails) {
+        test::enter_some_accounts(ws);
+        ws.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tableaux BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    MainWindow main(ws.state, ws.ui);
+    main.item(QStringLiteral("mnumktab"))->trigger();
+    QCOMPARE(ws.ui.shown().size(), 1);
+    QVERIFY2(ws.ui.last_text().contains(message), qPrintable(ws.ui.last_text()));
+    QVERIFY(!ws.ui.busy());
+    QVERIFY(open_tables_windows(main).isEmpty());
 }
 
 QTEST_MAIN(TablesWindowTest)
