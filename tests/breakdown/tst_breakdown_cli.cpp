@@ -1,26 +1,22 @@
 // tolka-cli ssi and breakdown, run as a user would run them.
 
+#include "support/cli_runner.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = tolka::test::CliRun;
 
 Run run(const QString& dir, const QStringList& args)
 {
-    QProcess p;
-    p.start(qEnvironmentVariable("TOLKA_CLI"), QStringList{QStringLiteral("--dir"), dir} + args);
-    if (!p.waitForFinished(60000))
+    const Run r = tolka::test::run_cli(dir, args);
+    if (r.status < 0)
         qFatal("tolka-cli did not finish");
-    return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return r;
 }
 
 QStringList lines(const QString& text)

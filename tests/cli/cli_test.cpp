@@ -1,27 +1,19 @@
 // tolka-cli run as a real program: start-up, configuration, exit statuses.
 
 #include "data/database.h"
+#include "support/cli_runner.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Run {
-    int status;
-    QString out;
-    QString err;
-};
+using Run = tolka::test::CliRun;
 
 Run cli(const QString& dir, const QStringList& args)
 {
-    QProcess p;
-    p.start(qEnvironmentVariable("TOLKA_CLI"), QStringList{"--dir", dir} + args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return tolka::test::run_cli(dir, args);
 }
 
 int count(const QString& dir, const QString& sql)

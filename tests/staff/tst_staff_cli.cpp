@@ -1,6 +1,7 @@
+#include "support/cli_runner.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,12 +28,8 @@ private:
 
 TestStaffCli::Result TestStaffCli::run(const QStringList& args)
 {
-    QProcess process;
-    process.start(m_cli, QStringList { QStringLiteral("--dir"), m_dir.path() } + args);
-    if (!process.waitForFinished(60000))
-        return { -1, {} };
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    return { process.exitCode(), out.split(QLatin1Char('\n'), Qt::SkipEmptyParts) };
+    const tolka::test::CliRun r = tolka::test::run_cli(m_dir.path(), args);
+    return { r.status, r.out_lines() };
 }
 
 void TestStaffCli::initTestCase()

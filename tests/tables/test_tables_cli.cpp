@@ -1,34 +1,18 @@
 // tolka-cli generate and render: what they print and their exit statuses.
+#include "support/cli_runner.h"
 #include "support/workspace.h"
 #include "table_fixture.h"
 #include "tables/cell_store.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTest>
 
 using namespace tolka;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    QStringList out;
-    QString err;
-};
-
-CliRun run_cli(const QString& dir, const QStringList& args)
-{
-    QProcess p;
-    p.start(qEnvironmentVariable("TOLKA_CLI"), QStringList{QStringLiteral("--dir"), dir} + args);
-    CliRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+using test::CliRun;
+using test::run_cli;
 
 const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau");
 
@@ -74,7 +58,7 @@ void TablesCliTest::render()
     QStringList expected;
     for (const QString& ending : endings)
         expected << QDir::toNativeSeparators(ws.state.output_path(ending));
-    QCOMPARE(r.out, expected);
+    QCOMPARE(r.out_lines(), expected);
     QCOMPARE(r.err.count(k_shortage), shortages);
     for (const QString& path : expected)
         QVERIFY(QFile::exists(path));
@@ -90,7 +74,7 @@ void TablesCliTest::render_file_failure()
     QVERIFY(QDir().mkdir(csv));
     const CliRun r = run_cli(ws.dir(), {QStringLiteral("render"), QStringLiteral("all")});
     QCOMPARE(r.status, 3);
-    QCOMPARE(r.out, QStringList{QDir::toNativeSeparators(ws.state.output_path(QStringLiteral(".tableau1.htm")))});
+    QCOMPARE(r.out_lines(), QStringList{QDir::toNativeSeparators(ws.state.output_path(QStringLiteral(".tableau1.htm")))});
     QVERIFY2(r.err.contains(QDir::toNativeSeparators(csv)), qPrintable(r.err));
     QCOMPARE(r.err.count(k_shortage), 0);
 }
