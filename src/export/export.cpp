@@ -64,8 +64,9 @@ QString remove_old_archive(const QString& zip_path)
     QString prefix = QFileInfo(zip::volume_path(zip_path, 0)).fileName();
     prefix.chop(2);
     const QDir folder = archive.absoluteDir();
-    const QStringList candidates =
-        folder.entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
+    // Matched by its exact prefix: as a name filter, brackets or "*" in the name would be
+    // read as wildcards and miss the volumes.
+    const QStringList candidates = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : candidates) {
         const QString number = name.mid(prefix.size());
         const bool volume = name.startsWith(prefix) && number.size() >= 2
