@@ -144,8 +144,10 @@ QList<VolumeChoice> volume_choices()
 
 QString default_export_destination()
 {
+    // An account without a Documents folder gets the home folder, where the archive can
+    // be written, rather than a default that fails.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     return QDir(folder).filePath(QStringLiteral("basetolka.zip"));
 }
