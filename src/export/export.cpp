@@ -64,8 +64,9 @@ QString remove_old_archive(const QString& zip_path)
     QString prefix = QFileInfo(zip::volume_path(zip_path, 0)).fileName();
     prefix.chop(2);
     const QDir folder = archive.absoluteDir();
-    const QStringList candidates =
-        folder.entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
+    // Matched by its exact prefix: as a name filter, brackets or "*" in the name would be
+    // read as wildcards and miss the volumes.
+    const QStringList candidates = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : candidates) {
         const QString number = name.mid(prefix.size());
         const bool volume = name.startsWith(prefix) && number.size() >= 2
@@ -143,8 +144,10 @@ QList<VolumeChoice> volume_choices()
 
 QString default_export_destination()
 {
+    // An account without a Documents folder gets the home folder, where the archive can
+    // be written, rather than a default that fails.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     return QDir(folder).filePath(QStringLiteral("basetolka.zip"));
 }

@@ -40,7 +40,7 @@ QList<VolumeChoice> volume_choices();
 constexpr quint64 bytes_per_mo = 1024 * 1024;
 constexpr quint64 floppy_volume_size = 1457664;
 
-// "basetolka.zip" in the user's Documents folder.
+// "basetolka.zip" in the user's Documents folder, or in the home folder when there is none.
 QString default_export_destination();
 // The destination as the archive will be named: ".zip" added when it has another ending.
 QString archive_destination(const QString& chosen);

@@ -161,15 +161,18 @@ void TestExport::cancel_at_volume()
 
 void TestExport::existing_archive_replaced_data()
 {
+    QTest::addColumn<QString>("base");  // the archive's name without ".zip"
     QTest::addColumn<quint64>("volume_size");
     QTest::addColumn<int>("grow_to");
-    QTest::newRow("plain archive") << quint64(0) << 0;
-    QTest::newRow("split archive") << floppy_volume_size << 3000000;
+    QTest::newRow("plain archive") << QStringLiteral("basetolka") << quint64(0) << 0;
+    QTest::newRow("split archive") << QStringLiteral("basetolka") << floppy_volume_size << 3000000;
+    QTest::newRow("name with brackets") << QStringLiteral("sauvegarde [1]") << floppy_volume_size << 3000000;
 }
 
 // An earlier archive and all of its volumes give way to the new one; other files stay.
 void TestExport::existing_archive_replaced()
 {
+    QFETCH(QString, base);
     QFETCH(quint64, volume_size);
     QFETCH(int, grow_to);
     test::Workspace ws;
@@ -177,10 +180,10 @@ void TestExport::existing_archive_replaced()
     if (grow_to > 0)
         grow(ws, grow_to);
     QTemporaryDir out;
-    const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
+    const QString zip_path = out.filePath(base + QStringLiteral(".zip"));
     QStringList stale = expected_volumes(zip_path, 8);
-    stale << out.filePath(QStringLiteral("basetolka.z123"));
-    const QStringList kept{out.filePath(QStringLiteral("basetolka.zip.txt")), out.filePath(QStringLiteral("basetolka.zz1")),
+    stale << out.filePath(base + QStringLiteral(".z123"));
+    const QStringList kept{out.filePath(base + QStringLiteral(".zip.txt")), out.filePath(base + QStringLiteral(".zz1")),
                            out.filePath(QStringLiteral("autre.z01"))};
     for (const QString& path : stale + kept) {
         QFile f(path);

@@ -11,10 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +36,29 @@ void when_dialog_shown(std::function<void(ExportDialog*)> act)
     });
 }
 
+// Sets an environment variable for its lifetime.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvGuard()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
 template <typename W>
 W* control(QWidget* dialog, const char* name)
 {
@@ -51,6 +74,7 @@ class TestExportWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void defaults_data();
     void defaults();
     void request_data();
     void request();
@@ -58,13 +82,27 @@ private Q_SLOTS:
     void menu();
 };
 
+void TestExportWindow::defaults_data()
+{
+    QTest::addColumn<bool>("has_documents");
+    QTest::addColumn<QString>("folder");  // of the default archive, relative to the home folder
+    QTest::newRow("in the Documents folder") << true << QStringLiteral("Documents");
+    QTest::newRow("in the home folder when there is no Documents folder") << false << QStringLiteral(".");
+}
+
 void TestExportWindow::defaults()
 {
+    QFETCH(bool, has_documents);
+    QFETCH(QString, folder);
+    QTemporaryDir home;
+    const EnvGuard home_guard("HOME", QFile::encodeName(home.path()));
+    const EnvGuard config_guard("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    if (has_documents)
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
     ExportDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Exporter la base"));
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QCOMPARE(control<QLineEdit>(&dialog, "txtDestination")->text(),
-             QDir(documents.isEmpty() ? QDir::homePath() : documents).filePath(QStringLiteral("basetolka.zip")));
+             QDir::cleanPath(QDir(home.path()).filePath(folder + QStringLiteral("/basetolka.zip"))));
     auto* volumes = control<QComboBox>(&dialog, "cmbVolumes");
     QStringList items;
     for (int i = 0; i < volumes->count(); ++i)

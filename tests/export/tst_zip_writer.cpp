@@ -237,7 +237,16 @@ void TestZipWriter::ordinary_archive()
     QCOMPARE(test::folder_files(dir.path()), QStringList{QStringLiteral("one.zip")});
     const QByteArray bytes = test::file_bytes(zip_path);
     QCOMPARE(u32(bytes, 0), 0x04034b50u);
-    QCOMPARE(u32(bytes, bytes.size() - 22 + 16), quint32(30 + 8 + s->deflated.size()));
+    const quint32 central = u32(bytes, bytes.size() - 22 + 16);
+    QCOMPARE(central, quint32(30 + 8 + s->deflated.size()));
+    // Version needed 2.0, no flag, deflated, dated 5 March 2024 14:30:10 in MS-DOS form; the
+    // central header repeats them after its "version made by" (Unix, 2.0).
+    const QList<quint32> fields{20, 0, 8, (14 << 11) | (30 << 5) | 5, ((2024 - 1980) << 9) | (3 << 5) | 5};
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        QCOMPARE(u16(bytes, 4 + 2 * i), fields[i]);
+        QCOMPARE(u16(bytes, central + 6 + 2 * i), fields[i]);
+    }
+    QCOMPARE(u16(bytes, central + 4), quint32((3 << 8) | 20));
     const QString unzip = test::required_program(QStringLiteral("unzip"), QStringLiteral("unzip"));
     const test::ProgramRun run = test::run_program(unzip, {QStringLiteral("-t"), zip_path});
     QVERIFY2(run.exit_code == 0, run.output.constData());
