@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <clocale>
 
@@ -19,6 +22,11 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setApplicationName(QStringLiteral("Tolka"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tolka"));
+    // Qt's own texts (file choosers, standard buttons) in French, like the rest of the interface.
+    QTranslator qt_texts;
+    if (qt_texts.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt_texts);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tolka : retraitements comptables et tableaux de coûts"));
