@@ -58,6 +58,9 @@ int confirm_distribution(UserInterface& ui, Database& db, const QString& finess,
             return i;
         total += *parse_number(lines[i].nbuo);
     }
+    // The total is taken at the 15 digits the message shows it with: adding typed decimals
+    // in binary must not refuse 0,06 + 6 against 6,06.
+    total = parse_number(plain_text(total)).value_or(total);
     const std::optional<double> expected = parse_number(declared);
     if (!expected || *expected != total) {
         ui.critical(distribution_mismatch_message(total, declared));

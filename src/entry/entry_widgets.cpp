@@ -49,6 +49,9 @@ AmountField::AmountField(const QString& object_name, const QString& display_name
     setObjectName(object_name);
     set_display_name(this, display_name);
     setAlignment(Qt::AlignRight);
+    // Wide enough for the largest amount a field holds, whatever its layout gives it.
+    const QString widest = display(QStringLiteral("-2147483648"));
+    setMinimumWidth(fontMetrics().horizontalAdvance(widest) + 2 * fontMetrics().averageCharWidth() + 8);
 }
 
 QString AmountField::value_text() const

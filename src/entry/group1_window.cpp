@@ -1,6 +1,7 @@
 #include "entry/group1_window.h"
 
 #include "app/actions.h"
+#include "app/numbers.h"
 #include "app/working_state.h"
 #include "entry/entry_widgets.h"
 #include "entry/unsaved_edits.h"
@@ -145,6 +146,16 @@ void Group1Window::field_left(AmountField* box)
     QTimer::singleShot(0, this, [this] { flush_left_field(); });
 }
 
+void Group1Window::leave_focused_field(bool numeric_only)
+{
+    auto* focused = qobject_cast<AmountField*>(focusWidget());
+    if (!focused || (numeric_only && !is_number(focused->value_text())))
+        return;
+    for (const auto& entered : group1_entered_fields())
+        if (box_of(entered.member) == focused)
+            m_pending = focused;
+}
+
 bool Group1Window::flush_left_field()
 {
     if (!m_pending)
@@ -164,6 +175,7 @@ bool Group1Window::flush_left_field()
 
 bool Group1Window::command1_click()
 {
+    leave_focused_field(false);
     if (!flush_left_field())
         return false;
     if (!check_in_order(m_ui, group1_check_order(), m_bindings))
@@ -180,6 +192,9 @@ bool Group1Window::command1_click()
 
 void Group1Window::command2_click()
 {
+    // A wrong field left by a click on Quitter is refused, as any field left; one that still
+    // holds the focus only feeds the total when it is a number (Yes checks it through OK).
+    leave_focused_field(true);
     if (!flush_left_field())
         return;
     // Yes closes through OK; No closes here, handing back the total shown.

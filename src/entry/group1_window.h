@@ -33,6 +33,9 @@ public:
 private:
     void form_load();
     void field_left(AmountField* box);
+    // The entered field that holds the focus counts as left (Escape, the close box, a
+    // click() that moves no focus); with `numeric_only`, only when its text is a number.
+    void leave_focused_field(bool numeric_only);
     // Runs the pending check of a field the user left; false when it failed.
     bool flush_left_field();
     bool command1_click();

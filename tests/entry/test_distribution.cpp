@@ -133,6 +133,7 @@ void TestDistribution::totals_must_agree_data()
     QTest::newRow("999 against 1 000") << "993" << "1000"
                                        << "Nbre total d'UO réparti : 999 n'est pas égal au total déclaré : 1000 .";
     QTest::newRow("fractions") << "993,5" << "999,5" << QString();
+    QTest::newRow("hundredths") << "0,06" << "6,06" << QString();
     QTest::newRow("declared not a number") << "994" << "mille"
                                            << "Nbre total d'UO réparti : 1000 n'est pas égal au total déclaré : mille .";
 }

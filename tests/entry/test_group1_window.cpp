@@ -76,6 +76,8 @@ private Q_SLOTS:
     void assisted_jobs_only_in_section_5();
     void leaving_a_wrong_field_is_refused();
     void quitter_hands_back_the_recomputed_total();
+    void closing_from_a_field_counts_its_edit_data();
+    void closing_from_a_field_counts_its_edit();
 };
 
 void TestGroup1Window::ok_writes_and_hands_back_the_total()
@@ -170,6 +172,34 @@ void TestGroup1Window::quitter_hands_back_the_recomputed_total()
     c.ws.ui.script({Answer::Yes});
     child<QComboBox>(c.window.get(), "cmbChoix")->setCurrentIndex(1);
     QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND groupe1 = 1405"), {s}), 1);
+}
+
+void TestGroup1Window::closing_from_a_field_counts_its_edit_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("yes saves") << int(Answer::Yes) << 1000.0;
+    QTest::newRow("no discards") << int(Answer::No) << 0.0;
+}
+
+// Escape or the window's close box leave the focus in the field just typed into: its edit
+// still counts for the nets and the total.
+void TestGroup1Window::closing_from_a_field_counts_its_edit()
+{
+    QFETCH(int, answer);
+    QFETCH(double, stored);
+    Charges c;
+    const int s = test::numSSI_of(c.ws, 1, QStringLiteral("Médecine"));
+    c.open(1, QStringLiteral("Médecine - Médecine"));
+    c.group1([&](QWidget* w) {
+        test::type_into(child<AmountField>(w, "txt_persmed_b"), QStringLiteral("1000"));
+        c.ws.ui.script({static_cast<Answer>(answer)});
+        w->close();
+        QVERIFY(!w->isVisible());
+    });
+    QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Enregistrer les modifications de cette sous-section ?")});
+    QCOMPARE(child<AmountField>(c.window.get(), "TxtGroupe1")->value_text(), QStringLiteral("1000"));
+    QCOMPARE(c.ws.scalar(QStringLiteral("SELECT persmed_b FROM charge WHERE numSSI = ?"), {s}).toDouble(), stored);
 }
 
 QTEST_MAIN(TestGroup1Window)
