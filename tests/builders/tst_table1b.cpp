@@ -13,6 +13,7 @@ class TestTable1B : public QObject {
 private Q_SLOTS:
     void shares_data();
     void shares();
+    void products_in_written_order();
     void no_medical_logistics_data();
     void no_medical_logistics();
     void keys_all_zero_stop_the_run();
@@ -57,6 +58,34 @@ void TestTable1B::shares()
     COMPARE_GRID(grid, expected);
     QVERIFY(f.ws.ui.shown().isEmpty());
     QCOMPARE(f.ws.state.erreur_tableaux, 0);
+}
+
+// The products are formed before their division (K x 100 / sum of keys, K x L / sum of keys)
+// and the raised cost of a work unit divides the raised net charges as computed, not as
+// written: with keys 38 and 35 and L = 900, any other order changes a digit of column 2.
+void TestTable1B::products_in_written_order()
+{
+    BuilderFixture f;
+    f.add(1, 1, QStringLiteral("Médecine"), {{"groupe2", 38}});
+    f.add(6, 1, QStringLiteral("Hémodialyse"), {{"groupe1", 2}, {"groupe2", 20}, {"groupe4", 15}, {"nbuo", 10}});
+    f.add(5, 2, QStringLiteral("Logistique Médicale"), {{"groupe1", 900}});
+    f.call(calcul_tableau1b);
+
+    READ_GRID(grid, f, Table1B);
+    const Grid expected = localised({
+        {" ", "SI 1", "SI 6", ""},
+        {" ", "Médecine", "Hémodialyse", "Total"},
+        {"Groupe 2", "38", "20", "-"},
+        {"Groupe 4", "-", "15", "-"},
+        {"Total ", "38", "35", "-"},
+        {"%", "52,0547945205479", "47,9452054794521", "-"},
+        {"Montant imputé", "468,493150684931", "431,506849315069", "900"},
+        {"Total Charges nettes", "38", "37", "-"},
+        {"Charges nettes majorées", "506,493150684931", "468,506849315069", "-"},
+        {"Nbre d'UO", "-", "10", "-"},
+        {"Coût majoré de l'UO", "-", "46,8506849315068", "-"},
+    });
+    COMPARE_GRID(grid, expected);
 }
 
 void TestTable1B::no_medical_logistics_data()

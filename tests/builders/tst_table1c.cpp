@@ -21,7 +21,8 @@ void TestTable1C::distribution_data()
 }
 
 // Rows of sections 4 then 6, columns of sections 1 then 2; a missing pair shows "0", the first
-// row of a pair counts, and the total is the production entered, not the row's sum.
+// row of a pair counts, and the total is the production entered, not the row's sum; a
+// sub-section without a charge row shows no type and no production.
 void TestTable1C::distribution()
 {
     QFETCH(QLocale, locale);
@@ -34,6 +35,9 @@ void TestTable1C::distribution()
     const int labo = f.add(4, 1, QStringLiteral("Laboratoires"), {{"UO", QStringLiteral("B")}, {"nbuo", 1000}});
     const int imagerie = f.add(4, 2, QStringLiteral("Imagerie d'urgence"), {{"nbuo", 2.5}});
     f.add(3, 1, QStringLiteral("Structure"), {{"nbuo", 9}});
+    const int uncharged = f.add(4, 3, QStringLiteral("Sans charges"));
+    f.remove_charge(uncharged);
+    f.distribute(uncharged, chir, 4);
     f.distribute(labo, medecine, 600);
     f.distribute(labo, psy, 300.5);
     f.distribute(labo, medecine, 999);
@@ -46,6 +50,7 @@ void TestTable1C::distribution()
         {"", "Type d'UO", "Médecine", "Chirurgie", "Psychiatrie", "Total"},
         {"Laboratoires", "B", "600", "0", "300,5", "1000"},
         {"Imagerie d'urgence", " ", "0", "2,5", "0", "2,5"},
+        {"Sans charges", " ", "0", "4", "0", "0"},
         {"Hémodialyse", "Séance", "12", "0", "0", "12"},
     });
     COMPARE_GRID(grid, expected);

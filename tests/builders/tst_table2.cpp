@@ -34,6 +34,9 @@ class TestTable2 : public QObject {
 private Q_SLOTS:
     void step_down_data();
     void step_down();
+    void order_of_operations();
+    void no_unit_cost_data();
+    void no_unit_cost();
     void no_distributing_sub_section();
     void no_receiving_sub_section();
     void block_total_zero();
@@ -85,6 +88,62 @@ void TestTable2::step_down()
         {"Total", "2848,96551724138", "1231,03448275862", "4080", "200", "4280"},
     });
     COMPARE_GRID(grid, expected);
+}
+
+// A unit cost is divided before it is multiplied by the work units; the sums add the texts
+// stored, read back; general logistics is formed as G x sub-total / block total; the totals
+// add the stored sub-totals and shares. Each other order changes a digit of this table.
+void TestTable2::order_of_operations()
+{
+    BuilderFixture f;
+    const int medecine = f.add(1, 1, QStringLiteral("Médecine"), {{"groupe2", 490}});
+    const int psy = f.add(2, 1, QStringLiteral("Psychiatrie"), {{"groupe2", 260}});
+    const int labo = f.add(4, 1, QStringLiteral("Laboratoires"), {{"groupe1", 320}, {"nbuo", 13}});
+    f.add(5, 1, QStringLiteral("Logistique générale"), {{"groupe1", 140}});
+    f.add(3, 1, QStringLiteral("Structure"), {{"groupe1", 10}});
+    f.distribute(labo, medecine, 1);
+    f.distribute(labo, psy, 3);
+    f.run();
+
+    QVERIFY(f.ws.ui.shown().isEmpty());
+    READ_GRID(grid, f, Table2);
+    const Grid expected = localised({
+        {"", "Médecine", "Psychiatrie", "Sous total", "Structure", "Total"},
+        {"Charges nettes", "490", "260", "750", "10", "760"},
+        {"Logistique Médicale", "0", "0", "0", "0", "0"},
+        {"Laboratoires", "24,6153846153846", "73,8461538461539", "98,4615384615385", "0", "98,4615384615385"},
+        {"Sous total", "514,615384615385", "333,846153846154", "848,461538461539", "10", "858,461538461539"},
+        {"Logistique générale", "84,9138712601994", "55,0861287398005", "140", "0", "140"},
+        {"Total", "599,529255875584", "388,932282585954", "988,461538461539", "10", "998,461538461539"},
+    });
+    COMPARE_GRID(grid, expected);
+}
+
+void TestTable2::no_unit_cost_data()
+{
+    QTest::addColumn<bool>("charge_row");
+    QTest::addColumn<QVariantMap>("amounts");
+    QTest::newRow("no charge row") << false << QVariantMap();
+    QTest::newRow("an amount missing") << true << QVariantMap({{"groupe1", 90}, {"groupe3", QVariant()}, {"nbuo", 3}});
+}
+
+// A section 4 sub-section whose unit cost is not a number costs 0 in every column of its row.
+void TestTable2::no_unit_cost()
+{
+    QFETCH(bool, charge_row);
+    QFETCH(QVariantMap, amounts);
+    BuilderFixture f;
+    const int medecine = f.add(1, 1, QStringLiteral("Médecine"), {{"groupe2", 100}});
+    const int labo = f.add(4, 1, QStringLiteral("Laboratoires"), amounts);
+    if (!charge_row)
+        f.remove_charge(labo);
+    f.distribute(labo, medecine, 5);
+    f.run();
+
+    QVERIFY(f.ws.ui.shown().isEmpty());
+    READ_GRID(grid, f, Table2);
+    QCOMPARE(grid.at(3), QStringList({"Laboratoires", "0", "0", "0", "0"}));
+    QCOMPARE(grid.last(), QStringList({"Total", "100", "100", "0", "100"}));
 }
 
 // R = 2: headers, net charges, medical logistics, "Sous total", general logistics, "Total".
