@@ -11,6 +11,7 @@ class TestTable1 : public QObject {
 private Q_SLOTS:
     void sub_sections_and_totals_data();
     void sub_sections_and_totals();
+    void subtotal_read_as_written();
     void no_charge_row();
 };
 
@@ -52,6 +53,21 @@ void TestTable1::sub_sections_and_totals()
     });
     COMPARE_GRID(grid, expected);
     QVERIFY(f.ws.ui.shown().isEmpty());
+}
+
+// The subtotal is rounded as its text reads: these amounts add up to 1892,5000000000002 in
+// double precision, written 1892,5, whose whole number is 1892, not 1893.
+void TestTable1::subtotal_read_as_written()
+{
+    BuilderFixture f;
+    f.add(1, 1, QStringLiteral("Médecine"),
+          {{"groupe1", 372.63}, {"groupe2", 844.31}, {"groupe3", 161.68}, {"groupe4", 522.46}, {"credexc", -8.58},
+           {"nbuo", 4}});
+    f.call(calcul_tableau1);
+    READ_GRID(grid, f, Table1);
+    QCOMPARE(grid.at(7), localised({{"Sous-Total Charges directes", "1892,5", "1892,5"}}).first());
+    QCOMPARE(grid.at(9), QStringList({"Total Charges nettes", "1892", "1892"}));
+    QCOMPARE(grid.at(12), QStringList({"Coût net de l'UO", "473", "  "}));
 }
 
 // A year without any charge row still gives a complete table: labels and a totals column
