@@ -63,12 +63,16 @@ void TestTable1B::shares()
 // The products are formed before their division (K x 100 / sum of keys, K x L / sum of keys)
 // and the raised cost of a work unit divides the raised net charges as computed, not as
 // written: with keys 38 and 35 and L = 900, any other order changes a digit of column 2.
+// L and the net charges count all six amounts.
 void TestTable1B::products_in_written_order()
 {
     BuilderFixture f;
     f.add(1, 1, QStringLiteral("Médecine"), {{"groupe2", 38}});
-    f.add(6, 1, QStringLiteral("Hémodialyse"), {{"groupe1", 2}, {"groupe2", 20}, {"groupe4", 15}, {"nbuo", 10}});
-    f.add(5, 2, QStringLiteral("Logistique Médicale"), {{"groupe1", 900}});
+    f.add(6, 1, QStringLiteral("Hémodialyse"),
+          {{"groupe1", 4}, {"groupe2", 20}, {"groupe3", 1}, {"groupe4", 15}, {"credexc", -1}, {"recsubs", -2},
+           {"nbuo", 10}});
+    f.add(5, 2, QStringLiteral("Logistique Médicale"),
+          {{"groupe1", 800}, {"groupe2", 50}, {"groupe3", 30}, {"groupe4", 25}, {"credexc", -2}, {"recsubs", -3}});
     f.call(calcul_tableau1b);
 
     READ_GRID(grid, f, Table1B);

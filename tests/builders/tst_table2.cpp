@@ -92,15 +92,20 @@ void TestTable2::step_down()
 
 // A unit cost is divided before it is multiplied by the work units; the sums add the texts
 // stored, read back; general logistics is formed as G x sub-total / block total; the totals
-// add the stored sub-totals and shares. Each other order changes a digit of this table.
+// add the stored sub-totals and shares. Each other order changes a digit of this table. The
+// unit cost, general logistics and the structure count all six amounts of their rows.
 void TestTable2::order_of_operations()
 {
     BuilderFixture f;
     const int medecine = f.add(1, 1, QStringLiteral("Médecine"), {{"groupe2", 490}});
     const int psy = f.add(2, 1, QStringLiteral("Psychiatrie"), {{"groupe2", 260}});
-    const int labo = f.add(4, 1, QStringLiteral("Laboratoires"), {{"groupe1", 320}, {"nbuo", 13}});
-    f.add(5, 1, QStringLiteral("Logistique générale"), {{"groupe1", 140}});
-    f.add(3, 1, QStringLiteral("Structure"), {{"groupe1", 10}});
+    const int labo = f.add(4, 1, QStringLiteral("Laboratoires"),
+                           {{"groupe1", 300}, {"groupe2", 10}, {"groupe3", 5}, {"groupe4", 10}, {"credexc", -2},
+                            {"recsubs", -3}, {"nbuo", 13}});
+    f.add(5, 1, QStringLiteral("Logistique générale"),
+          {{"groupe1", 100}, {"groupe2", 20}, {"groupe3", 10}, {"groupe4", 15}, {"credexc", -2}, {"recsubs", -3}});
+    f.add(3, 1, QStringLiteral("Structure"), {{"groupe1", 4}, {"groupe2", 3}});
+    f.add(3, 1, QStringLiteral("Direction"), {{"groupe3", 2}, {"groupe4", 3}, {"credexc", -1}, {"recsubs", -1}});
     f.distribute(labo, medecine, 1);
     f.distribute(labo, psy, 3);
     f.run();
