@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
+#include "data/database.h"
 
 using namespace tolka;
 using test::child;
@@ -15,10 +16,10 @@ using test::child;
 namespace {
 
 struct Distribution {
-    Distribution()
+    explicit Distribution(const QLocale& l = test::french()) : locale(l)
     {
         ws.configure();
-        ws.state.separateur_decimal = QLatin1Char(',');
+        ws.state.separateur_decimal = QLocale().decimalPoint().at(0);
         charges = std::make_unique<ChargesWindow>(ws.state, ws.ui);
         if (!test::show_active(charges.get()))
             qFatal("charges window not active");
@@ -30,7 +31,7 @@ struct Distribution {
         child<AmountField>(charges.get(), "TxtNbUO")->set_value_text(declared);
         return test::click_into_modal(charges.get(), child<QPushButton>(charges.get(), "BtnRepuo"), step);
     }
-    test::LocaleGuard locale{test::french()};
+    test::LocaleGuard locale;
     test::Workspace ws;
     std::unique_ptr<ChargesWindow> charges;
 };
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void lines_for_every_clinical_subsection();
     void ok_compares_with_declared_number();
     void letters_stop_ok();
+    void explore_data();
+    void explore();
 };
 
 void TestDistributionWindow::lines_for_every_clinical_subsection()
@@ -112,6 +115,51 @@ void TestDistributionWindow::letters_stop_ok()
         QCOMPARE(d.ws.ui.texts(), QStringList{QStringLiteral("Champ ") + label + QStringLiteral(" non numérique. Veuillez corriger.")});
         QTRY_VERIFY(line(w, 3)->hasFocus());
     }));
+}
+
+void TestDistributionWindow::explore_data()
+{
+    QTest::addColumn<QLocale>("loc");
+    QTest::newRow("fr") << test::french();
+    QTest::newRow("en") << test::english();
+}
+void TestDistributionWindow::explore()
+{
+    QFETCH(QLocale, loc);
+    Distribution d(loc);
+    qDebug() << d.ws.state.separateur_decimal;
+    auto* nb = child<AmountField>(d.charges.get(), "TxtNbUO");
+    test::type_into(nb, QLocale().groupSeparator() == "," ? "1,000" : "1 000");
+    qDebug() << "nbuo" << nb->text() << nb->value_text();
+    bool ran = test::click_into_modal(d.charges.get(), child<QPushButton>(d.charges.get(), "BtnRepuo"), [&](QWidget* w) {
+        type(line(w, 1), QLocale().groupSeparator() == "," ? "900" : "900");
+        type(line(w, 2), "99.5");
+        type(line(w, 3), "0.5");
+        for (int i = 1; i <= 7; ++i) qDebug() << w->findChild<QLabel*>(QString("Label1_%1").arg(i))->text() << line(w, i)->text() << line(w, i)->value_text();
+        child<QPushButton>(w, "btnOK")->click();
+        qDebug() << d.ws.ui.texts();
+        d.ws.ui.clear();
+        type(line(w, 1), "1 000");
+        type(line(w, 2), "0");
+        type(line(w, 3), "0");
+        child<QPushButton>(w, "btnOK")->click();
+        qDebug() << d.ws.ui.texts();
+    });
+    qDebug() << ran;
+    Query q(d.ws.db(), "SELECT nssi2, SSI.libelle, nbuo FROM ssi_repuo JOIN SSI ON numSSI = nssi2 ORDER BY nssi2");
+    q.exec();
+    while (q.next()) qDebug() << q.value(0) << q.value(1) << q.value(2);
+    // delete one clinical, add another
+    d.ws.db().exec("DELETE FROM SSI WHERE libelle = 'Chirurgie'");
+    test::add_subsection(d.ws, 1, 2, "Chirurgie bis");
+    ran = test::click_into_modal(d.charges.get(), child<QPushButton>(d.charges.get(), "BtnRepuo"), [&](QWidget* w) {
+        for (int i = 1; i <= 8; ++i) { auto* l = w->findChild<QLabel*>(QString("Label1_%1").arg(i)); if (l) qDebug() << l->text() << line(w, i)->text(); }
+        child<QPushButton>(w, "btnOK")->click();
+        qDebug() << d.ws.ui.texts();
+    });
+    Query q2(d.ws.db(), "SELECT nssi2, nbuo FROM ssi_repuo ORDER BY nssi2");
+    q2.exec();
+    while (q2.next()) qDebug() << q2.value(0) << q2.value(1);
 }
 
 QTEST_MAIN(TestDistributionWindow)
