@@ -2,13 +2,13 @@
 #include "entry/charges_window.h"
 #include "gui_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
-#include "data/database.h"
 
 using namespace tolka;
 using test::child;
@@ -55,8 +55,8 @@ private Q_SLOTS:
     void lines_for_every_clinical_subsection();
     void ok_compares_with_declared_number();
     void letters_stop_ok();
-    void explore_data();
-    void explore();
+    void typed_lines_against_typed_declared_number_data();
+    void typed_lines_against_typed_declared_number();
 };
 
 void TestDistributionWindow::lines_for_every_clinical_subsection()
@@ -117,49 +117,57 @@ void TestDistributionWindow::letters_stop_ok()
     }));
 }
 
-void TestDistributionWindow::explore_data()
+void TestDistributionWindow::typed_lines_against_typed_declared_number_data()
 {
-    QTest::addColumn<QLocale>("loc");
-    QTest::newRow("fr") << test::french();
-    QTest::newRow("en") << test::english();
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<QString>("thousand");
+    QTest::newRow("French") << test::french() << "1 500" << "1 000";
+    QTest::newRow("English") << test::english() << "1,500" << "1,000";
 }
-void TestDistributionWindow::explore()
+
+// The declared number typed in the charges window and not saved there; the lines typed with
+// the keyboard alone, Enter moving from line to line; each figure saved in its own row.
+void TestDistributionWindow::typed_lines_against_typed_declared_number()
 {
-    QFETCH(QLocale, loc);
-    Distribution d(loc);
-    qDebug() << d.ws.state.separateur_decimal;
-    auto* nb = child<AmountField>(d.charges.get(), "TxtNbUO");
-    test::type_into(nb, QLocale().groupSeparator() == "," ? "1,000" : "1 000");
-    qDebug() << "nbuo" << nb->text() << nb->value_text();
-    bool ran = test::click_into_modal(d.charges.get(), child<QPushButton>(d.charges.get(), "BtnRepuo"), [&](QWidget* w) {
-        type(line(w, 1), QLocale().groupSeparator() == "," ? "900" : "900");
-        type(line(w, 2), "99.5");
-        type(line(w, 3), "0.5");
-        for (int i = 1; i <= 7; ++i) qDebug() << w->findChild<QLabel*>(QString("Label1_%1").arg(i))->text() << line(w, i)->text() << line(w, i)->value_text();
+    QFETCH(QLocale, locale);
+    QFETCH(QString, declared);
+    QFETCH(QString, thousand);
+    Distribution d(locale);
+    test::type_into(child<AmountField>(d.charges.get(), "TxtNbUO"), declared);
+    const QList<std::pair<QString, double>> expected{
+        {QStringLiteral("Médecine"), 1000}, {QStringLiteral("Chirurgie"), 300},
+        {QStringLiteral("Gynécologie-obstétrique"), 100}, {QStringLiteral("Urgences"), 50},
+        {QStringLiteral("Psychiatrie"), 40}, {QStringLiteral("Soins de suite et de réadaptation"), 9},
+        {QStringLiteral("SMUR"), 1}};
+    QVERIFY(test::click_into_modal(d.charges.get(), child<QPushButton>(d.charges.get(), "BtnRepuo"), [&](QWidget* w) {
+        line(w, 1)->setFocus();
+        QTRY_VERIFY(line(w, 1)->hasFocus());
+        line(w, 1)->selectAll();
+        const QStringList typed{thousand, "300", "100", "50", "40", "9", "0"};
+        for (const QString& text : typed) {
+            QTest::keyClicks(QApplication::focusWidget(), text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnOK"));
         child<QPushButton>(w, "btnOK")->click();
-        qDebug() << d.ws.ui.texts();
+        QCOMPARE(d.ws.ui.texts(), QStringList{QStringLiteral("Nbre total d'UO réparti : 1499 n'est pas égal au total "
+                                                             "déclaré : ")
+                                              + declared + QStringLiteral(" .")});
+        QCOMPARE(d.ws.count(QStringLiteral("ssi_repuo WHERE nbuo <> 0")), 0);
         d.ws.ui.clear();
-        type(line(w, 1), "1 000");
-        type(line(w, 2), "0");
-        type(line(w, 3), "0");
+        type(line(w, 7), QStringLiteral("1"));
         child<QPushButton>(w, "btnOK")->click();
-        qDebug() << d.ws.ui.texts();
-    });
-    qDebug() << ran;
-    Query q(d.ws.db(), "SELECT nssi2, SSI.libelle, nbuo FROM ssi_repuo JOIN SSI ON numSSI = nssi2 ORDER BY nssi2");
-    q.exec();
-    while (q.next()) qDebug() << q.value(0) << q.value(1) << q.value(2);
-    // delete one clinical, add another
-    d.ws.db().exec("DELETE FROM SSI WHERE libelle = 'Chirurgie'");
-    test::add_subsection(d.ws, 1, 2, "Chirurgie bis");
-    ran = test::click_into_modal(d.charges.get(), child<QPushButton>(d.charges.get(), "BtnRepuo"), [&](QWidget* w) {
-        for (int i = 1; i <= 8; ++i) { auto* l = w->findChild<QLabel*>(QString("Label1_%1").arg(i)); if (l) qDebug() << l->text() << line(w, i)->text(); }
-        child<QPushButton>(w, "btnOK")->click();
-        qDebug() << d.ws.ui.texts();
-    });
-    Query q2(d.ws.db(), "SELECT nssi2, nbuo FROM ssi_repuo ORDER BY nssi2");
-    q2.exec();
-    while (q2.next()) qDebug() << q2.value(0) << q2.value(1);
+        QCOMPARE(d.ws.ui.texts(), QStringList{QStringLiteral("Données enregistrées")});
+        for (int i = 1; i <= 7; ++i)
+            QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i))->text(), expected[i - 1].first);
+    }));
+    for (const auto& [label, nbuo] : expected)
+        QCOMPARE(d.ws.count(QStringLiteral("ssi_repuo JOIN SSI ON SSI.numSSI = ssi_repuo.nssi2 WHERE SSI.libelle = ? "
+                                           "AND ssi_repuo.nbuo = ?"),
+                            {label, nbuo}),
+                 1);
+    QVERIFY(d.open(declared, [&](QWidget* w) { QCOMPARE(line(w, 1)->value_text(), QStringLiteral("1000")); }));
 }
 
 QTEST_MAIN(TestDistributionWindow)
