@@ -104,6 +104,8 @@ void TestComplementaryWindow::check_order_data()
     QTest::addColumn<QString>("named");
     QTest::newRow("603 and 675") << QStringList{"Text1", "Text3"} << "Comptes 675";
     QTest::newRow("603 and autres") << QStringList{"Text1", "MaskEdBox1"} << "Compte 603";
+    QTest::newRow("672 and autres") << QStringList{"MaskEdBox1", "Text2"} << "Comptes 672";
+    QTest::newRow("autres alone") << QStringList{"MaskEdBox1"} << "Autres charges";
     QTest::newRow("all") << QStringList{"Text1", "Text2", "Text3", "Text8", "MaskEdBox1"}
                          << "Médicament distribué à titre gracieux";
 }

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void assisted_jobs_only_in_section_5_data();
     void assisted_jobs_only_in_section_5();
     void empty_count_stops_ok();
+    void check_names_and_order_data();
+    void check_names_and_order();
     void changing_category_asks_about_edits();
     void typed_count_data();
     void typed_count();
@@ -121,6 +123,44 @@ void TestStaffCountsWindow::empty_count_stops_ok()
         st.ws.ui.script({Answer::No});
     });
     QCOMPARE(st.ws.count(QStringLiteral("effmed WHERE ph = 0")), 1);
+}
+
+void TestStaffCountsWindow::check_names_and_order_data()
+{
+    QTest::addColumn<QStringList>("wrong");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("named");
+    const QList<std::pair<const char*, const char*>> fields{
+        {"Txtph", "Praticiens hospitaliers"}, {"TxtHu", "Hospitalo-U"}, {"Txtint", "Internes et étudiants"},
+        {"Txtass", "Assistants"}, {"Txtnbvac", "Nbre de vacations"}, {"Txtadm", "Pers. Administratif"},
+        {"Txtsgn", "Pers. Soignant"}, {"Txtreed", "Pers. de rééducation"}, {"Txtmedt", "Pers. Médico-tech."},
+        {"Txtouvr", "Pers. ouvrier techn."}, {"Txtces", "Emplois Aidés (CES,...)"}};
+    for (const auto& [name, display] : fields)
+        QTest::newRow(name) << QStringList{name} << name << display;
+    // The check does not follow the layout: the first failing field in its own order is named.
+    QTest::newRow("PH and HU") << QStringList{"Txtph", "TxtHu"} << "TxtHu" << "Hospitalo-U";
+    QTest::newRow("adm and ouvr") << QStringList{"Txtadm", "Txtouvr"} << "Txtouvr" << "Pers. ouvrier techn.";
+    QTest::newRow("ces and sgn") << QStringList{"Txtces", "Txtsgn"} << "Txtsgn" << "Pers. Soignant";
+    QTest::newRow("nbvac and PH") << QStringList{"Txtnbvac", "Txtph"} << "Txtph" << "Praticiens hospitaliers";
+}
+
+// Each field emptied or given letters, in a section-5 sub-section where every field is open.
+void TestStaffCountsWindow::check_names_and_order()
+{
+    QFETCH(QStringList, wrong);
+    QFETCH(QString, focus);
+    QFETCH(QString, named);
+    Staff st;
+    st.open(5, [&](QWidget* w) {
+        for (const QString& name : wrong)
+            type(w, name.toLatin1().constData(), QStringLiteral("x"));
+        child<QPushButton>(w, "Command1")->click();
+        QCOMPARE(st.ws.ui.texts(), QStringList{QStringLiteral("Champ ") + named + QStringLiteral(" non numérique. Veuillez corriger.")});
+        QCOMPARE(st.ws.ui.shown().first().icon, Icon::None);
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+        st.ws.ui.script({Answer::No});
+    });
+    QCOMPARE(st.ws.count(QStringLiteral("effmed WHERE ph + HospitaloU + internes + assist + nbvac = 0")), 1);
 }
 
 void TestStaffCountsWindow::changing_category_asks_about_edits()
