@@ -52,6 +52,7 @@ private Q_SLOTS:
     void check_names_and_order_data();
     void check_names_and_order();
     void changing_category_asks_about_edits();
+    void failed_save_writes_neither_row();
     void typed_count_data();
     void typed_count();
     void every_count_in_its_column_data();
@@ -195,6 +196,29 @@ void TestStaffCountsWindow::changing_category_asks_about_edits()
     QCOMPARE(st.ws.ui.texts(), QStringList(2, QStringLiteral("Enregistrer les modifications de cette sous-section ?")));
     QCOMPARE(st.ws.count(QStringLiteral("effnonmed WHERE numcatpers = 2 AND adm = 4")), 1);
     QCOMPARE(st.ws.count(QStringLiteral("effnonmed WHERE adm = 9")), 0);
+}
+
+void TestStaffCountsWindow::failed_save_writes_neither_row()
+{
+    Staff st;
+    st.ws.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON effnonmed "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    st.open(1, [&](QWidget* w) {
+        type(w, "Txtph", QStringLiteral("3"));
+        type(w, "Txtadm", QStringLiteral("4"));
+        child<QPushButton>(w, "Command1")->click();
+        QCOMPARE(st.ws.ui.failures(), 1);
+        QVERIFY(w->isVisible());
+        // The edits are still unsaved: leaving asks again.
+        st.ws.ui.clear();
+        st.ws.ui.script({Answer::Cancel});
+        w->close();
+        QVERIFY(w->isVisible());
+        QCOMPARE(st.ws.ui.texts(), QStringList{QStringLiteral("Enregistrer les modifications de cette sous-section ?")});
+        QCOMPARE(child<QLineEdit>(w, "Txtph")->text(), QStringLiteral("3"));
+        st.ws.ui.script({Answer::No});
+    });
+    QCOMPARE(st.ws.count(QStringLiteral("effmed WHERE ph = 0")), 1);
 }
 
 void TestStaffCountsWindow::typed_count_data()
