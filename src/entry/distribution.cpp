@@ -54,9 +54,14 @@ int confirm_distribution(UserInterface& ui, Database& db, const QString& finess,
 {
     double total = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        if (!controle_num(ui, lines[i].libelle, lines[i].nbuo))
+        // A line's label names it in the message, but every line is an entry: a sub-section
+        // labelled "1" (the display-only name) is checked like the others.
+        const std::optional<double> value = parse_number(lines[i].nbuo);
+        if (!value) {
+            ui.message(non_numeric_message(lines[i].libelle), Icon::None);
             return i;
-        total += *parse_number(lines[i].nbuo);
+        }
+        total += *value;
     }
     // The total is taken at the 15 digits the message shows it with: adding typed decimals
     // in binary must not refuse 0,06 + 6 against 6,06.

@@ -23,6 +23,8 @@ DistributionWindow::DistributionWindow(WorkingState& state, UserInterface& ui, c
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("lines"));
     scroll->setWidgetResizable(true);
+    // Enter on the last line goes on to the buttons, not to the area around the lines.
+    scroll->setFocusPolicy(Qt::NoFocus);
     m_lines_area = new QWidget(scroll);
     scroll->setWidget(m_lines_area);
 

@@ -1,10 +1,12 @@
 #include "app/main_window.h"
+#include "app/numbers.h"
 #include "app/scripted_ui.h"
 #include "entry/complementary.h"
 #include "entry/complementary_window.h"
 #include "gui_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,7 +16,11 @@ using test::child;
 namespace {
 
 struct Complementary {
-    Complementary() { ws.configure(); }
+    explicit Complementary(const QLocale& l = test::french()) : locale(l)
+    {
+        ws.configure();
+        ws.state.separateur_decimal = QLocale().decimalPoint().at(0);
+    }
     void open()
     {
         window = std::make_unique<ComplementaryWindow>(ws.state, ws.ui);
@@ -34,7 +40,7 @@ struct Complementary {
     int stored() { return ws.count(QStringLiteral("recollement WHERE medgratuit = 1500.5 AND compte603 = -250 AND "
                                                   "compte672 = 3000 AND compte675 = 40 AND autres_dep = 7.25")); }
 
-    test::LocaleGuard locale{test::french()};
+    test::LocaleGuard locale;
     test::Workspace ws;
     std::unique_ptr<ComplementaryWindow> window;
 };
@@ -50,6 +56,8 @@ private Q_SLOTS:
     void check_order();
     void quitter_checks_then_asks();
     void year_without_row();
+    void typed_with_the_keyboard_data();
+    void typed_with_the_keyboard();
 };
 
 void TestComplementaryWindow::menu_opens_the_entry_windows()
@@ -96,6 +104,8 @@ void TestComplementaryWindow::check_order_data()
     QTest::addColumn<QString>("named");
     QTest::newRow("603 and 675") << QStringList{"Text1", "Text3"} << "Comptes 675";
     QTest::newRow("603 and autres") << QStringList{"Text1", "MaskEdBox1"} << "Compte 603";
+    QTest::newRow("672 and autres") << QStringList{"MaskEdBox1", "Text2"} << "Comptes 672";
+    QTest::newRow("autres alone") << QStringList{"MaskEdBox1"} << "Autres charges";
     QTest::newRow("all") << QStringList{"Text1", "Text2", "Text3", "Text8", "MaskEdBox1"}
                          << "Médicament distribué à titre gracieux";
 }
@@ -141,6 +151,12 @@ void TestComplementaryWindow::year_without_row()
 {
     Complementary c;
     c.ws.db().exec(QStringLiteral("DELETE FROM recollement"));
+    // The rows of another year and of another establishment are not this year's.
+    for (const auto& [finess, annee] : {std::pair{c.ws.state.finess_courant, c.ws.state.annee_courante - 1},
+                                        std::pair{QStringLiteral("750000002"), int(c.ws.state.annee_courante)}})
+        c.ws.db().exec(QStringLiteral("INSERT INTO recollement (finess, annee, compte603, compte672, compte675, "
+                                      "medgratuit, autres_dep) VALUES (?, ?, 99, 0, 0, 0, 0)"),
+                       {finess, annee});
     QVERIFY(!load_complementary(c.ws.db(), c.ws.state.finess_courant, c.ws.state.annee_courante));
     c.open();
     QVERIFY(!c.save()->isEnabled());
@@ -148,7 +164,48 @@ void TestComplementaryWindow::year_without_row()
     c.quit()->click();
     QVERIFY(!c.window->isVisible());
     QVERIFY(c.ws.ui.shown().isEmpty());
-    QCOMPARE(c.ws.count(QStringLiteral("recollement")), 0);
+    QCOMPARE(c.ws.count(QStringLiteral("recollement WHERE compte603 = 99")), 2);
+    QCOMPARE(c.ws.count(QStringLiteral("recollement")), 2);
+}
+
+void TestComplementaryWindow::typed_with_the_keyboard_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("French") << test::french();
+    QTest::newRow("English") << test::english();
+}
+
+// Enter moves from field to field in the window's order, "." types the locale's separator,
+// and each amount goes to its own column; the next opening shows them again.
+void TestComplementaryWindow::typed_with_the_keyboard()
+{
+    QFETCH(QLocale, locale);
+    Complementary c(locale);
+    c.open();
+    const QStringList names{"Text8", "Text1", "Text2", "Text3", "MaskEdBox1"};
+    const QStringList typed{"1500.5", "-250", "3000", "40", "7.25"};
+    auto* first = child<AmountField>(c.window.get(), "Text8");
+    first->setFocus();
+    QTRY_VERIFY(first->hasFocus());
+    first->selectAll();
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(QApplication::focusWidget()->objectName(), names[i]);
+        QTest::keyClicks(QApplication::focusWidget(), typed[i]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command1"));
+    QCOMPARE(child<AmountField>(c.window.get(), "Text8")->text(), format_amount(1500.5));
+    c.save()->click();
+    QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Données enregistrées")});
+    QCOMPARE(c.stored(), 1);
+    c.window->close();
+    QVERIFY(!c.window->isVisible());
+    c.open();
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(child<AmountField>(c.window.get(), names[i].toLatin1().constData())->value_text(),
+                 QString(typed[i]).replace(QLatin1Char('.'), QLocale().decimalPoint()));
+    c.window->close();
+    QCOMPARE(c.ws.ui.shown().size(), 1);
 }
 
 QTEST_MAIN(TestComplementaryWindow)

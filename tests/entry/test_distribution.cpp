@@ -56,6 +56,7 @@ private Q_SLOTS:
     void other_rows_stay();
     void totals_must_agree_data();
     void totals_must_agree();
+    void letters_name_the_line_data();
     void letters_name_the_line();
     void saving_is_all_or_nothing();
 };
@@ -159,16 +160,34 @@ void TestDistribution::totals_must_agree()
     }
 }
 
+void TestDistribution::letters_name_the_line_data()
+{
+    QTest::addColumn<QString>("label");  // of a clinical sub-section added for the case
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letters") << QString() << "12a";
+    QTest::newRow("empty") << QString() << QString();
+    // "1" marks display-only fields elsewhere; a line's box is always an entry.
+    QTest::newRow("labelled 1, letters") << "1" << "douze";
+    QTest::newRow("labelled 1, empty") << "1" << QString();
+}
+
 void TestDistribution::letters_name_the_line()
 {
+    QFETCH(QString, label);
+    QFETCH(QString, text);
     Distribution d;
+    if (!label.isEmpty())
+        test::add_subsection(d.ws, 2, 1, label);
     QList<DistributionLine> lines = d.open();
-    lines[2].nbuo = QStringLiteral("12a");
-    lines[4].nbuo = QString();
-    QCOMPARE(d.confirm(lines, QStringLiteral("0")), 2);
-    QCOMPARE(d.ws.ui.texts(), QStringList{QStringLiteral("Champ ") + lines[2].libelle
+    const int wrong = label.isEmpty() ? 2 : static_cast<int>(lines.size()) - 1;
+    QCOMPARE(lines[wrong].libelle, label.isEmpty() ? QStringLiteral("Gynécologie-obstétrique") : label);
+    lines[0].nbuo = QStringLiteral("5");
+    lines[wrong].nbuo = text;
+    QCOMPARE(d.confirm(lines, QStringLiteral("5")), wrong);
+    QCOMPARE(d.ws.ui.texts(), QStringList{QStringLiteral("Champ ") + lines[wrong].libelle
                                           + QStringLiteral(" non numérique. Veuillez corriger.")});
     QCOMPARE(d.ws.ui.shown().first().icon, Icon::None);
+    QCOMPARE(d.ws.count(QStringLiteral("ssi_repuo WHERE nbuo <> 0")), 0);
 }
 
 void TestDistribution::saving_is_all_or_nothing()

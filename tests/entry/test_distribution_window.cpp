@@ -2,6 +2,7 @@
 #include "entry/charges_window.h"
 #include "gui_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -15,10 +16,10 @@ using test::child;
 namespace {
 
 struct Distribution {
-    Distribution()
+    explicit Distribution(const QLocale& l = test::french()) : locale(l)
     {
         ws.configure();
-        ws.state.separateur_decimal = QLatin1Char(',');
+        ws.state.separateur_decimal = QLocale().decimalPoint().at(0);
         charges = std::make_unique<ChargesWindow>(ws.state, ws.ui);
         if (!test::show_active(charges.get()))
             qFatal("charges window not active");
@@ -30,7 +31,7 @@ struct Distribution {
         child<AmountField>(charges.get(), "TxtNbUO")->set_value_text(declared);
         return test::click_into_modal(charges.get(), child<QPushButton>(charges.get(), "BtnRepuo"), step);
     }
-    test::LocaleGuard locale{test::french()};
+    test::LocaleGuard locale;
     test::Workspace ws;
     std::unique_ptr<ChargesWindow> charges;
 };
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void lines_for_every_clinical_subsection();
     void ok_compares_with_declared_number();
     void letters_stop_ok();
+    void typed_lines_against_typed_declared_number_data();
+    void typed_lines_against_typed_declared_number();
 };
 
 void TestDistributionWindow::lines_for_every_clinical_subsection()
@@ -112,6 +115,59 @@ void TestDistributionWindow::letters_stop_ok()
         QCOMPARE(d.ws.ui.texts(), QStringList{QStringLiteral("Champ ") + label + QStringLiteral(" non numérique. Veuillez corriger.")});
         QTRY_VERIFY(line(w, 3)->hasFocus());
     }));
+}
+
+void TestDistributionWindow::typed_lines_against_typed_declared_number_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<QString>("thousand");
+    QTest::newRow("French") << test::french() << "1 500" << "1 000";
+    QTest::newRow("English") << test::english() << "1,500" << "1,000";
+}
+
+// The declared number typed in the charges window and not saved there; the lines typed with
+// the keyboard alone, Enter moving from line to line; each figure saved in its own row.
+void TestDistributionWindow::typed_lines_against_typed_declared_number()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, declared);
+    QFETCH(QString, thousand);
+    Distribution d(locale);
+    test::type_into(child<AmountField>(d.charges.get(), "TxtNbUO"), declared);
+    const QList<std::pair<QString, double>> expected{
+        {QStringLiteral("Médecine"), 1000}, {QStringLiteral("Chirurgie"), 300},
+        {QStringLiteral("Gynécologie-obstétrique"), 100}, {QStringLiteral("Urgences"), 50},
+        {QStringLiteral("Psychiatrie"), 40}, {QStringLiteral("Soins de suite et de réadaptation"), 9},
+        {QStringLiteral("SMUR"), 1}};
+    QVERIFY(test::click_into_modal(d.charges.get(), child<QPushButton>(d.charges.get(), "BtnRepuo"), [&](QWidget* w) {
+        line(w, 1)->setFocus();
+        QTRY_VERIFY(line(w, 1)->hasFocus());
+        line(w, 1)->selectAll();
+        const QStringList typed{thousand, "300", "100", "50", "40", "9", "0"};
+        for (const QString& text : typed) {
+            QTest::keyClicks(QApplication::focusWidget(), text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnOK"));
+        child<QPushButton>(w, "btnOK")->click();
+        QCOMPARE(d.ws.ui.texts(), QStringList{QStringLiteral("Nbre total d'UO réparti : 1499 n'est pas égal au total "
+                                                             "déclaré : ")
+                                              + declared + QStringLiteral(" .")});
+        QCOMPARE(d.ws.count(QStringLiteral("ssi_repuo WHERE nbuo <> 0")), 0);
+        d.ws.ui.clear();
+        type(line(w, 7), QStringLiteral("1"));
+        child<QPushButton>(w, "btnOK")->click();
+        QCOMPARE(d.ws.ui.texts(), QStringList{QStringLiteral("Données enregistrées")});
+        for (int i = 1; i <= 7; ++i)
+            QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i))->text(), expected[i - 1].first);
+    }));
+    for (const auto& [label, nbuo] : expected)
+        QCOMPARE(d.ws.count(QStringLiteral("ssi_repuo JOIN SSI ON SSI.numSSI = ssi_repuo.nssi2 WHERE SSI.libelle = ? "
+                                           "AND ssi_repuo.nbuo = ?"),
+                            {label, nbuo}),
+                 1);
+    QVERIFY(d.open(declared, [&](QWidget* w) { QCOMPARE(line(w, 1)->value_text(), QStringLiteral("1000")); }));
 }
 
 QTEST_MAIN(TestDistributionWindow)
