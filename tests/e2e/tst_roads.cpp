@@ -1,0 +1,307 @@
+// Whole roads through the application, as a user lives them: the main window's menu, the
+// windows it opens (modal ones found as the active modal widget), what they store and the
+// files the tables and staff commands write.
+
+#include "app/generated_files.h"
+#include "app/main_window.h"
+#include "entry/gui_fixture.h"
+#include "export/export.h"
+#include "setup/config_window.h"
+#include "tables/rendering.h"
+#include "tables/tables_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+
+using namespace tolka;
+using namespace tolka::test;
+
+namespace {
+
+// The application as the user sees it: a working folder, the main window and what it showed.
+struct App {
+    Workspace ws;
+    MainWindow window{ws.state, ws.ui};
+
+    App() { show_active(&window); }
+
+    // Chooses the menu item; `step` runs in the modal window it opens, which is closed
+    // afterwards if `step` left it open. False when no modal window opened.
+    bool choose(const char* item, std::function<void(QWidget*)> step)
+    {
+        return into_modal(&window, [this, item] { window.item(QString::fromLatin1(item))->trigger(); }, std::move(step));
+    }
+
+    // Runs `act` (which opens a modal window over `opener`) and `step` in that window.
+    static bool into_modal(QWidget* opener, const std::function<void()>& act, std::function<void(QWidget*)> step)
+    {
+        bool ran = false;
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == opener)
+                return;
+            timer->stop();
+            if (show_active(modal))
+                step(modal);
+            ran = true;
+            if (modal->isVisible())
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->done(QDialog::Rejected);
+        });
+        timer->start();
+        act();
+        delete timer;
+        return ran;
+    }
+
+    QList<TablesWindow*> tables_windows() const
+    {
+        QList<TablesWindow*> open;
+        for (TablesWindow* w : window.findChildren<TablesWindow*>())
+            if (w->isVisible())
+                open << w;
+        return open;
+    }
+
+    // The texts shown, each with how many times it was shown in a row (a message shown twice
+    // by one action reads as a repeat).
+    QStringList repeated_messages() const
+    {
+        QStringList repeats;
+        const auto& shown = ws.ui.shown();
+        for (int i = 1; i < shown.size(); ++i)
+            if (shown[i].text == shown[i - 1].text)
+                repeats << shown[i].text;
+        return repeats;
+    }
+};
+
+// Replaces the box's text by typing `text`, accented letters included.
+void type_text(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    box->selectAll();
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(box, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// The configuration window's fields filled and "Ok" pressed, answering its questions.
+void save_configuration_in(QWidget* w, App& app, const QString& finess, int year, const QString& name,
+                           std::initializer_list<Answer> answers)
+{
+    QVERIFY(w->objectName() == QLatin1String("frmconfig"));
+    type_into(child<QLineEdit>(w, "txtFiness"), finess);
+    type_text(child<QLineEdit>(w, "Txtlibelle"), name);
+    auto* years = child<QComboBox>(w, "Cmbannee");
+    years->setCurrentIndex(years->findText(QString::number(year)));
+    app.ws.ui.script(answers);
+    child<QPushButton>(w, "btnOK")->click();
+}
+
+// Selects the charges window's tab of section `numSI` and its entry starting with `label`.
+void select_subsection(QWidget* charges, int numSI, const QString& label)
+{
+    auto* tabs = child<QTabBar>(charges, "TabStrip1");
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).endsWith(QString::number(numSI)))
+            tabs->setCurrentIndex(i);
+    auto* entries = child<QComboBox>(charges, "cmbChoix");
+    const int index = entries->findText(label, Qt::MatchStartsWith);
+    QVERIFY2(index >= 0, qPrintable(label));
+    entries->setCurrentIndex(index);
+}
+
+// Types each amount into its box and leaves it with Enter, as the entry windows expect.
+void type_amounts(QWidget* window, const QList<QPair<const char*, QString>>& amounts)
+{
+    for (const auto& [name, text] : amounts) {
+        auto* box = child<QLineEdit>(window, name);
+        type_into(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!box->hasFocus());
+    }
+}
+
+// The charges row of one sub-section of one establishment and year, column by column.
+QVariant charge_of(App& app, const char* column, const QString& finess, int year, int numSSI)
+{
+    return app.ws.scalar(QStringLiteral("SELECT %1 FROM charge WHERE finess = ? AND annee = ? AND numSSI = ?")
+                             .arg(QLatin1String(column)),
+                         {finess, year, numSSI});
+}
+
+int subsection(App& app, const QString& finess, int year, int numSI, const QString& label)
+{
+    return app.ws
+        .scalar(QStringLiteral("SELECT numSSI FROM SSI WHERE finess = ? AND annee = ? AND numSI = ? AND libelle = ?"),
+                {finess, year, numSI, label})
+        .toInt();
+}
+
+// The fields of a CSV file written by the application, line by line.
+QList<QStringList> read_csv(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QStringList> rows;
+    const QStringList lines = decode_windows1252(file.readAll()).split(QStringLiteral("\r\n"));
+    for (const QString& line : lines) {
+        if (line.isEmpty())
+            continue;
+        QStringList fields = line.split(QLatin1Char(';'));
+        fields.removeLast();  // every field is followed by ";"
+        rows << fields;
+    }
+    return rows;
+}
+
+// The column of a table whose cells of the first rows hold `label`, or -1.
+int column_of(const QList<QStringList>& table, const QString& label)
+{
+    for (int r = 0; r < std::min<qsizetype>(3, table.size()); ++r) {
+        const int c = table[r].indexOf(label);
+        if (c >= 0)
+            return c;
+    }
+    return -1;
+}
+
+// The row of a table whose first cell is `label`, or -1.
+int row_of(const QList<QStringList>& table, const QString& label)
+{
+    for (int r = 0; r < table.size(); ++r)
+        if (!table[r].isEmpty() && table[r].first() == label)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+class RoadsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void first_use_to_the_tables();
+};
+
+// First start: configuration, a sub-section added, its charges, group-1 detail and staff
+// typed, the tables built and every one of them rendered.
+void RoadsTest::first_use_to_the_tables()
+{
+    const LocaleGuard locale(french());
+    App app;
+    QCOMPARE(app.ws.started, StartupResult::NotConfigured);
+    {
+        // As the application does before showing its main window.
+        ConfigWindow config(app.ws.state, app.ws.ui);
+        QVERIFY(App::into_modal(nullptr, [&] { config.exec(); }, [&](QWidget* w) {
+            save_configuration_in(w, app, QStringLiteral("750000001"), 2024, QStringLiteral("CH d'Aix"), {Answer::Ok});
+        }));
+        QCOMPARE(config.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(app.ws.state.title_line(), QStringLiteral("750000001 : CH d'Aix - Année : 2024"));
+    for (const char* name : {"mnusais", "mnudr", "mnumktab", "mnueffmed", "mnueffnmed", "mnucfgg", "mnudecoup", "mnuexp", "mnuq"})
+        QVERIFY2(app.window.item(QString::fromLatin1(name))->isEnabled(), name);
+    app.ws.ui.clear();
+
+    QVERIFY(app.choose("mnudecoup", [&](QWidget* w) {
+        QCOMPARE(child<QLabel>(w, "lblTitre")->text(), app.ws.state.title_line());
+        child<QComboBox>(w, "CmbSI")->setCurrentIndex(0);
+        type_text(child<QLineEdit>(w, "txtlibel"), QStringLiteral("Médecine B"));
+        child<QPushButton>(w, "BtnAjout")->click();
+        const auto* grid = child<QTableView>(w, "DBGridSSI");
+        QVERIFY(grid->model()->match(grid->model()->index(0, 1), Qt::DisplayRole, QStringLiteral("Médecine B")).size() == 1);
+        child<QPushButton>(w, "quitter")->click();
+    }));
+    const int added = subsection(app, QStringLiteral("750000001"), 2024, 1, QStringLiteral("Médecine B"));
+    QVERIFY(added > 0);
+
+    QVERIFY(app.choose("mnusais", [&](QWidget* w) {
+        QCOMPARE(child<QLabel>(w, "lblTitre")->text(), app.ws.state.title_line());
+        select_subsection(w, 1, QStringLiteral("Médecine B"));
+        type_amounts(w, {{"TxtGroupe2", QStringLiteral("1000")}, {"TxtGroupe3", QStringLiteral("250.4")},
+                         {"TxtNbUO", QStringLiteral("20")}});
+        child<QPushButton>(w, "Command1")->click();
+
+        QVERIFY(App::into_modal(w, [&] { child<QPushButton>(w, "Command2")->click(); }, [&](QWidget* g) {
+            QCOMPARE(g->objectName(), QStringLiteral("frmchgpe1"));
+            QVERIFY(child<QLabel>(g, "Lbltitre2")->text().contains(QStringLiteral(" - Médecine B")));
+            type_amounts(g, {{"txt_persmed_b", QStringLiteral("300")}, {"txt_persnonmed_b", QStringLiteral("200")}});
+            child<QPushButton>(g, "Command1")->click();
+            QVERIFY(!g->isVisible());
+        }));
+        QCOMPARE(child<QLineEdit>(w, "TxtGroupe1")->text(), QStringLiteral("500,00"));
+
+        QVERIFY(App::into_modal(w, [&] { child<QPushButton>(w, "btnEff")->click(); }, [&](QWidget* s) {
+            QCOMPARE(s->objectName(), QStringLiteral("frmetp2"));
+            type_amounts(s, {{"Txtph", QStringLiteral("2")}});
+            child<QPushButton>(s, "Command1")->click();
+        }));
+        child<QPushButton>(w, "Command1")->click();
+        child<QPushButton>(w, "btnquit")->click();
+        QVERIFY(!w->isVisible());
+    }));
+    const QString finess = QStringLiteral("750000001");
+    QCOMPARE(charge_of(app, "groupe1", finess, 2024, added).toInt(), 500);
+    QCOMPARE(charge_of(app, "groupe2", finess, 2024, added).toInt(), 1000);
+    QCOMPARE(charge_of(app, "groupe3", finess, 2024, added).toDouble(), 250.4);
+    QCOMPARE(charge_of(app, "nbuo", finess, 2024, added).toInt(), 20);
+    QCOMPARE(charge_of(app, "persmed_b", finess, 2024, added).toInt(), 300);
+    QCOMPARE(app.ws.count("effmed WHERE finess = ? AND annee = 2024 AND numSSI = ?", {finess, added}), 1);
+    QVERIFY2(app.ws.ui.shown().isEmpty(), qPrintable(app.ws.ui.texts().join(" | ")));
+
+    app.window.item(QStringLiteral("mnumktab"))->trigger();
+    QVERIFY2(app.repeated_messages().isEmpty(), qPrintable(app.repeated_messages().join(" | ")));
+    QVERIFY(!app.ws.ui.busy());
+    QCOMPARE(app.tables_windows().size(), 1);
+    TablesWindow* tables = app.tables_windows().first();
+    QCOMPARE(child<QLabel>(tables, "lblTitre")->text(), app.ws.state.title_line());
+    // The main window stays usable beside it; a second run brings the same window back.
+    QVERIFY(!tables->isModal());
+    app.window.item(QStringLiteral("mnumktab"))->trigger();
+    QCOMPARE(app.tables_windows().size(), 1);
+    QCOMPARE(app.tables_windows().first(), tables);
+
+    app.ws.ui.clear();
+    int index = 0;
+    for (const RenderedTable& table : rendered_tables()) {
+        child<QPushButton>(tables, QStringLiteral("Command%1").arg(++index).toLatin1().constData())->click();
+        const QList<QStringList> csv = read_csv(app.ws.state.output_path(table.csv_ending()));
+        QVERIFY2(csv.size() > 1, qPrintable(table.title));
+        for (const QStringList& row : csv)
+            QCOMPARE(row.size(), csv.first().size());
+        QVERIFY(QFile(app.ws.state.output_path(table.html_ending())).size() > 0);
+    }
+    QVERIFY2(app.ws.ui.shown().isEmpty(), qPrintable(app.ws.ui.texts().join(" | ")));
+    QCOMPARE(app.ws.ui.opened().size(), rendered_tables().size());
+
+    // What was typed is what the tables show.
+    const QList<QStringList> t1 = read_csv(app.ws.state.output_path(QStringLiteral(".tableau1.csv")));
+    const int c = column_of(t1, QStringLiteral("Médecine B"));
+    QVERIFY(c > 0);
+    QCOMPARE(t1[row_of(t1, QStringLiteral("Groupe 1"))][c], QStringLiteral("500"));
+    QCOMPARE(t1[row_of(t1, QStringLiteral("Groupe 2"))][c], QStringLiteral("1000"));
+    QCOMPARE(t1[row_of(t1, QStringLiteral("Groupe 3"))][c], QStringLiteral("250,4"));
+    const QList<QStringList> t1b = read_csv(app.ws.state.output_path(QStringLiteral(".tableau1b.csv")));
+    QVERIFY(column_of(t1b, QStringLiteral("Médecine B")) > 0);
+
+    tables->close();
+    QTRY_COMPARE(app.tables_windows().size(), 0);
+}
+
+QTEST_MAIN(RoadsTest)
+#include "tst_roads.moc"
