@@ -190,12 +190,64 @@ int row_of(const QList<QStringList>& table, const QString& label)
     return -1;
 }
 
+// The first sub-section of a section, as the charges window lists it first.
+QString first_label(App& app, int numSI)
+{
+    return app.ws
+        .scalar(QStringLiteral("SELECT libelle FROM SSI WHERE finess = ? AND annee = ? AND numSI = ? ORDER BY numSSI"),
+                {app.ws.state.finess_courant, app.ws.state.annee_courante, numSI})
+        .toString();
+}
+
+// "Saisie compta. retraitée": one sub-section's "Groupe 2" typed and confirmed with OK. The
+// window's title line and the amount it showed before typing are handed back.
+struct ChargesVisit {
+    QString title;
+    QString shown_before;
+};
+ChargesVisit enter_groupe2(App& app, int numSI, const QString& label, const QString& amount)
+{
+    ChargesVisit visit;
+    const bool opened = app.choose("mnusais", [&](QWidget* w) {
+        visit.title = child<QLabel>(w, "lblTitre")->text();
+        select_subsection(w, numSI, label);
+        visit.shown_before = child<QLineEdit>(w, "TxtGroupe2")->text();
+        type_amounts(w, {{"TxtGroupe2", amount}});
+        child<QPushButton>(w, "Command1")->click();
+        child<QPushButton>(w, "btnquit")->click();
+        QVERIFY(!w->isVisible());
+    });
+    if (!opened)
+        qWarning("the charges window did not open");
+    return visit;
+}
+
+// "Configuration générale" saved with these settings and answers.
+void reconfigure(App& app, const QString& finess, int year, const QString& name, std::initializer_list<Answer> answers)
+{
+    const bool opened = app.choose("mnucfgg", [&](QWidget* w) {
+        save_configuration_in(w, app, finess, year, name, answers);
+        QVERIFY(!w->isVisible());
+    });
+    if (!opened)
+        qWarning("the configuration window did not open");
+    QCOMPARE(app.ws.ui.last_text(), QStringLiteral("Configuration réalisée."));
+}
+
+int cells(App& app, const QString& finess, int year)
+{
+    return app.ws.count(QStringLiteral("tableaux WHERE finess = ? AND annee = ?"), {finess, year});
+}
+
 } // namespace
 
 class RoadsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void first_use_to_the_tables();
+    void a_new_year_moves_every_window();
+    void two_establishments_stay_apart();
+    void entering_goes_on_after_an_export();
 };
 
 // First start: configuration, a sub-section added, its charges, group-1 detail and staff
@@ -216,6 +268,14 @@ void RoadsTest::first_use_to_the_tables()
     QCOMPARE(app.ws.state.title_line(), QStringLiteral("750000001 : CH d'Aix - Année : 2024"));
     for (const char* name : {"mnusais", "mnudr", "mnumktab", "mnueffmed", "mnueffnmed", "mnucfgg", "mnudecoup", "mnuexp", "mnuq"})
         QVERIFY2(app.window.item(QString::fromLatin1(name))->isEnabled(), name);
+    app.ws.ui.clear();
+
+    // Nothing entered yet: the run stops with one message, the pointer back, no window.
+    app.window.item(QStringLiteral("mnumktab"))->trigger();
+    QCOMPARE(app.ws.ui.texts(), QStringList{QStringLiteral(
+        "Retraitements non encore saisis. Veuillez terminer avant de lancer la réalisation des tableaux.")});
+    QVERIFY(!app.ws.ui.busy());
+    QVERIFY(app.tables_windows().isEmpty());
     app.ws.ui.clear();
 
     QVERIFY(app.choose("mnudecoup", [&](QWidget* w) {
@@ -301,6 +361,145 @@ void RoadsTest::first_use_to_the_tables()
 
     tables->close();
     QTRY_COMPARE(app.tables_windows().size(), 0);
+}
+
+// The year changed in the configuration window: every window opened afterwards, and the
+// tables window already open, work on the new year; the old year keeps its data.
+void RoadsTest::a_new_year_moves_every_window()
+{
+    const LocaleGuard locale(french());
+    App app;
+    const QString finess = QStringLiteral("750000001");
+    app.ws.configure(finess, 2024, QStringLiteral("CH d'Aix"));
+    const QString label = first_label(app, 1);
+    const int old_ssi = subsection(app, finess, 2024, 1, label);
+    enter_groupe2(app, 1, label, QStringLiteral("1000"));
+    app.window.item(QStringLiteral("mnumktab"))->trigger();
+    QCOMPARE(app.tables_windows().size(), 1);
+    const int old_cells = cells(app, finess, 2024);
+    QVERIFY(old_cells > 0);
+
+    // A new year, its breakdown copied from 2024.
+    reconfigure(app, finess, 2025, QStringLiteral("CH d'Aix"), {Answer::Ok, Answer::Yes});
+    QCOMPARE(app.ws.state.annee_courante, qint16(2025));
+    const QString title = QStringLiteral("750000001 : CH d'Aix - Année : 2025");
+    const int new_ssi = subsection(app, finess, 2025, 1, label);
+    QVERIFY(new_ssi > 0 && new_ssi != old_ssi);
+    // Back in the open tables window, its title names the year its buttons now render.
+    QVERIFY(show_active(app.tables_windows().first()));
+    QCOMPARE(child<QLabel>(app.tables_windows().first(), "lblTitre")->text(), title);
+    app.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&app.window));
+
+    const ChargesVisit visit = enter_groupe2(app, 1, label, QStringLiteral("777"));
+    QCOMPARE(visit.title, title);
+    QCOMPARE(visit.shown_before, QStringLiteral("0,00"));
+    QCOMPARE(charge_of(app, "groupe2", finess, 2025, new_ssi).toInt(), 777);
+    QCOMPARE(charge_of(app, "groupe2", finess, 2024, old_ssi).toInt(), 1000);
+
+    for (const char* item : {"mnudecoup", "mnudr"})
+        QVERIFY(app.choose(item, [&](QWidget* w) { QCOMPARE(child<QLabel>(w, "lblTitre")->text(), title); }));
+
+    // The run brings back the open tables window, which now renders 2025.
+    app.ws.ui.clear();
+    app.window.item(QStringLiteral("mnumktab"))->trigger();
+    QVERIFY2(app.ws.ui.shown().isEmpty(), qPrintable(app.ws.ui.texts().join(" | ")));
+    QCOMPARE(app.tables_windows().size(), 1);
+    TablesWindow* tables = app.tables_windows().first();
+    QCOMPARE(child<QLabel>(tables, "lblTitre")->text(), title);
+    child<QPushButton>(tables, "Command1")->click();
+    const QList<QStringList> t1 = read_csv(app.ws.dir() + QStringLiteral("/750000001.2025.tableau1.csv"));
+    const int c = column_of(t1, label);
+    QVERIFY(c > 0);
+    QCOMPARE(t1[row_of(t1, QStringLiteral("Groupe 2"))][c], QStringLiteral("777"));
+    QCOMPARE(cells(app, finess, 2024), old_cells);
+
+    app.window.item(QStringLiteral("mnueffmed"))->trigger();
+    QVERIFY(QFile::exists(app.ws.dir() + QStringLiteral("/750000001.2025.tableffmed.htm")));
+    QVERIFY(!QFile::exists(app.ws.dir() + QStringLiteral("/750000001.2024.tableffmed.htm")));
+
+    // Back to 2024: no question, its data as they were.
+    app.ws.ui.clear();
+    reconfigure(app, finess, 2024, QStringLiteral("CH d'Aix"), {});
+    QCOMPARE(app.ws.ui.shown().size(), 1);
+    QCOMPARE(enter_groupe2(app, 1, label, QStringLiteral("1000")).shown_before, QLocale().toString(1000.0, 'f', 2));
+    QCOMPARE(charge_of(app, "groupe2", finess, 2025, new_ssi).toInt(), 777);
+    tables->close();
+}
+
+// A second establishment in the same database: its own breakdown, entries and cells, and the
+// first one's untouched, then found again as it was.
+void RoadsTest::two_establishments_stay_apart()
+{
+    const LocaleGuard locale(french());
+    App app;
+    const QString first = QStringLiteral("750000001");
+    const QString second = QStringLiteral("130000002");
+    app.ws.configure(first, 2024, QStringLiteral("CH d'Aix"));
+    const QString label = first_label(app, 1);
+    enter_groupe2(app, 1, label, QStringLiteral("1000"));
+    app.window.item(QStringLiteral("mnumktab"))->trigger();
+    const int first_cells = cells(app, first, 2024);
+    const int first_rows = app.ws.count(QStringLiteral("charge WHERE finess = ?"), {first});
+
+    // A new establishment: one question only, a default breakdown of its own.
+    app.ws.ui.clear();
+    reconfigure(app, second, 2024, QStringLiteral("CH de Marseille"), {Answer::Ok});
+    QCOMPARE(app.ws.ui.shown().size(), 2);
+    QCOMPARE(app.ws.count(QStringLiteral("SSI WHERE finess = ? AND annee = 2024"), {second}), app.ws.count("typeSSI"));
+    const ChargesVisit visit = enter_groupe2(app, 1, label, QStringLiteral("42"));
+    QCOMPARE(visit.title, QStringLiteral("130000002 : CH de Marseille - Année : 2024"));
+    QCOMPARE(visit.shown_before, QStringLiteral("0,00"));
+    app.window.item(QStringLiteral("mnumktab"))->trigger();
+    QVERIFY(cells(app, second, 2024) > 0);
+    QCOMPARE(cells(app, first, 2024), first_cells);
+    QCOMPARE(app.ws.count(QStringLiteral("charge WHERE finess = ?"), {first}), first_rows);
+    QCOMPARE(charge_of(app, "groupe2", first, 2024, subsection(app, first, 2024, 1, label)).toInt(), 1000);
+    QCOMPARE(charge_of(app, "groupe2", second, 2024, subsection(app, second, 2024, 1, label)).toInt(), 42);
+    TablesWindow* tables = app.tables_windows().value(0);
+    QVERIFY(tables);
+    QCOMPARE(child<QLabel>(tables, "lblTitre")->text(), QStringLiteral("130000002 : CH de Marseille - Année : 2024"));
+    child<QPushButton>(tables, "Command1")->click();
+    QVERIFY(QFile::exists(app.ws.dir() + QStringLiteral("/130000002.2024.tableau1.csv")));
+
+    // The first establishment again: found as it was, no question.
+    app.ws.ui.clear();
+    reconfigure(app, first, 2024, QStringLiteral("CH d'Aix"), {});
+    QCOMPARE(app.ws.ui.shown().size(), 1);
+    QCOMPARE(enter_groupe2(app, 1, label, QStringLiteral("1000")).shown_before, QLocale().toString(1000.0, 'f', 2));
+    tables->close();
+}
+
+// "Exporter la base" closes and reopens the database; what is typed afterwards is stored in
+// the file and the archive holds what was typed before.
+void RoadsTest::entering_goes_on_after_an_export()
+{
+    const LocaleGuard locale(french());
+    App app;
+    const QString finess = QStringLiteral("750000001");
+    app.ws.configure(finess, 2024, QStringLiteral("CH d'Aix"));
+    const QString label = first_label(app, 1);
+    const int ssi = subsection(app, finess, 2024, 1, label);
+    enter_groupe2(app, 1, label, QStringLiteral("1000"));
+
+    const QString archive = app.ws.path(QStringLiteral("sauvegarde.zip"));
+    QVERIFY(app.choose("mnuexp", [&](QWidget* w) {
+        child<QLineEdit>(w, "txtDestination")->setText(archive);
+        child<QPushButton>(w, "btnOK")->click();
+    }));
+    QVERIFY2(QFile(archive).size() > 0, qPrintable(app.ws.ui.texts().join(" | ")));
+    QCOMPARE(app.ws.ui.failures(), 0);
+    QVERIFY(app.ws.state.base.is_open());
+
+    app.ws.ui.clear();
+    QCOMPARE(enter_groupe2(app, 1, label, QStringLiteral("2000")).shown_before, QLocale().toString(1000.0, 'f', 2));
+    QVERIFY2(app.ws.ui.shown().isEmpty(), qPrintable(app.ws.ui.texts().join(" | ")));
+    app.window.item(QStringLiteral("mnumktab"))->trigger();
+    QCOMPARE(app.tables_windows().size(), 1);
+    // Stored in the file itself: a new start of the application reads it back.
+    app.tables_windows().first()->close();
+    QCOMPARE(app.ws.restart(), StartupResult::Ready);
+    QCOMPARE(charge_of(app, "groupe2", finess, 2024, ssi).toInt(), 2000);
 }
 
 QTEST_MAIN(RoadsTest)
