@@ -248,6 +248,7 @@ private Q_SLOTS:
     void a_new_year_moves_every_window();
     void two_establishments_stay_apart();
     void entering_goes_on_after_an_export();
+    void distributed_work_units_reach_their_table();
 };
 
 // First start: configuration, a sub-section added, its charges, group-1 detail and staff
@@ -500,6 +501,49 @@ void RoadsTest::entering_goes_on_after_an_export()
     app.tables_windows().first()->close();
     QCOMPARE(app.ws.restart(), StartupResult::Ready);
     QCOMPARE(charge_of(app, "groupe2", finess, 2024, ssi).toInt(), 2000);
+}
+
+// A medico-technical sub-section's work units, declared in the charges window and
+// distributed from it, as the work-unit table shows them.
+void RoadsTest::distributed_work_units_reach_their_table()
+{
+    const LocaleGuard locale(french());
+    App app;
+    const QString finess = QStringLiteral("750000001");
+    app.ws.configure(finess, 2024, QStringLiteral("CH d'Aix"));
+    enter_groupe2(app, 1, first_label(app, 1), QStringLiteral("1000"));
+    const QString giver = first_label(app, 4);
+    const QString receiver = first_label(app, 1);
+    QVERIFY(app.choose("mnusais", [&](QWidget* w) {
+        select_subsection(w, 4, giver);
+        auto* repuo = child<QPushButton>(w, "BtnRepuo");
+        QVERIFY(repuo->isVisible());
+        type_amounts(w, {{"TxtGroupe2", QStringLiteral("300")}, {"TxtNbUO", QStringLiteral("10")}});
+        child<QPushButton>(w, "Command1")->click();
+        QVERIFY(App::into_modal(w, [&] { repuo->click(); }, [&](QWidget* d) {
+            QCOMPARE(d->objectName(), QStringLiteral("frmrepuoact"));
+            QCOMPARE(child<QLabel>(d, "lblTitre")->text(), app.ws.state.title_line());
+            QCOMPARE(child<QLabel>(d, "Label1_1")->text(), receiver);
+            type_amounts(d, {{"Text1_1", QStringLiteral("10")}});
+            child<QPushButton>(d, "btnOK")->click();
+            child<QPushButton>(d, "btnQuit")->click();
+        }));
+        child<QPushButton>(w, "btnquit")->click();
+    }));
+    QCOMPARE(app.ws.ui.texts(), QStringList{QStringLiteral("Données enregistrées")});
+    const int nssi1 = subsection(app, finess, 2024, 4, giver);
+    QCOMPARE(app.ws.scalar("SELECT sum(nbuo) FROM ssi_repuo WHERE finess = ? AND annee = 2024 AND nssi1 = ?", {finess, nssi1}).toInt(), 10);
+
+    app.window.item(QStringLiteral("mnumktab"))->trigger();
+    QCOMPARE(app.tables_windows().size(), 1);
+    child<QPushButton>(app.tables_windows().first(), "Command6")->click();
+    const QList<QStringList> t1c = read_csv(app.ws.state.output_path(QStringLiteral(".tableau1c.csv")));
+    const int r = row_of(t1c, giver);
+    QVERIFY(r > 0);
+    QCOMPARE(t1c[r][1], QStringLiteral("Journées"));
+    QCOMPARE(t1c[r][column_of(t1c, receiver)], QStringLiteral("10"));
+    QCOMPARE(t1c[r].last(), QStringLiteral("10"));
+    app.tables_windows().first()->close();
 }
 
 QTEST_MAIN(RoadsTest)
