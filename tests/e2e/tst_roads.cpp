@@ -244,6 +244,7 @@ int cells(App& app, const QString& finess, int year)
 class RoadsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void first_use_to_the_tables_data();
     void first_use_to_the_tables();
     void a_new_year_moves_every_window();
     void two_establishments_stay_apart();
@@ -251,11 +252,20 @@ private Q_SLOTS:
     void distributed_work_units_reach_their_table();
 };
 
+void RoadsTest::first_use_to_the_tables_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("French") << french();
+    QTest::newRow("English") << english();
+}
+
 // First start: configuration, a sub-section added, its charges, group-1 detail and staff
-// typed, the tables built and every one of them rendered.
+// typed (the "." key giving the locale's separator), the tables built and every one of them
+// rendered.
 void RoadsTest::first_use_to_the_tables()
 {
-    const LocaleGuard locale(french());
+    QFETCH(QLocale, locale);
+    const LocaleGuard guard(locale);
     App app;
     QCOMPARE(app.ws.started, StartupResult::NotConfigured);
     {
@@ -305,7 +315,7 @@ void RoadsTest::first_use_to_the_tables()
             child<QPushButton>(g, "Command1")->click();
             QVERIFY(!g->isVisible());
         }));
-        QCOMPARE(child<QLineEdit>(w, "TxtGroupe1")->text(), QStringLiteral("500,00"));
+        QCOMPARE(child<QLineEdit>(w, "TxtGroupe1")->text(), locale.toString(500.0, 'f', 2));
 
         QVERIFY(App::into_modal(w, [&] { child<QPushButton>(w, "btnEff")->click(); }, [&](QWidget* s) {
             QCOMPARE(s->objectName(), QStringLiteral("frmetp2"));
@@ -356,7 +366,7 @@ void RoadsTest::first_use_to_the_tables()
     QVERIFY(c > 0);
     QCOMPARE(t1[row_of(t1, QStringLiteral("Groupe 1"))][c], QStringLiteral("500"));
     QCOMPARE(t1[row_of(t1, QStringLiteral("Groupe 2"))][c], QStringLiteral("1000"));
-    QCOMPARE(t1[row_of(t1, QStringLiteral("Groupe 3"))][c], QStringLiteral("250,4"));
+    QCOMPARE(t1[row_of(t1, QStringLiteral("Groupe 3"))][c], locale.toString(250.4));
     const QList<QStringList> t1b = read_csv(app.ws.state.output_path(QStringLiteral(".tableau1b.csv")));
     QVERIFY(column_of(t1b, QStringLiteral("Médecine B")) > 0);
 
