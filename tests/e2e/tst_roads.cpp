@@ -60,6 +60,9 @@ struct App {
         timer->start();
         act();
         delete timer;
+        // The window underneath is the active one again, as the desktop makes it.
+        if (opener && opener->isVisible())
+            show_active(opener);
         return ran;
     }
 
@@ -250,6 +253,7 @@ private Q_SLOTS:
     void two_establishments_stay_apart();
     void entering_goes_on_after_an_export();
     void distributed_work_units_reach_their_table();
+    void a_deleted_subsection_leaves_every_table();
 };
 
 void RoadsTest::first_use_to_the_tables_data()
@@ -553,6 +557,83 @@ void RoadsTest::distributed_work_units_reach_their_table()
     QCOMPARE(t1c[r][1], QStringLiteral("Journées"));
     QCOMPARE(t1c[r][column_of(t1c, receiver)], QStringLiteral("10"));
     QCOMPARE(t1c[r].last(), QStringLiteral("10"));
+    app.tables_windows().first()->close();
+}
+
+// A clinical sub-section with charges, staff and received work units, deleted in the
+// breakdown editor: it leaves the charges window and every table, which stay whole.
+void RoadsTest::a_deleted_subsection_leaves_every_table()
+{
+    const LocaleGuard locale(french());
+    App app;
+    const QString finess = QStringLiteral("750000001");
+    app.ws.configure(finess, 2024, QStringLiteral("CH d'Aix"));
+    const QString extra = QStringLiteral("Médecine B");
+    QVERIFY(app.choose("mnudecoup", [&](QWidget* w) {
+        child<QComboBox>(w, "CmbSI")->setCurrentIndex(0);
+        type_text(child<QLineEdit>(w, "txtlibel"), extra);
+        child<QPushButton>(w, "BtnAjout")->click();
+    }));
+    enter_groupe2(app, 1, first_label(app, 1), QStringLiteral("1000"));
+    enter_groupe2(app, 1, extra, QStringLiteral("500"));
+    const QString giver = first_label(app, 4);
+    QVERIFY(app.choose("mnusais", [&](QWidget* w) {
+        select_subsection(w, 1, extra);
+        QVERIFY(App::into_modal(w, [&] { child<QPushButton>(w, "btnEff")->click(); }, [&](QWidget* s) {
+            type_amounts(s, {{"Txtph", QStringLiteral("2")}});
+            child<QPushButton>(s, "Command1")->click();
+        }));
+        select_subsection(w, 4, giver);
+        type_amounts(w, {{"TxtNbUO", QStringLiteral("10")}});
+        child<QPushButton>(w, "Command1")->click();
+        QVERIFY(App::into_modal(w, [&] { child<QPushButton>(w, "BtnRepuo")->click(); }, [&](QWidget* d) {
+            for (int i = 1; d->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i)); ++i) {
+                if (child<QLabel>(d, QStringLiteral("Label1_%1").arg(i).toLatin1().constData())->text() == extra)
+                    type_amounts(d, {{QStringLiteral("Text1_%1").arg(i).toLatin1().constData(), QStringLiteral("10")}});
+            }
+            child<QPushButton>(d, "btnOK")->click();
+        }));
+        child<QPushButton>(w, "btnquit")->click();
+    }));
+    const int deleted = subsection(app, finess, 2024, 1, extra);
+    QCOMPARE(app.ws.count("ssi_repuo WHERE nssi2 = ? AND nbuo = 10", {deleted}), 1);
+
+    app.ws.ui.clear();
+    QVERIFY(app.choose("mnudecoup", [&](QWidget* w) {
+        auto* grid = child<QTableView>(w, "DBGridSSI");
+        const QModelIndexList found = grid->model()->match(grid->model()->index(0, 1), Qt::DisplayRole, extra);
+        QCOMPARE(found.size(), 1);
+        grid->setCurrentIndex(found.first());
+        QCOMPARE(child<QLineEdit>(w, "txtlibel")->text(), extra);
+        app.ws.ui.script({Answer::Ok});
+        child<QPushButton>(w, "BtnSuppr")->click();
+    }));
+    QCOMPARE(app.ws.count("SSI WHERE numSSI = ?", {deleted}), 0);
+    QCOMPARE(app.ws.count("charge WHERE numSSI = ?", {deleted}) + app.ws.count("effmed WHERE numSSI = ?", {deleted}), 0);
+    QVERIFY(app.choose("mnusais", [&](QWidget* w) {
+        child<QTabBar>(w, "TabStrip1")->setCurrentIndex(0);
+        QCOMPARE(child<QComboBox>(w, "cmbChoix")->findText(extra, Qt::MatchStartsWith), -1);
+    }));
+
+    app.ws.ui.clear();
+    app.window.item(QStringLiteral("mnumktab"))->trigger();
+    QCOMPARE(app.tables_windows().size(), 1);
+    int index = 0;
+    for (const RenderedTable& table : rendered_tables()) {
+        child<QPushButton>(app.tables_windows().first(), QStringLiteral("Command%1").arg(++index).toLatin1().constData())->click();
+        const QList<QStringList> csv = read_csv(app.ws.state.output_path(table.csv_ending()));
+        QVERIFY2(csv.size() > 1, qPrintable(table.title));
+        for (const QStringList& row : csv) {
+            QCOMPARE(row.size(), csv.first().size());
+            QVERIFY2(!row.contains(extra), qPrintable(table.title));
+        }
+    }
+    QVERIFY2(app.ws.ui.shown().isEmpty(), qPrintable(app.ws.ui.texts().join(" | ")));
+    const QList<QStringList> t1c = read_csv(app.ws.state.output_path(QStringLiteral(".tableau1c.csv")));
+    // The giver's production stays its declared total; no column is left for the deleted one.
+    const int r = row_of(t1c, giver);
+    QCOMPARE(t1c[r].last(), QStringLiteral("10"));
+    QCOMPARE(t1c[r].mid(2, t1c[r].size() - 3), QStringList(t1c[r].size() - 3, QStringLiteral("0")));
     app.tables_windows().first()->close();
 }
 
