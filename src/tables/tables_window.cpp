@@ -27,7 +27,10 @@ TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* pare
     for (const RenderedTable& table : rendered_tables()) {
         auto* button = new QPushButton(table.button, this);
         button->setObjectName(QStringLiteral("Command%1").arg(number++));
-        connect(button, &QPushButton::clicked, this, [this, &table] { render_table(m_state, m_ui, table, true); });
+        connect(button, &QPushButton::clicked, this, [this, &table] {
+            show_title();
+            render_table(m_state, m_ui, table, true);
+        });
         layout->addWidget(button);
     }
     auto* quit = new QPushButton(QStringLiteral("Quitter"), this);

@@ -400,11 +400,13 @@ void RoadsTest::a_new_year_moves_every_window()
     const QString title = QStringLiteral("750000001 : CH d'Aix - Année : 2025");
     const int new_ssi = subsection(app, finess, 2025, 1, label);
     QVERIFY(new_ssi > 0 && new_ssi != old_ssi);
-    // Back in the open tables window, its title names the year its buttons now render.
-    QVERIFY(show_active(app.tables_windows().first()));
+    // Back in the open tables window, before any new run: its title names the year whose
+    // tables its buttons render, none yet for 2025.
+    app.ws.ui.clear();
+    child<QPushButton>(app.tables_windows().first(), "Command1")->click();
     QCOMPARE(child<QLabel>(app.tables_windows().first(), "lblTitre")->text(), title);
-    app.window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&app.window));
+    QCOMPARE(app.ws.ui.texts().value(0), QStringLiteral("Pb lors de la réalisation du tableau"));
+    QVERIFY(app.ws.ui.last_text().contains(QStringLiteral("750000001.2025.tableau1.htm")));
 
     const ChargesVisit visit = enter_groupe2(app, 1, label, QStringLiteral("777"));
     QCOMPARE(visit.title, title);
