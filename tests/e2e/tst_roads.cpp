@@ -414,8 +414,16 @@ void RoadsTest::a_new_year_moves_every_window()
     QCOMPARE(charge_of(app, "groupe2", finess, 2025, new_ssi).toInt(), 777);
     QCOMPARE(charge_of(app, "groupe2", finess, 2024, old_ssi).toInt(), 1000);
 
-    for (const char* item : {"mnudecoup", "mnudr"})
-        QVERIFY(app.choose(item, [&](QWidget* w) { QCOMPARE(child<QLabel>(w, "lblTitre")->text(), title); }));
+    QVERIFY(app.choose("mnudecoup", [&](QWidget* w) { QCOMPARE(child<QLabel>(w, "lblTitre")->text(), title); }));
+    app.ws.ui.clear();
+    QVERIFY(app.choose("mnudr", [&](QWidget* w) {
+        QCOMPARE(child<QLabel>(w, "lblTitre")->text(), title);
+        type_amounts(w, {{"Text1", QStringLiteral("603")}});
+        child<QPushButton>(w, "Command1")->click();
+    }));
+    QCOMPARE(app.ws.ui.texts(), QStringList{QStringLiteral("Données enregistrées")});
+    QCOMPARE(app.ws.scalar("SELECT compte603 FROM recollement WHERE finess = ? AND annee = 2025", {finess}).toInt(), 603);
+    QCOMPARE(app.ws.scalar("SELECT compte603 FROM recollement WHERE finess = ? AND annee = 2024", {finess}).toInt(), 0);
 
     // The run brings back the open tables window, which now renders 2025.
     app.ws.ui.clear();
