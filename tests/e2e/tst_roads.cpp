@@ -254,6 +254,7 @@ private Q_SLOTS:
     void entering_goes_on_after_an_export();
     void distributed_work_units_reach_their_table();
     void a_deleted_subsection_leaves_every_table();
+    void a_year_only_picked_is_not_worked_on();
 };
 
 void RoadsTest::first_use_to_the_tables_data()
@@ -645,6 +646,39 @@ void RoadsTest::a_deleted_subsection_leaves_every_table()
     QCOMPARE(t1c[r].last(), QStringLiteral("10"));
     QCOMPARE(t1c[r].mid(2, t1c[r].size() - 3), QStringList(t1c[r].size() - 3, QStringLiteral("0")));
     app.tables_windows().first()->close();
+}
+
+// A year picked in the configuration window and left with "Quitter": nothing was saved, so
+// the windows go on with the configured year, and no sub-section is added to a year that was
+// never initialised (which would then never get its breakdown and reconciliation row).
+void RoadsTest::a_year_only_picked_is_not_worked_on()
+{
+    const LocaleGuard locale(french());
+    App app;
+    const QString finess = QStringLiteral("750000001");
+    app.ws.configure(finess, 2024, QStringLiteral("CH d'Aix"));
+    QVERIFY(app.choose("mnucfgg", [&](QWidget* w) {
+        auto* years = child<QComboBox>(w, "Cmbannee");
+        years->setCurrentIndex(years->findText(QStringLiteral("2025")));
+        child<QPushButton>(w, "btncancel")->click();
+        QVERIFY(!w->isVisible());
+    }));
+    QVERIFY(app.ws.ui.shown().isEmpty());
+    const QString title = QStringLiteral("750000001 : CH d'Aix - Année : 2024");
+    QVERIFY(app.choose("mnudecoup", [&](QWidget* w) {
+        QCOMPARE(child<QLabel>(w, "lblTitre")->text(), title);
+        child<QComboBox>(w, "CmbSI")->setCurrentIndex(0);
+        type_text(child<QLineEdit>(w, "txtlibel"), QStringLiteral("Médecine B"));
+        child<QPushButton>(w, "BtnAjout")->click();
+    }));
+    QCOMPARE(app.ws.count("SSI WHERE annee = 2025"), 0);
+    QVERIFY(subsection(app, finess, 2024, 1, QStringLiteral("Médecine B")) > 0);
+    QCOMPARE(enter_groupe2(app, 1, QStringLiteral("Médecine B"), QStringLiteral("1000")).title, title);
+
+    // Saving 2025 later initialises it whole.
+    reconfigure(app, finess, 2025, QStringLiteral("CH d'Aix"), {Answer::Ok, Answer::No});
+    QCOMPARE(app.ws.count("SSI WHERE annee = 2025"), app.ws.count("typeSSI"));
+    QCOMPARE(app.ws.count("recollement WHERE annee = 2025"), 1);
 }
 
 QTEST_MAIN(RoadsTest)
