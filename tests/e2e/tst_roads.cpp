@@ -5,7 +5,6 @@
 #include "app/generated_files.h"
 #include "app/main_window.h"
 #include "entry/gui_fixture.h"
-#include "export/export.h"
 #include "setup/config_window.h"
 #include "tables/rendering.h"
 #include "tables/tables_window.h"
@@ -19,6 +18,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+
+#include <algorithm>
 
 using namespace tolka;
 using namespace tolka::test;
@@ -324,7 +325,7 @@ void RoadsTest::first_use_to_the_tables()
 
         QVERIFY(App::into_modal(w, [&] { child<QPushButton>(w, "btnEff")->click(); }, [&](QWidget* s) {
             QCOMPARE(s->objectName(), QStringLiteral("frmetp2"));
-            type_amounts(s, {{"Txtph", QStringLiteral("2")}});
+            type_amounts(s, {{"Txtph", QStringLiteral("2")}, {"Txtsgn", QStringLiteral("3.5")}});
             child<QPushButton>(s, "Command1")->click();
         }));
         child<QPushButton>(w, "Command1")->click();
@@ -377,6 +378,20 @@ void RoadsTest::first_use_to_the_tables()
 
     tables->close();
     QTRY_COMPARE(app.tables_windows().size(), 0);
+
+    // The staff tables show the counts typed, under the sub-section's name.
+    app.ws.ui.clear();
+    app.window.item(QStringLiteral("mnueffmed"))->trigger();
+    app.window.item(QStringLiteral("mnueffnmed"))->trigger();
+    QVERIFY2(app.ws.ui.shown().isEmpty(), qPrintable(app.ws.ui.texts().join(" | ")));
+    QCOMPARE(app.ws.ui.opened().size(), 2);
+    const QList<QStringList> med = read_csv(app.ws.state.output_path(QStringLiteral(".tabeffmed.csv")));
+    const int mc = column_of(med, QStringLiteral("Médecine B"));
+    QVERIFY(mc > 0);
+    QVERIFY(std::any_of(med.begin(), med.end(), [&](const QStringList& row) { return row.value(mc) == QStringLiteral("2"); }));
+    const QList<QStringList> nonmed = read_csv(app.ws.state.output_path(QStringLiteral(".tabeffnmed.csv")));
+    const QString half = locale.toString(3.5, 'f', 2);
+    QVERIFY(std::any_of(nonmed.begin(), nonmed.end(), [&](const QStringList& row) { return row.contains(half); }));
 }
 
 // The year changed in the configuration window: every window opened afterwards, and the
@@ -508,6 +523,8 @@ void RoadsTest::entering_goes_on_after_an_export()
     const int ssi = subsection(app, finess, 2024, 1, label);
     enter_groupe2(app, 1, label, QStringLiteral("1000"));
 
+    app.window.item(QStringLiteral("mnumktab"))->trigger();
+    QCOMPARE(app.tables_windows().size(), 1);
     const QString archive = app.ws.path(QStringLiteral("sauvegarde.zip"));
     QVERIFY(app.choose("mnuexp", [&](QWidget* w) {
         child<QLineEdit>(w, "txtDestination")->setText(archive);
@@ -516,6 +533,11 @@ void RoadsTest::entering_goes_on_after_an_export()
     QVERIFY2(QFile(archive).size() > 0, qPrintable(app.ws.ui.texts().join(" | ")));
     QCOMPARE(app.ws.ui.failures(), 0);
     QVERIFY(app.ws.state.base.is_open());
+    // The tables window left open renders from the database opened again.
+    app.ws.ui.clear();
+    child<QPushButton>(app.tables_windows().first(), "Command1")->click();
+    QVERIFY2(app.ws.ui.shown().isEmpty(), qPrintable(app.ws.ui.texts().join(" | ")));
+    QCOMPARE(app.ws.ui.opened().size(), 1);
 
     app.ws.ui.clear();
     QCOMPARE(enter_groupe2(app, 1, label, QStringLiteral("2000")).shown_before, QLocale().toString(1000.0, 'f', 2));
