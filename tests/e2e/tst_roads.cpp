@@ -302,6 +302,8 @@ void RoadsTest::first_use_to_the_tables()
         child<QPushButton>(w, "BtnAjout")->click();
         const auto* grid = child<QTableView>(w, "DBGridSSI");
         QVERIFY(grid->model()->match(grid->model()->index(0, 1), Qt::DisplayRole, QStringLiteral("Médecine B")).size() == 1);
+        child<QPushButton>(w, "Command1")->click();
+        QCOMPARE(app.ws.ui.opened(), QStringList{app.ws.state.output_path(QStringLiteral(".decoupage.htm"))});
         child<QPushButton>(w, "quitter")->click();
     }));
     const int added = subsection(app, QStringLiteral("750000001"), 2024, 1, QStringLiteral("Médecine B"));
@@ -384,6 +386,7 @@ void RoadsTest::first_use_to_the_tables()
     app.window.item(QStringLiteral("mnueffmed"))->trigger();
     app.window.item(QStringLiteral("mnueffnmed"))->trigger();
     QVERIFY2(app.ws.ui.shown().isEmpty(), qPrintable(app.ws.ui.texts().join(" | ")));
+    QVERIFY(!app.ws.ui.busy());
     QCOMPARE(app.ws.ui.opened().size(), 2);
     const QList<QStringList> med = read_csv(app.ws.state.output_path(QStringLiteral(".tabeffmed.csv")));
     const int mc = column_of(med, QStringLiteral("Médecine B"));
@@ -532,6 +535,7 @@ void RoadsTest::entering_goes_on_after_an_export()
     }));
     QVERIFY2(QFile(archive).size() > 0, qPrintable(app.ws.ui.texts().join(" | ")));
     QCOMPARE(app.ws.ui.failures(), 0);
+    QVERIFY(!app.ws.ui.busy());
     QVERIFY(app.ws.state.base.is_open());
     // The tables window left open renders from the database opened again.
     app.ws.ui.clear();
