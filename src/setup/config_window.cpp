@@ -18,7 +18,7 @@
 namespace tolka {
 
 ConfigWindow::ConfigWindow(WorkingState& state, UserInterface& ui, QWidget* parent)
-    : QDialog(parent), m_state(state), m_ui(ui)
+    : QDialog(parent), m_state(state), m_ui(ui), m_year_on_entry(state.annee_courante)
 {
     setObjectName(QStringLiteral("frmconfig"));
     setWindowTitle(QStringLiteral("Configuration générale"));
@@ -106,6 +106,9 @@ void ConfigWindow::btnok_click()
 
 void ConfigWindow::reject()
 {
+    // Leaving saves nothing: a year only picked in the list, which may not be initialised,
+    // must not become the year every other window writes to.
+    m_state.annee_courante = m_year_on_entry;
     std::optional<ConfigRow> row;
     if (!run_db_action(m_ui, [&] { row = read_config(m_state.base); })) {
         QDialog::reject();

@@ -32,6 +32,8 @@ private:
     QLineEdit* m_libelle;
     QComboBox* m_annee;
     bool m_exit_requested = false;
+    // The working year when the window opened, given back when it is left without saving.
+    qint16 m_year_on_entry;
 };
 
 } // namespace tolka

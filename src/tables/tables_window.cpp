@@ -3,6 +3,7 @@
 #include "app/working_state.h"
 #include "tables/rendering.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,22 +18,37 @@ TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* pare
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(m_state.title_line(), this);
-    title->setObjectName(QStringLiteral("lblTitre"));
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
+    m_title = new QLabel(m_state.title_line(), this);
+    m_title->setObjectName(QStringLiteral("lblTitre"));
+    m_title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_title);
 
     int number = 1;
     for (const RenderedTable& table : rendered_tables()) {
         auto* button = new QPushButton(table.button, this);
         button->setObjectName(QStringLiteral("Command%1").arg(number++));
-        connect(button, &QPushButton::clicked, this, [this, &table] { render_table(m_state, m_ui, table, true); });
+        connect(button, &QPushButton::clicked, this, [this, &table] {
+            show_title();
+            render_table(m_state, m_ui, table, true);
+        });
         layout->addWidget(button);
     }
     auto* quit = new QPushButton(QStringLiteral("Quitter"), this);
     quit->setObjectName(QStringLiteral("Command%1").arg(number));
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(quit);
+}
+
+void TablesWindow::show_title()
+{
+    m_title->setText(m_state.title_line());
+}
+
+bool TablesWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        show_title();
+    return QWidget::event(event);
 }
 
 TablesWindow* show_tables_window(WorkingState& state, UserInterface& ui, QWidget* owner)
@@ -44,6 +60,7 @@ TablesWindow* show_tables_window(WorkingState& state, UserInterface& ui, QWidget
             window = w;
     if (!window)
         window = new TablesWindow(state, ui, owner);
+    window->show_title();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();

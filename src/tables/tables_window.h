@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace tolka {
 
 struct WorkingState;
@@ -14,9 +16,17 @@ class TablesWindow : public QWidget {
 public:
     TablesWindow(WorkingState& state, UserInterface& ui, QWidget* parent = nullptr);
 
+    // The title line of the establishment and year whose tables the buttons now render: the
+    // configuration may change while the window stays open.
+    void show_title();
+
+protected:
+    bool event(QEvent* event) override;
+
 private:
     WorkingState& m_state;
     UserInterface& m_ui;
+    QLabel* m_title;
 };
 
 // Shows the tables window, creating it when none is open; an open one is brought to the

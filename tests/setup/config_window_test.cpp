@@ -88,9 +88,9 @@ void ConfigWindowTest::picking_a_year_changes_the_working_year_at_once()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.exit_requested());
     QVERIFY(w.ui.shown().isEmpty());
-    // The stored configuration keeps its year: the next start returns to it.
+    // Leaving without saving gives the working year back: every window goes on with 2021.
     QCOMPARE(w.scalar("SELECT annee FROM config").toInt(), 2021);
-    QCOMPARE(w.state.annee_courante, qint16(2019));
+    QCOMPARE(w.state.annee_courante, qint16(2021));
 }
 
 void ConfigWindowTest::wrong_finess_keeps_the_window_open_with_focus()

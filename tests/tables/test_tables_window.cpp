@@ -75,8 +75,8 @@ void TablesWindowTest::buttons_render_and_quit()
     QVERIFY(open_tables_windows(owner).isEmpty());
 }
 
-// The run, then the window; a second run brings the same window to the front, unchanged,
-// even after the name changed; once closed, the next run opens a new one.
+// The run, then the window; a second run brings the same window to the front, its title
+// following the working state it now renders; once closed, the next run opens a new one.
 void TablesWindowTest::menu_runs_then_shows_the_window_once()
 {
     test::Workspace ws;
@@ -93,7 +93,7 @@ void TablesWindowTest::menu_runs_then_shows_the_window_once()
     ws.state.libelle_etab = QStringLiteral("Nouveau nom");
     item->trigger();
     QCOMPARE(open_tables_windows(main), QList<TablesWindow*>{first});
-    QVERIFY(first->findChild<QLabel*>(QStringLiteral("lblTitre"))->text().contains(QStringLiteral("test")));
+    QVERIFY(first->findChild<QLabel*>(QStringLiteral("lblTitre"))->text().contains(QStringLiteral("Nouveau nom")));
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(main.findChildren<TablesWindow*>().isEmpty());
