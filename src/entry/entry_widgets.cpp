@@ -62,7 +62,10 @@ QString AmountField::value_text() const
 void AmountField::set_value_text(const QString& text)
 {
     m_value = text;
-    setText(hasFocus() ? text : display(text));
+    if (!hasFocus())
+        setText(display(text));
+    else if (this->text() != text)
+        setText(text);  // setting the same text again would drop what the user selected
 }
 
 QString AmountField::display(const QString& text) const

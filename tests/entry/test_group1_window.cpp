@@ -75,6 +75,7 @@ private Q_SLOTS:
     void ok_writes_and_hands_back_the_total();
     void assisted_jobs_only_in_section_5();
     void leaving_a_wrong_field_is_refused();
+    void typing_after_enter_replaces_the_next_value();
     void quitter_hands_back_the_recomputed_total();
     void closing_from_a_field_counts_its_edit_data();
     void closing_from_a_field_counts_its_edit();
@@ -149,6 +150,30 @@ void TestGroup1Window::leaving_a_wrong_field_is_refused()
         c.ws.ui.script({Answer::No});
     });
     QCOMPARE(c.ws.count(QStringLiteral("charge WHERE persmed_b <> 0")), 0);
+}
+
+// Enter selects the next field's value; the computation run on leaving the previous field
+// must keep that selection, so that what is typed replaces the value.
+void TestGroup1Window::typing_after_enter_replaces_the_next_value()
+{
+    Charges c;
+    const int s = test::numSSI_of(c.ws, 1, QStringLiteral("Médecine"));
+    c.ws.db().exec(QStringLiteral("UPDATE charge SET med_suppl_mad = 50, med_ded_mad = 100 WHERE numSSI = ?"), {s});
+    c.open(1, QStringLiteral("Médecine - Médecine"));
+    c.group1([&](QWidget* w) {
+        c.ws.ui.script({Answer::No});  // closes the window should a step fail
+        type(w, "txt_persmed_b", QStringLiteral("1000"));
+        auto* sup = child<AmountField>(w, "txt_persmed_mad_sup");
+        QVERIFY(sup->hasFocus());
+        QTRY_COMPARE(value(w, "txt_persmed"), QStringLiteral("950"));
+        QTest::keyClicks(sup, QStringLiteral("60"));
+        QTest::keyClick(sup, Qt::Key_Return);
+        QTRY_COMPARE(value(w, "txt_persmed"), QStringLiteral("960"));
+        QCOMPARE(value(w, "txt_persmed_mad_sup"), QStringLiteral("60"));
+        child<QPushButton>(w, "Command1")->click();
+    });
+    QVERIFY(c.ws.ui.shown().isEmpty());
+    QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND med_suppl_mad = 60 AND persmed = 960"), {s}), 1);
 }
 
 void TestGroup1Window::quitter_hands_back_the_recomputed_total()
