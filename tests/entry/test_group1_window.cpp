@@ -87,6 +87,8 @@ void TestGroup1Window::ok_writes_and_hands_back_the_total()
     const int s = test::numSSI_of(c.ws, 1, QStringLiteral("Chirurgie"));
     c.ws.db().exec(QStringLiteral("UPDATE charge SET ces = 35 WHERE numSSI = ?"), {s});
     c.open(1, QStringLiteral("Chirurgie - Chirurgie"));
+    // A charge typed before opening the detail is still there, unsaved, on return.
+    test::type_into(child<AmountField>(c.window.get(), "TxtGroupe2"), QStringLiteral("20"));
     c.group1([&](QWidget* w) {
         QCOMPARE(w->objectName(), QStringLiteral("frmchgpe1"));
         QCOMPARE(child<QLabel>(w, "Lbltitre2")->text(),
@@ -101,10 +103,13 @@ void TestGroup1Window::ok_writes_and_hands_back_the_total()
     });
     QVERIFY(c.ws.ui.shown().isEmpty());
     QCOMPARE(child<AmountField>(c.window.get(), "TxtGroupe1")->value_text(), QStringLiteral("1440"));
-    QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND groupe1 = 1440 AND persmed = 940 AND "
+    QCOMPARE(child<AmountField>(c.window.get(), "TxtGroupe2")->value_text(), QStringLiteral("20"));
+    QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND groupe1 = 1440 AND groupe2 = 0 AND persmed = 940 AND "
                                        "persnonmed = 465 AND persmed_b = 1000 AND recsubs_pnmed = 5"),
                         {s}),
              1);
+    child<QPushButton>(c.window.get(), "Command1")->click();
+    QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND groupe1 = 1440 AND groupe2 = 20 AND persmed = 940"), {s}), 1);
     // The charges row holds the total already: leaving it asks nothing.
     child<QComboBox>(c.window.get(), "cmbChoix")->setCurrentIndex(0);
     QVERIFY(c.ws.ui.shown().isEmpty());
