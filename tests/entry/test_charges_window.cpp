@@ -263,23 +263,34 @@ void TestChargesWindow::same_label_under_two_types()
     QVERIFY(c.ws.ui.shown().isEmpty());
 }
 
+namespace {
+// How the user leaves the record.
+enum Leave { OtherEntry, OtherTab, Quitter, CloseBox };
+} // namespace
+
 void TestChargesWindow::unsaved_edits_question_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("leave_by_tab");
+    QTest::addColumn<int>("leave");
     QTest::addColumn<bool>("moved");
     QTest::addColumn<double>("stored");
-    QTest::newRow("yes, other entry") << int(Answer::Yes) << false << true << 77.0;
-    QTest::newRow("no, other entry") << int(Answer::No) << false << true << 0.0;
-    QTest::newRow("cancel, other entry") << int(Answer::Cancel) << false << false << 0.0;
-    QTest::newRow("yes, other tab") << int(Answer::Yes) << true << true << 77.0;
-    QTest::newRow("cancel, other tab") << int(Answer::Cancel) << true << false << 0.0;
+    QTest::newRow("yes, other entry") << int(Answer::Yes) << int(OtherEntry) << true << 77.0;
+    QTest::newRow("no, other entry") << int(Answer::No) << int(OtherEntry) << true << 0.0;
+    QTest::newRow("cancel, other entry") << int(Answer::Cancel) << int(OtherEntry) << false << 0.0;
+    QTest::newRow("yes, other tab") << int(Answer::Yes) << int(OtherTab) << true << 77.0;
+    QTest::newRow("no, other tab") << int(Answer::No) << int(OtherTab) << true << 0.0;
+    QTest::newRow("cancel, other tab") << int(Answer::Cancel) << int(OtherTab) << false << 0.0;
+    QTest::newRow("yes, Quitter") << int(Answer::Yes) << int(Quitter) << true << 77.0;
+    QTest::newRow("no, Quitter") << int(Answer::No) << int(Quitter) << true << 0.0;
+    QTest::newRow("cancel, Quitter") << int(Answer::Cancel) << int(Quitter) << false << 0.0;
+    QTest::newRow("yes, close box") << int(Answer::Yes) << int(CloseBox) << true << 77.0;
+    QTest::newRow("cancel, close box") << int(Answer::Cancel) << int(CloseBox) << false << 0.0;
 }
 
 void TestChargesWindow::unsaved_edits_question()
 {
     QFETCH(int, answer);
-    QFETCH(bool, leave_by_tab);
+    QFETCH(int, leave);
     QFETCH(bool, moved);
     QFETCH(double, stored);
     Charges c;
@@ -292,14 +303,27 @@ void TestChargesWindow::unsaved_edits_question()
 
     c.type("TxtGroupe3", QStringLiteral("77"));
     c.ws.ui.script({static_cast<Answer>(answer)});
-    if (leave_by_tab)
-        c.select_tab(3);
-    else
+    switch (leave) {
+    case OtherEntry:
         c.select_entry(QStringLiteral("Chirurgie - Chirurgie"));
+        break;
+    case OtherTab:
+        c.select_tab(3);
+        break;
+    case Quitter:
+        child<QPushButton>(c.window.get(), "btnquit")->click();
+        break;
+    default:
+        c.window->close();
+    }
     QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Enregistrer les modifications de cette sous-section ?")});
     QCOMPARE(c.stored("groupe3", s), stored);
-    QCOMPARE(c.window->get_numSSI() != s, moved);
-    QCOMPARE(child<QTabBar>(c.window.get(), "TabStrip1")->currentIndex(), leave_by_tab && moved ? 2 : 0);
+    if (leave == Quitter || leave == CloseBox) {
+        QCOMPARE(!c.window->isVisible(), moved);
+    } else {
+        QCOMPARE(c.window->get_numSSI() != s, moved);
+        QCOMPARE(child<QTabBar>(c.window.get(), "TabStrip1")->currentIndex(), leave == OtherTab && moved ? 2 : 0);
+    }
     if (!moved)
         QCOMPARE(c.field("TxtGroupe3")->value_text(), QStringLiteral("77"));
 }
