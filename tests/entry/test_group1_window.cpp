@@ -74,6 +74,7 @@ class TestGroup1Window : public QObject {
 private Q_SLOTS:
     void ok_writes_and_hands_back_the_total();
     void assisted_jobs_only_in_section_5();
+    void amount_beyond_range_writes_nothing();
     void leaving_a_wrong_field_is_refused();
     void typing_after_enter_replaces_the_next_value();
     void quitter_hands_back_the_recomputed_total();
@@ -126,6 +127,24 @@ void TestGroup1Window::assisted_jobs_only_in_section_5()
         child<QPushButton>(w, "Command1")->click();
     });
     QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSI = 5 AND ces = 35 AND groupe1 = 35")), 1);
+}
+
+// The range message shown on leaving a field does not let a later OK write the amount.
+void TestGroup1Window::amount_beyond_range_writes_nothing()
+{
+    Charges c;
+    c.open(5, QStringLiteral("Logistique générale - Logistique générale"));
+    c.group1([&](QWidget* w) {
+        type(w, "txt_ces", QStringLiteral("3000000000"));
+        QTRY_COMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Montant trop élevé : Total emplois aidés.")});
+        c.ws.ui.clear();
+        c.ws.ui.script({Answer::No});  // closes the window after the refused OK
+        child<QPushButton>(w, "Command1")->click();
+        QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Montant trop élevé : Total emplois aidés.")});
+        QCOMPARE(c.ws.ui.shown().first().icon, Icon::Critical);
+        QVERIFY(w->isVisible());
+    });
+    QCOMPARE(c.ws.count(QStringLiteral("charge WHERE ces <> 0")), 0);
 }
 
 void TestGroup1Window::leaving_a_wrong_field_is_refused()
