@@ -62,7 +62,10 @@ QString AmountField::value_text() const
 void AmountField::set_value_text(const QString& text)
 {
     m_value = text;
-    setText(hasFocus() ? text : display(text));
+    if (!hasFocus())
+        setText(display(text));
+    else if (this->text() != text)
+        setText(text);  // setting the same text again would drop what the user selected
 }
 
 QString AmountField::display(const QString& text) const
@@ -87,6 +90,12 @@ void AmountField::focusInEvent(QFocusEvent* event)
 void AmountField::focusOutEvent(QFocusEvent* event)
 {
     m_value = text();
+    // A context menu takes the focus for a moment and acts on the text being edited, its
+    // selection and its cursor: keep them.
+    if (event->reason() == Qt::PopupFocusReason) {
+        QLineEdit::focusOutEvent(event);
+        return;
+    }
     setText(display(m_value));
     QLineEdit::focusOutEvent(event);
     // Only the user's own moves count: the focus given back by a failed check must not set

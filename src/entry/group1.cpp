@@ -125,6 +125,14 @@ void save_group1(Database& db, const SubsectionKey& key, const Group1Fields& fie
 
 bool confirm_group1(UserInterface& ui, Database& db, const SubsectionKey& key, const Group1Fields& fields)
 {
+    // The total shown may predate a value refused as too large when its field was left.
+    Group1Fields computed = fields;
+    WholeReader reader;
+    calcul_groupe1(computed, reader);
+    if (reader.too_large()) {
+        reader.report(ui);
+        return false;
+    }
     const QString problem = group1_disagreement(fields);
     if (!problem.isEmpty()) {
         ui.message(problem, Icon::None);

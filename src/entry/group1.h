@@ -45,7 +45,8 @@ QString group1_disagreement(const Group1Fields& fields);
 
 void save_group1(Database& db, const SubsectionKey& key, const Group1Fields& fields);
 
-// OK after the field checks passed: agreements, then the write. Returns true when written.
+// OK after the field checks passed: the range of the total, the agreements, then the write.
+// Returns true when written.
 bool confirm_group1(UserInterface& ui, Database& db, const SubsectionKey& key, const Group1Fields& fields);
 
 } // namespace tolka

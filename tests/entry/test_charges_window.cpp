@@ -17,10 +17,10 @@ namespace {
 
 // The charges window over a configured year, shown and active.
 struct Charges {
-    Charges()
+    explicit Charges(bool french = true) : locale(french ? test::french() : test::english())
     {
         ws.configure();
-        ws.state.separateur_decimal = QLatin1Char(',');
+        ws.state.separateur_decimal = QLocale().decimalPoint().at(0);
     }
     void open()
     {
@@ -40,7 +40,7 @@ struct Charges {
             .toDouble();
     }
 
-    test::LocaleGuard locale{test::french()};
+    test::LocaleGuard locale;
     test::Workspace ws;
     std::unique_ptr<ChargesWindow> window;
 };
@@ -51,6 +51,7 @@ class TestChargesWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void opens_on_first_section();
+    void typing_and_ok_apply_sign_rule_and_totals_data();
     void typing_and_ok_apply_sign_rule_and_totals();
     void new_row_selects_journees();
     void smur_rule_data();
@@ -79,15 +80,33 @@ void TestChargesWindow::opens_on_first_section()
     QCOMPARE(c.window->subtitle(), QStringLiteral("SI 1 - Activités cliniques MCO - Médecine - Médecine"));
 }
 
+void TestChargesWindow::typing_and_ok_apply_sign_rule_and_totals_data()
+{
+    QTest::addColumn<bool>("french");
+    QTest::newRow("French") << true;
+    QTest::newRow("English") << false;
+}
+
 void TestChargesWindow::typing_and_ok_apply_sign_rule_and_totals()
 {
-    Charges c;
+    QFETCH(bool, french);
+    Charges c(french);
+    // Expected texts are written in French ("1 234,50"); `local` gives the locale's form.
+    const auto local = [french](QString text) {
+        if (french)
+            return text.replace(QLatin1Char(' '), QChar(0x202F));
+        for (QChar& ch : text)
+            ch = ch == QLatin1Char(',') ? QLatin1Char('.') : ch == QLatin1Char(' ') ? QLatin1Char(',') : ch;
+        return text;
+    };
+    c.ws.db().exec(QStringLiteral("UPDATE charge SET groupe2 = 9999 WHERE numSI = 1"));
     c.open();
     const int s = c.window->get_numSSI();
     c.type("TxtGroupe1", QStringLiteral("100"));
     QTest::keyClick(c.field("TxtGroupe1"), Qt::Key_Return);
     QVERIFY(c.field("TxtGroupe2")->hasFocus());
-    QCOMPARE(c.shown("TxtGroupe1"), QStringLiteral("100,00"));
+    QCOMPARE(c.shown("TxtGroupe1"), local(QStringLiteral("100,00")));
+    // Enter selects the next value: typing replaces it.
     QTest::keyClicks(c.field("TxtGroupe2"), QStringLiteral("20"));
     c.type("TxtGroupe3", QStringLiteral("3"));
     c.type("TxtGroupe4", QStringLiteral("4"));
@@ -95,28 +114,32 @@ void TestChargesWindow::typing_and_ok_apply_sign_rule_and_totals()
     c.type("Txtrepr111", QStringLiteral("10"));
     c.type("txtrecsub_aut", QStringLiteral("5"));
     c.type("Txtrecsub_smur", QStringLiteral("2"));
-    c.type("TxtNbUO", QStringLiteral("2.0"));  // "." types the decimal comma
-    QCOMPARE(c.field("TxtNbUO")->text(), QStringLiteral("2,0"));
+    c.type("TxtNbUO", QStringLiteral("2.0"));  // "." types the decimal separator
+    QCOMPARE(c.field("TxtNbUO")->text(), local(QStringLiteral("2,0")));
     c.ok();
     QVERIFY(c.ws.ui.shown().isEmpty());
-    QCOMPARE(c.shown("TxtSstotal"), QStringLiteral("120,00"));
+    QCOMPARE(c.shown("TxtSstotal"), local(QStringLiteral("120,00")));
     QCOMPARE(c.shown("txtrecsub"), QStringLiteral("-17"));
-    QCOMPARE(c.shown("TxtTotal"), QStringLiteral("103,00"));
-    QCOMPARE(c.shown("TxtCoutNet"), QStringLiteral("51,50"));
-    QCOMPARE(c.shown("Txtrepr111"), QStringLiteral("-10,00"));
+    QCOMPARE(c.shown("TxtTotal"), local(QStringLiteral("103,00")));
+    QCOMPARE(c.shown("TxtCoutNet"), local(QStringLiteral("51,50")));
+    QCOMPARE(c.shown("Txtrepr111"), local(QStringLiteral("-10,00")));
     QCOMPARE(c.stored("repr111", s), -10.0);
     QCOMPARE(c.stored("recsubs_aut", s), -5.0);
     QCOMPARE(c.stored("recsubs_smur", s), -2.0);
     QCOMPARE(c.stored("recsubs", s), -17.0);
     QCOMPARE(c.stored("credexc", s), -7.0);
     QCOMPARE(c.stored("groupe1", s), 100.0);
+    QCOMPARE(c.stored("groupe2", s), 20.0);
     QCOMPARE(c.stored("nbuo", s), 2.0);
 
+    c.type("TxtGroupe3", french ? QStringLiteral("1 234.5") : QStringLiteral("1,234.5"));  // grouped as typed
+    c.type("TxtCredexc", QStringLiteral("12.40"));
     c.type("TxtNbUO", QStringLiteral("0"));
-    c.type("TxtCredexc", QStringLiteral("12,40"));
     c.ok();
-    QCOMPARE(c.shown("TxtCoutNet"), QStringLiteral("0,00"));
+    QCOMPARE(c.shown("TxtCoutNet"), local(QStringLiteral("0,00")));
+    QCOMPARE(c.shown("TxtGroupe3"), local(QStringLiteral("1 234,50")));
     QCOMPARE(c.stored("credexc", s), -12.0);
+    QCOMPARE(c.stored("groupe3", s), 1234.5);
 }
 
 void TestChargesWindow::new_row_selects_journees()
@@ -217,7 +240,13 @@ void TestChargesWindow::same_label_under_two_types()
     Charges c;
     const int a = test::add_subsection(c.ws, 1, 1, QStringLiteral("Pédiatrie"));
     const int b = test::add_subsection(c.ws, 1, 2, QStringLiteral("Pédiatrie"));
+    // A label holding " - " is not cut at it.
+    const int n = test::add_subsection(c.ws, 1, 1, QStringLiteral("Pédiatrie - Néonatalogie"));
     c.open();
+    c.select_entry(QStringLiteral("Pédiatrie - Néonatalogie - Médecine"));
+    QCOMPARE(c.window->get_numSSI(), n);
+    c.type("TxtGroupe2", QStringLiteral("333"));
+    c.ok();
     c.select_entry(QStringLiteral("Pédiatrie - Médecine"));
     c.type("TxtGroupe2", QStringLiteral("111"));
     c.ok();
@@ -228,28 +257,40 @@ void TestChargesWindow::same_label_under_two_types()
     c.ok();
     QCOMPARE(c.stored("groupe2", a), 111.0);
     QCOMPARE(c.stored("groupe2", b), 222.0);
+    QCOMPARE(c.stored("groupe2", n), 333.0);
     c.select_entry(QStringLiteral("Pédiatrie - Médecine"));
     QCOMPARE(c.field("TxtGroupe2")->value_text(), QStringLiteral("111"));
     QVERIFY(c.ws.ui.shown().isEmpty());
 }
 
+namespace {
+// How the user leaves the record.
+enum Leave { OtherEntry, OtherTab, Quitter, CloseBox };
+} // namespace
+
 void TestChargesWindow::unsaved_edits_question_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("leave_by_tab");
+    QTest::addColumn<int>("leave");
     QTest::addColumn<bool>("moved");
     QTest::addColumn<double>("stored");
-    QTest::newRow("yes, other entry") << int(Answer::Yes) << false << true << 77.0;
-    QTest::newRow("no, other entry") << int(Answer::No) << false << true << 0.0;
-    QTest::newRow("cancel, other entry") << int(Answer::Cancel) << false << false << 0.0;
-    QTest::newRow("yes, other tab") << int(Answer::Yes) << true << true << 77.0;
-    QTest::newRow("cancel, other tab") << int(Answer::Cancel) << true << false << 0.0;
+    QTest::newRow("yes, other entry") << int(Answer::Yes) << int(OtherEntry) << true << 77.0;
+    QTest::newRow("no, other entry") << int(Answer::No) << int(OtherEntry) << true << 0.0;
+    QTest::newRow("cancel, other entry") << int(Answer::Cancel) << int(OtherEntry) << false << 0.0;
+    QTest::newRow("yes, other tab") << int(Answer::Yes) << int(OtherTab) << true << 77.0;
+    QTest::newRow("no, other tab") << int(Answer::No) << int(OtherTab) << true << 0.0;
+    QTest::newRow("cancel, other tab") << int(Answer::Cancel) << int(OtherTab) << false << 0.0;
+    QTest::newRow("yes, Quitter") << int(Answer::Yes) << int(Quitter) << true << 77.0;
+    QTest::newRow("no, Quitter") << int(Answer::No) << int(Quitter) << true << 0.0;
+    QTest::newRow("cancel, Quitter") << int(Answer::Cancel) << int(Quitter) << false << 0.0;
+    QTest::newRow("yes, close box") << int(Answer::Yes) << int(CloseBox) << true << 77.0;
+    QTest::newRow("cancel, close box") << int(Answer::Cancel) << int(CloseBox) << false << 0.0;
 }
 
 void TestChargesWindow::unsaved_edits_question()
 {
     QFETCH(int, answer);
-    QFETCH(bool, leave_by_tab);
+    QFETCH(int, leave);
     QFETCH(bool, moved);
     QFETCH(double, stored);
     Charges c;
@@ -262,14 +303,27 @@ void TestChargesWindow::unsaved_edits_question()
 
     c.type("TxtGroupe3", QStringLiteral("77"));
     c.ws.ui.script({static_cast<Answer>(answer)});
-    if (leave_by_tab)
-        c.select_tab(3);
-    else
+    switch (leave) {
+    case OtherEntry:
         c.select_entry(QStringLiteral("Chirurgie - Chirurgie"));
+        break;
+    case OtherTab:
+        c.select_tab(3);
+        break;
+    case Quitter:
+        child<QPushButton>(c.window.get(), "btnquit")->click();
+        break;
+    default:
+        c.window->close();
+    }
     QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Enregistrer les modifications de cette sous-section ?")});
     QCOMPARE(c.stored("groupe3", s), stored);
-    QCOMPARE(c.window->get_numSSI() != s, moved);
-    QCOMPARE(child<QTabBar>(c.window.get(), "TabStrip1")->currentIndex(), leave_by_tab && moved ? 2 : 0);
+    if (leave == Quitter || leave == CloseBox) {
+        QCOMPARE(!c.window->isVisible(), moved);
+    } else {
+        QCOMPARE(c.window->get_numSSI() != s, moved);
+        QCOMPARE(child<QTabBar>(c.window.get(), "TabStrip1")->currentIndex(), leave == OtherTab && moved ? 2 : 0);
+    }
     if (!moved)
         QCOMPARE(c.field("TxtGroupe3")->value_text(), QStringLiteral("77"));
 }

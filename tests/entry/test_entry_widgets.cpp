@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void enter_moves_on_and_dot_types_separator();
     void amount_shows_format_only_without_focus();
     void failing_check_puts_focus_back();
+    void popup_keeps_text_and_selection();
 };
 
 void TestEntryWidgets::enter_moves_on_and_dot_types_separator_data()
@@ -106,6 +108,27 @@ void TestEntryWidgets::failing_check_puts_focus_back()
     QCOMPARE(ui.last_text(), QStringLiteral("Champ Groupe 2 non numérique. Veuillez corriger."));
     set_display_name(form.plain, QStringLiteral("1"));
     QVERIFY(check_field(ui, form.plain));
+}
+
+// A context menu (copy, paste) takes the focus for a moment: the box keeps the text being
+// edited, its selection and its cursor, so that the menu's action applies to them.
+void TestEntryWidgets::popup_keeps_text_and_selection()
+{
+    test::LocaleGuard locale(test::french());
+    Form form(QLatin1Char(','));
+    QTest::keyClicks(form.first, QStringLiteral("1234,5"));
+    form.first->setSelection(1, 3);
+    QMenu menu(form.first);
+    menu.addAction(QStringLiteral("Copier"));
+    menu.popup(form.first->mapToGlobal(QPoint(0, 0)));
+    QTRY_VERIFY(menu.isVisible());
+    QCOMPARE(form.first->text(), QStringLiteral("1234,5"));
+    QCOMPARE(form.first->selectedText(), QStringLiteral("234"));
+    QCOMPARE(form.first->value_text(), QStringLiteral("1234,5"));
+    menu.close();
+    QTRY_VERIFY(!menu.isVisible());
+    QCOMPARE(form.first->text(), QStringLiteral("1234,5"));
+    QCOMPARE(form.first->selectedText(), QStringLiteral("234"));
 }
 
 QTEST_MAIN(TestEntryWidgets)

@@ -74,7 +74,9 @@ class TestGroup1Window : public QObject {
 private Q_SLOTS:
     void ok_writes_and_hands_back_the_total();
     void assisted_jobs_only_in_section_5();
+    void amount_beyond_range_writes_nothing();
     void leaving_a_wrong_field_is_refused();
+    void typing_after_enter_replaces_the_next_value();
     void quitter_hands_back_the_recomputed_total();
     void closing_from_a_field_counts_its_edit_data();
     void closing_from_a_field_counts_its_edit();
@@ -86,6 +88,8 @@ void TestGroup1Window::ok_writes_and_hands_back_the_total()
     const int s = test::numSSI_of(c.ws, 1, QStringLiteral("Chirurgie"));
     c.ws.db().exec(QStringLiteral("UPDATE charge SET ces = 35 WHERE numSSI = ?"), {s});
     c.open(1, QStringLiteral("Chirurgie - Chirurgie"));
+    // A charge typed before opening the detail is still there, unsaved, on return.
+    test::type_into(child<AmountField>(c.window.get(), "TxtGroupe2"), QStringLiteral("20"));
     c.group1([&](QWidget* w) {
         QCOMPARE(w->objectName(), QStringLiteral("frmchgpe1"));
         QCOMPARE(child<QLabel>(w, "Lbltitre2")->text(),
@@ -100,10 +104,13 @@ void TestGroup1Window::ok_writes_and_hands_back_the_total()
     });
     QVERIFY(c.ws.ui.shown().isEmpty());
     QCOMPARE(child<AmountField>(c.window.get(), "TxtGroupe1")->value_text(), QStringLiteral("1440"));
-    QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND groupe1 = 1440 AND persmed = 940 AND "
+    QCOMPARE(child<AmountField>(c.window.get(), "TxtGroupe2")->value_text(), QStringLiteral("20"));
+    QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND groupe1 = 1440 AND groupe2 = 0 AND persmed = 940 AND "
                                        "persnonmed = 465 AND persmed_b = 1000 AND recsubs_pnmed = 5"),
                         {s}),
              1);
+    child<QPushButton>(c.window.get(), "Command1")->click();
+    QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND groupe1 = 1440 AND groupe2 = 20 AND persmed = 940"), {s}), 1);
     // The charges row holds the total already: leaving it asks nothing.
     child<QComboBox>(c.window.get(), "cmbChoix")->setCurrentIndex(0);
     QVERIFY(c.ws.ui.shown().isEmpty());
@@ -120,6 +127,24 @@ void TestGroup1Window::assisted_jobs_only_in_section_5()
         child<QPushButton>(w, "Command1")->click();
     });
     QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSI = 5 AND ces = 35 AND groupe1 = 35")), 1);
+}
+
+// The range message shown on leaving a field does not let a later OK write the amount.
+void TestGroup1Window::amount_beyond_range_writes_nothing()
+{
+    Charges c;
+    c.open(5, QStringLiteral("Logistique générale - Logistique générale"));
+    c.group1([&](QWidget* w) {
+        type(w, "txt_ces", QStringLiteral("3000000000"));
+        QTRY_COMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Montant trop élevé : Total emplois aidés.")});
+        c.ws.ui.clear();
+        c.ws.ui.script({Answer::No});  // closes the window after the refused OK
+        child<QPushButton>(w, "Command1")->click();
+        QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Montant trop élevé : Total emplois aidés.")});
+        QCOMPARE(c.ws.ui.shown().first().icon, Icon::Critical);
+        QVERIFY(w->isVisible());
+    });
+    QCOMPARE(c.ws.count(QStringLiteral("charge WHERE ces <> 0")), 0);
 }
 
 void TestGroup1Window::leaving_a_wrong_field_is_refused()
@@ -149,6 +174,30 @@ void TestGroup1Window::leaving_a_wrong_field_is_refused()
         c.ws.ui.script({Answer::No});
     });
     QCOMPARE(c.ws.count(QStringLiteral("charge WHERE persmed_b <> 0")), 0);
+}
+
+// Enter selects the next field's value; the computation run on leaving the previous field
+// must keep that selection, so that what is typed replaces the value.
+void TestGroup1Window::typing_after_enter_replaces_the_next_value()
+{
+    Charges c;
+    const int s = test::numSSI_of(c.ws, 1, QStringLiteral("Médecine"));
+    c.ws.db().exec(QStringLiteral("UPDATE charge SET med_suppl_mad = 50, med_ded_mad = 100 WHERE numSSI = ?"), {s});
+    c.open(1, QStringLiteral("Médecine - Médecine"));
+    c.group1([&](QWidget* w) {
+        c.ws.ui.script({Answer::No});  // closes the window should a step fail
+        type(w, "txt_persmed_b", QStringLiteral("1000"));
+        auto* sup = child<AmountField>(w, "txt_persmed_mad_sup");
+        QVERIFY(sup->hasFocus());
+        QTRY_COMPARE(value(w, "txt_persmed"), QStringLiteral("950"));
+        QTest::keyClicks(sup, QStringLiteral("60"));
+        QTest::keyClick(sup, Qt::Key_Return);
+        QTRY_COMPARE(value(w, "txt_persmed"), QStringLiteral("960"));
+        QCOMPARE(value(w, "txt_persmed_mad_sup"), QStringLiteral("60"));
+        child<QPushButton>(w, "Command1")->click();
+    });
+    QVERIFY(c.ws.ui.shown().isEmpty());
+    QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND med_suppl_mad = 60 AND persmed = 960"), {s}), 1);
 }
 
 void TestGroup1Window::quitter_hands_back_the_recomputed_total()
