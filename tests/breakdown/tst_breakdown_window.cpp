@@ -147,6 +147,7 @@ private Q_SLOTS:
     void labels_kept_as_typed();
     void add_under_every_section_and_type();
     void title_shown_as_plain_text();
+    void section_without_subsections_selects_nothing();
     void without_types();
     void menu_item_opens_the_editor();
 };
@@ -212,6 +213,10 @@ void TstBreakdownWindow::choosing_a_section_and_a_row()
     const QRect cell = e.grid->visualRect(e.grid->model()->index(2, 1));
     QTest::mouseDClick(e.grid->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(e.libel->text(), QStringLiteral("Blocs opératoires"));
+
+    // Moving with the keyboard selects the row reached.
+    QTest::keyClick(e.grid, Qt::Key_Down);
+    QCOMPARE(e.selection(), QStringLiteral("%1|Anesthésiologie|Anesthésiologie").arg(first_of(w, 4, 4)));
     QVERIFY(w.ui.shown().isEmpty());
 }
 
@@ -512,6 +517,34 @@ void TstBreakdownWindow::title_shown_as_plain_text()
     QCOMPARE(title->text(), QStringLiteral("750000001 : CH <b>Nord</b> & Sud - Année : 2024"));
     // A name that looks like markup is shown as typed, not rendered.
     QCOMPARE(title->textFormat(), Qt::PlainText);
+}
+
+void TstBreakdownWindow::section_without_subsections_selects_nothing()
+{
+    Workspace w;
+    w.configure();
+    w.db().exec(QStringLiteral("DELETE FROM SSI WHERE numSI = 3"));
+    Editor e(w);
+    e.pick_row(1);
+    Editor::choose(e.si, 2);
+    QCOMPARE(e.grid->model()->rowCount(), 0);
+    QCOMPARE(e.selection(), QStringLiteral("|Structure|"));
+
+    // The sub-section selected in the other section is not the one these buttons act on.
+    for (const char* button : {"BtnModif", "BtnSuppr"}) {
+        e.type_label(QStringLiteral("Autre"));
+        w.ui.script({Answer::Ok});
+        e.press(button);
+        QVERIFY2(w.ui.shown().isEmpty(), button);
+        QCOMPARE(e.libel->text(), QString());
+    }
+    QCOMPARE(w.count(QStringLiteral("SSI")), 16);
+    QCOMPARE(w.count(QStringLiteral("SSI WHERE libelle = ?"), {QStringLiteral("Autre")}), 0);
+
+    // Adding fills the empty section again.
+    const int numSSI = e.added(2, 0, QStringLiteral("Structure"));
+    QVERIFY(numSSI > 0);
+    QCOMPARE(e.selection(), QStringLiteral("%1|Structure|Structure").arg(numSSI));
 }
 
 void TstBreakdownWindow::without_types()
