@@ -63,6 +63,8 @@ BreakdownWindow::BreakdownWindow(WorkingState& state, UserInterface& ui, QWidget
     setModal(true);
 
     m_titre = named(new QLabel(this), "lblTitre");
+    // The establishment's name is shown as typed, even when it looks like markup.
+    m_titre->setTextFormat(Qt::PlainText);
     m_si = named(new QComboBox(this), "CmbSI");
     m_type = named(new QComboBox(this), "CmbTypeSSI");
     m_data = named(new QStandardItemModel(0, 3, this), "dataSSI");

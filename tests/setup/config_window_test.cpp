@@ -36,6 +36,7 @@ class ConfigWindowTest : public QObject {
 private Q_SLOTS:
     void first_use_through_the_window();
     void opening_shows_the_stored_configuration();
+    void picking_a_year_changes_the_working_year_at_once_data();
     void picking_a_year_changes_the_working_year_at_once();
     void wrong_finess_keeps_the_window_open_with_focus();
     void quitter_without_configuration_ends_the_application();
@@ -76,21 +77,50 @@ void ConfigWindowTest::opening_shows_the_stored_configuration()
     QVERIFY(w.ui.shown().isEmpty());
 }
 
+void ConfigWindowTest::picking_a_year_changes_the_working_year_at_once_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("Quitter") << "Quitter";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("close box") << "close box";
+}
+
 void ConfigWindowTest::picking_a_year_changes_the_working_year_at_once()
 {
+    QFETCH(QString, leave);
     Workspace w;
     w.configure("750000001", 2021, "Hôpital Nord");
     ConfigWindow dialog(w.state, w.ui);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* year = child<QComboBox>(dialog, "Cmbannee");
+    // Picked with the keyboard, as a user would: each move is a pick.
+    QTest::keyClick(year, Qt::Key_Up);
+    QCOMPARE(year->currentText(), QString("2020"));
+    QCOMPARE(w.state.annee_courante, qint16(2020));
     year->setCurrentIndex(year->findText("2019"));
     QCOMPARE(w.state.annee_courante, qint16(2019));
-    QTest::mouseClick(child<QPushButton>(dialog, "btncancel"), Qt::LeftButton);
+    // A refused "Ok" (the question cancelled) leaves the picked year and the window open.
+    w.ui.script({Answer::Cancel});
+    QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(w.state.annee_courante, qint16(2019));
+    w.ui.clear();
+
+    if (leave == "Quitter")
+        QTest::mouseClick(child<QPushButton>(dialog, "btncancel"), Qt::LeftButton);
+    else if (leave == "Escape")
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    else
+        dialog.close();
+    QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.exit_requested());
     QVERIFY(w.ui.shown().isEmpty());
     // Leaving without saving gives the working year back: every window goes on with 2021.
     QCOMPARE(w.scalar("SELECT annee FROM config").toInt(), 2021);
     QCOMPARE(w.state.annee_courante, qint16(2021));
+    QCOMPARE(w.count("SSI WHERE annee = 2019"), 0);
 }
 
 void ConfigWindowTest::wrong_finess_keeps_the_window_open_with_focus()
