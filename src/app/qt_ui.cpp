@@ -27,6 +27,8 @@ QMessageBox::Icon box_icon(Icon icon)
 void QtUi::message(const QString& text, Icon icon, const QString& title)
 {
     QMessageBox box(box_icon(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
+    // Messages quote the user's labels: shown as typed, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -40,6 +42,7 @@ Answer QtUi::ask(const QString& text, Buttons buttons, Icon icon, const QString&
     case Buttons::YesNoCancel: standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     }
     QMessageBox box(box_icon(icon), title, text, standard, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     // The interface is French whatever translations the platform ships.
     const struct {
         QMessageBox::StandardButton button;

@@ -54,6 +54,7 @@ void DistributionWindow::form_load()
         const DistributionLine& line = m_lines[i];
         const QString n = QString::number(i + 1);
         auto* label = new QLabel(line.libelle, m_lines_area);
+        label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("Label1_") + n);
         auto* box = new AmountField(QStringLiteral("Text1_") + n, line.libelle, m_lines_area, AmountField::Format::Whole);
         box->set_value_text(line.nbuo);

@@ -40,6 +40,8 @@ QLabel* named_label(const char* name, const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    // Titles carry the user's own names: shown as typed, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

@@ -19,6 +19,7 @@ TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* pare
 
     auto* layout = new QVBoxLayout(this);
     m_title = new QLabel(m_state.title_line(), this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("lblTitre"));
     m_title->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_title);
