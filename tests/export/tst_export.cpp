@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,16 +30,6 @@ QString seven_zip_program()
     return test::required_program(QStringLiteral("7z"), QStringLiteral("p7zip-full"));
 }
 
-// Makes the database larger than `bytes` with data that does not compress.
-void grow(test::Workspace& ws, int bytes)
-{
-    Transaction t(ws.db());
-    ws.db().exec(QStringLiteral("CREATE TABLE scratch (b BLOB)"));
-    for (int written = 0; written < bytes; written += 200000)
-        ws.db().exec(QStringLiteral("INSERT INTO scratch (b) VALUES (randomblob(?))"), {200000});
-    t.commit();
-}
-
 // A value written after the export is read back after a new start.
 void check_database_still_works(test::Workspace& ws)
 {
@@ -48,6 +39,24 @@ void check_database_still_works(test::Workspace& ws)
     QCOMPARE(int(ws.restart()), int(StartupResult::Ready));
     QCOMPARE(ws.scalar(QStringLiteral("SELECT t FROM note")).toString(), QStringLiteral("après l'export"));
 }
+
+// Records whether the busy pointer was on when each message was shown.
+class BusyRecordingUi : public ScriptedUi {
+public:
+    using ScriptedUi::ask;
+    using ScriptedUi::message;
+    void message(const QString& text, Icon icon, const QString& title) override
+    {
+        busy_at_message << busy();
+        ScriptedUi::message(text, icon, title);
+    }
+    Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title) override
+    {
+        busy_at_message << busy();
+        return ScriptedUi::ask(text, buttons, icon, title);
+    }
+    QList<bool> busy_at_message;
+};
 
 QStringList expected_volumes(const QString& zip_path, int count)
 {
@@ -73,6 +82,9 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void unreadable_file_skipped();
+    void old_archive_kept_on_failure();
+    void messages_without_busy_pointer_data();
+    void messages_without_busy_pointer();
     void command_line();
 };
 
@@ -102,7 +114,7 @@ void TestExport::split_archive()
 {
     test::Workspace ws;
     ws.configure();
-    grow(ws, 5000000);
+    test::grow(ws, 5000000);
     QTemporaryDir out;
     const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
     ws.ui.script({Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok});
@@ -144,7 +156,7 @@ void TestExport::cancel_at_volume()
     QFETCH(QList<Answer>, answers);
     test::Workspace ws;
     ws.configure();
-    grow(ws, 5000000);
+    test::grow(ws, 5000000);
     QTemporaryDir out;
     for (Answer a : answers)
         ws.ui.push_answer(a);
@@ -178,7 +190,7 @@ void TestExport::existing_archive_replaced()
     test::Workspace ws;
     ws.configure();
     if (grow_to > 0)
-        grow(ws, grow_to);
+        test::grow(ws, grow_to);
     QTemporaryDir out;
     const QString zip_path = out.filePath(base + QStringLiteral(".zip"));
     QStringList stale = expected_volumes(zip_path, 8);
@@ -267,11 +279,79 @@ void TestExport::unreadable_file_skipped()
     QCOMPARE(test::file_bytes(zip_path), QByteArray("archive précédente"));
 }
 
+// A failure after the new archive was begun leaves the earlier archive and its volumes as they
+// were, and nothing of the new one.
+void TestExport::old_archive_kept_on_failure()
+{
+    test::Workspace ws;
+    ws.configure();
+    test::grow(ws, 3000000);
+    QTemporaryDir out;
+    const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
+    for (const QString& path : {zip_path, zip::volume_path(zip_path, 0), zip::volume_path(zip_path, 2)}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("ancienne archive");
+    }
+    // A folder bearing the name of the second volume: that volume cannot take its place.
+    QVERIFY(QDir(out.path()).mkdir(QStringLiteral("basetolka.z02")));
+    const QStringList before = test::folder_files(out.path());
+
+    const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{zip_path, floppy_volume_size, false});
+    QVERIFY(result.code != ExportOk);
+    QVERIFY(result.written.isEmpty());
+    QCOMPARE(ws.ui.shown().size(), 1);
+    QVERIFY2(ws.ui.last_text().startsWith(QStringLiteral("Erreur n° ")), qPrintable(ws.ui.last_text()));
+    QCOMPARE(int(ws.ui.shown().last().icon), int(Icon::Critical));
+    QCOMPARE(test::folder_files(out.path()), before);
+    for (const QString& path : {zip_path, zip::volume_path(zip_path, 0), zip::volume_path(zip_path, 2)})
+        QCOMPARE(test::file_bytes(path), QByteArray("ancienne archive"));
+    check_database_still_works(ws);
+}
+
+void TestExport::messages_without_busy_pointer_data()
+{
+    QTest::addColumn<QString>("source");       // relative to a scratch folder
+    QTest::addColumn<QString>("destination");  // relative to a scratch folder
+    QTest::addColumn<bool>("ask");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("success") << QStringLiteral("base.mdb") << QStringLiteral("basetolka.zip") << false << 1;
+    QTest::newRow("volumes asked for") << QStringLiteral("base.mdb") << QStringLiteral("basetolka.zip") << true << 3;
+    QTest::newRow("destination not writable") << QStringLiteral("base.mdb") << QStringLiteral("absent/basetolka.zip")
+                                              << false << 1;
+    QTest::newRow("file skipped") << QStringLiteral("absent.mdb") << QStringLiteral("basetolka.zip") << false << 2;
+}
+
+// The user answers a message with the ordinary pointer, not the hourglass.
+void TestExport::messages_without_busy_pointer()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(bool, ask);
+    QFETCH(int, messages);
+    QTemporaryDir dir;
+    {
+        QFile base(dir.filePath(QStringLiteral("base.mdb")));
+        QVERIFY(base.open(QIODevice::WriteOnly));
+        // Three volumes of 64 Ko: data that does not compress.
+        QByteArray bytes(150000, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        base.write(bytes);
+    }
+    BusyRecordingUi ui;
+    ui.script({Answer::Ok, Answer::Ok});
+    archive_file(ui, dir.filePath(source), entry_name, QDateTime::currentDateTime(),
+                 ExportRequest{dir.filePath(destination), zip::min_volume_size, ask});
+    QCOMPARE(ui.busy_at_message.size(), messages);
+    QCOMPARE(ui.busy_at_message, QList<bool>(messages, false));
+    QVERIFY(!ui.busy());
+}
+
 void TestExport::command_line()
 {
     test::Workspace ws;
     ws.configure();
-    grow(ws, 3000000);
+    test::grow(ws, 3000000);
     ws.db().close();
     QTemporaryDir out;
     const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
