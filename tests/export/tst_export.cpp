@@ -31,12 +31,12 @@ QString seven_zip_program()
 }
 
 // A value written after the export is read back after a new start.
-void check_database_still_works(test::Workspace& ws)
+void check_database_still_works(test::Workspace& ws, StartupResult started = StartupResult::Ready)
 {
     QVERIFY(ws.db().is_open());
     ws.db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS note (t TEXT)"));
     ws.db().exec(QStringLiteral("INSERT INTO note (t) VALUES (?)"), {QStringLiteral("après l'export")});
-    QCOMPARE(int(ws.restart()), int(StartupResult::Ready));
+    QCOMPARE(int(ws.restart()), int(started));
     QCOMPARE(ws.scalar(QStringLiteral("SELECT t FROM note")).toString(), QStringLiteral("après l'export"));
 }
 
@@ -73,6 +73,7 @@ class TestExport : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void plain_archive_data();
     void plain_archive();
     void split_archive();
     void cancel_at_volume_data();
@@ -88,13 +89,40 @@ private Q_SLOTS:
     void command_line();
 };
 
+void TestExport::plain_archive_data()
+{
+    QTest::addColumn<bool>("configured");
+    QTest::addColumn<bool>("in_working_folder");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("archive");
+    const QString zip = QStringLiteral("basetolka.zip");
+    QTest::newRow("configured database") << true << false << zip << zip;
+    QTest::newRow("schema only") << false << false << zip << zip;
+    QTest::newRow("in the working folder") << true << true << zip << zip;
+    QTest::newRow("named as the database file")
+        << true << true << QStringLiteral("vaviveruv2.mdb") << QStringLiteral("vaviveruv2.mdb.zip");
+}
+
+// One ordinary archive that unzip reads back as the database; the database file itself is
+// never overwritten, whatever the destination is named.
 void TestExport::plain_archive()
 {
+    QFETCH(bool, configured);
+    QFETCH(bool, in_working_folder);
+    QFETCH(QString, typed);
+    QFETCH(QString, archive);
     test::Workspace ws;
-    ws.configure();
-    QTemporaryDir out;
-    const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
-    const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{zip_path, 0, false});
+    if (configured)
+        ws.configure();
+    ws.ui.clear();
+    QTemporaryDir scratch;
+    const QDir out(in_working_folder ? ws.dir() : scratch.path());
+    const QStringList before = test::folder_files(out.path());
+    const QString zip_path = out.filePath(archive);
+    const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{out.filePath(typed), 0, false});
+    QStringList expected = before + QStringList{archive};
+    expected.sort();
+    QCOMPARE(test::folder_files(out.path()), expected);
     QCOMPARE(result.code, int(ExportOk));
     QCOMPARE(result.written, QStringList{zip_path});
     QCOMPARE(ws.ui.texts(), QStringList{QStringLiteral("Exportation réalisée avec succès")});
@@ -106,7 +134,7 @@ void TestExport::plain_archive()
     QCOMPARE(extracted.exit_code, 0);
     QVERIFY(!extracted.output.isEmpty());
     QVERIFY(extracted.output == test::file_bytes(ws.state.chemin_base));
-    check_database_still_works(ws);
+    check_database_still_works(ws, configured ? StartupResult::Ready : StartupResult::NotConfigured);
 }
 
 // A database of more than three floppy disks, each volume asked for.
