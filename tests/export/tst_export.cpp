@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace tolka;
 
 namespace {
@@ -248,17 +250,18 @@ void TestExport::failures_data()
     QTest::addColumn<quint64>("volume_size");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("file_failure");
+    QTest::addColumn<bool>("read_only");  // the scratch folder
+    const QString cannot_create =
+        QStringLiteral("Erreur n° 2 : Impossible de créer le fichier de l'archive (dossier absent ou protégé en écriture).");
     QTest::newRow("destination in a missing folder")
-        << QStringLiteral("absent/basetolka.zip") << quint64(0)
-        << QStringLiteral("Erreur n° 2 : Impossible de créer le fichier de l'archive (dossier absent ou protégé en écriture).")
-        << true;
+        << QStringLiteral("absent/basetolka.zip") << quint64(0) << cannot_create << true << false;
     QTest::newRow("destination under a file")
-        << QStringLiteral("fichier/basetolka.zip") << floppy_volume_size
-        << QStringLiteral("Erreur n° 2 : Impossible de créer le fichier de l'archive (dossier absent ou protégé en écriture).")
-        << true;
+        << QStringLiteral("fichier/basetolka.zip") << floppy_volume_size << cannot_create << true << false;
+    QTest::newRow("destination in a read-only folder")
+        << QStringLiteral("basetolka.zip") << quint64(0) << cannot_create << true << true;
     QTest::newRow("volume below 64 Ko") << QStringLiteral("basetolka.zip") << quint64(1000)
                                        << QStringLiteral("Erreur n° 7 : Taille de volume incorrecte : au moins 64 Ko et moins de 4 Go.")
-                                       << false;
+                                       << false << false;
 }
 
 // Reported with its code; nothing is left behind and the database goes on working.
@@ -268,13 +271,21 @@ void TestExport::failures()
     QFETCH(quint64, volume_size);
     QFETCH(QString, message);
     QFETCH(bool, file_failure);
+    QFETCH(bool, read_only);
+    if (read_only && geteuid() == 0)
+        QSKIP("the super-user writes into read-only folders");
     test::Workspace ws;
     ws.configure();
     QTemporaryDir out;
     QFile blocker(out.filePath(QStringLiteral("fichier")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    const QFileDevice::Permissions writable = QFileInfo(out.path()).permissions();
+    if (read_only)
+        QVERIFY(QFile::setPermissions(out.path(), writable & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
+                                                             | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
     const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{out.filePath(destination), volume_size, false});
+    QFile::setPermissions(out.path(), writable);
     QVERIFY(result.code != ExportOk);
     QVERIFY(result.written.isEmpty());
     QCOMPARE(ws.ui.shown().size(), 1);
