@@ -149,6 +149,10 @@ QString default_export_destination()
 
 QString archive_destination(const QString& chosen)
 {
+    // A folder, typed with its final slash or existing, receives the archive under its
+    // default name rather than giving its name to an archive beside it.
+    if (chosen.endsWith(QLatin1Char('/')) || (!chosen.isEmpty() && QFileInfo(chosen).isDir()))
+        return QDir(chosen).filePath(QStringLiteral("basetolka.zip"));
     if (chosen.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         return chosen;
     return chosen + QStringLiteral(".zip");

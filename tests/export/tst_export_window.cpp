@@ -138,6 +138,13 @@ void TestExportWindow::request_data()
     QTest::newRow("custom size") << zip << 4 << 5 << true << zip << quint64(5242880) << true;
     QTest::newRow("name without .zip") << QStringLiteral("/media/cle/sauvegarde") << 0 << 0 << false
                                        << QStringLiteral("/media/cle/sauvegarde.zip") << quint64(0) << false;
+    // $FOLDER stands for an existing folder, $DEFAULT for the default archive's folder.
+    QTest::newRow("an existing folder") << QStringLiteral("$FOLDER") << 0 << 0 << false
+                                        << QStringLiteral("$FOLDER/basetolka.zip") << quint64(0) << false;
+    QTest::newRow("a folder typed with its slash") << QStringLiteral("/media/cle/") << 0 << 0 << false
+                                                   << QStringLiteral("/media/cle/basetolka.zip") << quint64(0) << false;
+    QTest::newRow("a name alone goes to the default folder") << QStringLiteral("sauvegarde") << 0 << 0 << false
+                                                             << QStringLiteral("$DEFAULT/sauvegarde.zip") << quint64(0) << false;
 }
 
 void TestExportWindow::request()
@@ -149,6 +156,10 @@ void TestExportWindow::request()
     QFETCH(QString, destination);
     QFETCH(quint64, volume_size);
     QFETCH(bool, asked);
+    QTemporaryDir folder;
+    const QString default_folder = QFileInfo(default_export_destination()).absolutePath();
+    for (QString* text : {&typed, &destination})
+        text->replace(QStringLiteral("$FOLDER"), folder.path()).replace(QStringLiteral("$DEFAULT"), default_folder);
     ExportDialog dialog;
     control<QLineEdit>(&dialog, "txtDestination")->setText(typed);
     control<QComboBox>(&dialog, "cmbVolumes")->setCurrentIndex(choice);
