@@ -13,6 +13,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <optional>
 
 namespace tolka {
 
@@ -46,12 +47,6 @@ ExportResult report(UserInterface& ui, int code, const QString& path = QString()
     else
         ui.report_failure(text);
     return ExportResult{code, {}};
-}
-
-ExportResult report_skipped(UserInterface& ui, const QString& entry_name)
-{
-    ui.critical(skipped_file_text(entry_name, ExportFileUnreadable));
-    return report(ui, ExportNothingArchived);
 }
 
 // Deletes the archive at zip_path and every volume of the same name beside it (name.z01,
@@ -154,37 +149,95 @@ QString default_export_destination()
 
 QString archive_destination(const QString& chosen)
 {
+    // A folder, typed with its final slash or existing, receives the archive under its
+    // default name rather than giving its name to an archive beside it.
+    if (chosen.endsWith(QLatin1Char('/')) || (!chosen.isEmpty() && QFileInfo(chosen).isDir()))
+        return QDir(chosen).filePath(QStringLiteral("basetolka.zip"));
     if (chosen.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         return chosen;
     return chosen + QStringLiteral(".zip");
 }
 
-ExportResult archive_file(UserInterface& ui, const QString& source, const QString& entry_name,
-                          const QDateTime& modified, const ExportRequest& request)
+namespace {
+
+// What the archiving gave, shown to the user once the busy pointer is back to normal.
+struct Outcome {
+    int code = ExportOk;
+    QString path;          // the file a failure concerns
+    QStringList written;   // the archive's files, on success
+    bool skipped = false;  // the file could not be read: its own message comes first
+};
+
+Outcome failed(int code, const QString& path = QString())
 {
-    if (!valid_volume_size(request.volume_size))
-        return report(ui, ExportBadVolumeSize);
+    return Outcome{code, path, {}, false};
+}
+
+Outcome skipped()
+{
+    return Outcome{ExportNothingArchived, {}, {}, true};
+}
+
+ExportResult show(UserInterface& ui, const QString& entry_name, const Outcome& outcome)
+{
+    if (outcome.skipped)
+        ui.critical(skipped_file_text(entry_name, ExportFileUnreadable));
+    if (outcome.code != ExportOk)
+        return report(ui, outcome.code, outcome.path);
+    ui.information(QStringLiteral("Exportation réalisée avec succès"));
+    return ExportResult{ExportOk, outcome.written};
+}
+
+// Gives the archive written whole in a staging folder the place of the earlier one beside
+// it: every name must be free or held by a file, the earlier archive and its volumes are
+// removed, then the new files are moved in.
+Outcome take_place(const QStringList& staged, const QString& zip_path)
+{
+    const QDir folder = QFileInfo(zip_path).absoluteDir();
+    QStringList targets;
+    for (const QString& path : staged) {
+        const QString target = folder.filePath(QFileInfo(path).fileName());
+        const QFileInfo existing(target);
+        if (existing.exists() && !existing.isFile())
+            return failed(ExportCannotReplace, target);
+        targets << target;
+    }
+    if (const QString stuck = remove_old_archive(zip_path); !stuck.isEmpty())
+        return failed(ExportCannotReplace, stuck);
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        if (!QFile::rename(staged[i], targets[i])) {
+            for (qsizetype j = 0; j < i; ++j)
+                QFile::remove(targets[j]);
+            return failed(ExportWriteFailed, targets[i]);
+        }
+    }
+    return Outcome{ExportOk, {}, targets, false};
+}
+
+Outcome write_export(UserInterface& ui, const QString& source, const QString& entry_name, const QDateTime& modified,
+                     const ExportRequest& request)
+{
     const QString zip_path = archive_destination(request.destination);
     BusyGuard busy(ui);
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return report_skipped(ui, entry_name);
+        return skipped();
     if (quint64(in.size()) > zip::max_plain_size)
-        return report(ui, ExportTooLarge);
+        return failed(ExportTooLarge);
     QTemporaryFile packed(QDir(QDir::tempPath()).filePath(QStringLiteral("tolka-export-XXXXXX")));
     if (!packed.open())
-        return report(ui, ExportWriteFailed, packed.fileTemplate());
+        return failed(ExportWriteFailed, packed.fileTemplate());
     zip::Entry entry{entry_name, modified, {}, &packed};
     switch (zip::deflate_stream(in, packed, entry.deflated)) {
     case zip::DeflateFailure::None: break;
-    case zip::DeflateFailure::Read: return report_skipped(ui, entry_name);
-    case zip::DeflateFailure::Write: return report(ui, ExportWriteFailed, packed.fileName());
-    case zip::DeflateFailure::Compression: return report(ui, ExportCompressionFailed);
+    case zip::DeflateFailure::Read: return skipped();
+    case zip::DeflateFailure::Write: return failed(ExportWriteFailed, packed.fileName());
+    case zip::DeflateFailure::Compression: return failed(ExportCompressionFailed);
     }
     in.close();
     if (!packed.flush() || !packed.seek(0))
-        return report(ui, ExportWriteFailed, packed.fileName());
+        return failed(ExportWriteFailed, packed.fileName());
 
     zip::Volumes volumes;
     volumes.size = request.volume_size;
@@ -197,18 +250,44 @@ ExportResult archive_file(UserInterface& ui, const QString& source, const QStrin
             return answer == Answer::Ok;
         };
     if (const zip::Failure refused = zip::check_archive({entry}, volumes); refused != zip::Failure::None)
-        return report(ui, failure_code(refused));
-    // The archive is replaced as a whole: no volume of an earlier one may stay beside it.
-    if (const QString stuck = remove_old_archive(zip_path); !stuck.isEmpty())
-        return report(ui, ExportCannotReplace, stuck);
+        return failed(failure_code(refused));
 
-    const zip::Result written = zip::write_archive(zip_path, {entry}, volumes);
+    // On one medium the new archive is written whole beside the earlier one, which keeps its
+    // place until then: a failure leaves it as it was. Volumes asked for one by one go to
+    // the medium the user puts in for each, so the earlier archive there gives way first.
+    std::optional<QTemporaryDir> staging;
+    QString write_path = zip_path;
+    if (request.ask_each_volume) {
+        if (const QString stuck = remove_old_archive(zip_path); !stuck.isEmpty())
+            return failed(ExportCannotReplace, stuck);
+    } else {
+        const QFileInfo target(zip_path);
+        staging.emplace(target.absoluteDir().filePath(QStringLiteral(".tolka-export-XXXXXX")));
+        if (!staging->isValid())
+            return failed(ExportCannotCreate, zip_path);
+        write_path = staging->filePath(target.fileName());
+    }
+
+    const zip::Result written = zip::write_archive(write_path, {entry}, volumes);
     if (written.failure != zip::Failure::None) {
         const int code = failure_code(written.failure);
-        return report(ui, code, code == ExportCancelled || code == ExportFileUnreadable ? QString() : written.path);
+        if (code == ExportCancelled || code == ExportFileUnreadable)
+            return failed(code);
+        return failed(code, QFileInfo(zip_path).absoluteDir().filePath(QFileInfo(written.path).fileName()));
     }
-    ui.information(QStringLiteral("Exportation réalisée avec succès"));
-    return ExportResult{ExportOk, written.written};
+    if (staging)
+        return take_place(written.written, zip_path);
+    return Outcome{ExportOk, {}, written.written, false};
+}
+
+} // namespace
+
+ExportResult archive_file(UserInterface& ui, const QString& source, const QString& entry_name,
+                          const QDateTime& modified, const ExportRequest& request)
+{
+    if (!valid_volume_size(request.volume_size))
+        return report(ui, ExportBadVolumeSize);
+    return show(ui, entry_name, write_export(ui, source, entry_name, modified, request));
 }
 
 ExportResult export_database(WorkingState& state, UserInterface& ui, const ExportRequest& request)
@@ -241,7 +320,7 @@ ExportResult export_database(WorkingState& state, UserInterface& ui, const Expor
     else if (QFile(state.chemin_base).open(QIODevice::ReadOnly))
         result = report(ui, ExportWriteFailed, snapshot);
     else
-        result = report_skipped(ui, entry_name);
+        result = show(ui, entry_name, skipped());
     if (reopen_problem)
         ui.report_failure(QStringLiteral("Impossible de rouvrir la base de données %1 : %2")
                               .arg(QDir::toNativeSeparators(state.chemin_base), *reopen_problem));

@@ -42,7 +42,8 @@ constexpr quint64 floppy_volume_size = 1457664;
 
 // "basetolka.zip" in the user's Documents folder, or in the home folder when there is none.
 QString default_export_destination();
-// The destination as the archive will be named: ".zip" added when it has another ending.
+// The destination as the archive will be named: ".zip" added when it has another ending,
+// "basetolka.zip" inside a folder.
 QString archive_destination(const QString& chosen);
 
 struct ExportRequest {

@@ -2,8 +2,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,7 +83,12 @@ ExportDialog::ExportDialog(QWidget* parent) : QDialog(parent)
 ExportRequest ExportDialog::request() const
 {
     ExportRequest r;
-    r.destination = archive_destination(m_destination->text().trimmed());
+    // A name typed without its folder goes where the default archive goes, not into whatever
+    // folder the program happened to be started from.
+    QString typed = m_destination->text().trimmed();
+    if (QDir::isRelativePath(typed))
+        typed = QFileInfo(default_export_destination()).dir().filePath(typed);
+    r.destination = archive_destination(typed);
     const qlonglong size = m_volumes->currentData().toLongLong();
     r.volume_size = size == custom_size ? quint64(m_custom->value()) * bytes_per_mo : quint64(size);
     r.ask_each_volume = r.volume_size != 0 && m_ask->isChecked();

@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace tolka;
 
@@ -29,25 +32,33 @@ QString seven_zip_program()
     return test::required_program(QStringLiteral("7z"), QStringLiteral("p7zip-full"));
 }
 
-// Makes the database larger than `bytes` with data that does not compress.
-void grow(test::Workspace& ws, int bytes)
-{
-    Transaction t(ws.db());
-    ws.db().exec(QStringLiteral("CREATE TABLE scratch (b BLOB)"));
-    for (int written = 0; written < bytes; written += 200000)
-        ws.db().exec(QStringLiteral("INSERT INTO scratch (b) VALUES (randomblob(?))"), {200000});
-    t.commit();
-}
-
 // A value written after the export is read back after a new start.
-void check_database_still_works(test::Workspace& ws)
+void check_database_still_works(test::Workspace& ws, StartupResult started = StartupResult::Ready)
 {
     QVERIFY(ws.db().is_open());
     ws.db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS note (t TEXT)"));
     ws.db().exec(QStringLiteral("INSERT INTO note (t) VALUES (?)"), {QStringLiteral("après l'export")});
-    QCOMPARE(int(ws.restart()), int(StartupResult::Ready));
+    QCOMPARE(int(ws.restart()), int(started));
     QCOMPARE(ws.scalar(QStringLiteral("SELECT t FROM note")).toString(), QStringLiteral("après l'export"));
 }
+
+// Records whether the busy pointer was on when each message was shown.
+class BusyRecordingUi : public ScriptedUi {
+public:
+    using ScriptedUi::ask;
+    using ScriptedUi::message;
+    void message(const QString& text, Icon icon, const QString& title) override
+    {
+        busy_at_message << busy();
+        ScriptedUi::message(text, icon, title);
+    }
+    Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title) override
+    {
+        busy_at_message << busy();
+        return ScriptedUi::ask(text, buttons, icon, title);
+    }
+    QList<bool> busy_at_message;
+};
 
 QStringList expected_volumes(const QString& zip_path, int count)
 {
@@ -64,6 +75,7 @@ class TestExport : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void plain_archive_data();
     void plain_archive();
     void split_archive();
     void cancel_at_volume_data();
@@ -73,16 +85,46 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void unreadable_file_skipped();
+    void old_archive_kept_on_failure();
+    void messages_without_busy_pointer_data();
+    void messages_without_busy_pointer();
     void command_line();
 };
 
+void TestExport::plain_archive_data()
+{
+    QTest::addColumn<bool>("configured");
+    QTest::addColumn<bool>("in_working_folder");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("archive");
+    const QString zip = QStringLiteral("basetolka.zip");
+    QTest::newRow("configured database") << true << false << zip << zip;
+    QTest::newRow("schema only") << false << false << zip << zip;
+    QTest::newRow("in the working folder") << true << true << zip << zip;
+    QTest::newRow("named as the database file")
+        << true << true << QStringLiteral("vaviveruv2.mdb") << QStringLiteral("vaviveruv2.mdb.zip");
+}
+
+// One ordinary archive that unzip reads back as the database; the database file itself is
+// never overwritten, whatever the destination is named.
 void TestExport::plain_archive()
 {
+    QFETCH(bool, configured);
+    QFETCH(bool, in_working_folder);
+    QFETCH(QString, typed);
+    QFETCH(QString, archive);
     test::Workspace ws;
-    ws.configure();
-    QTemporaryDir out;
-    const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
-    const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{zip_path, 0, false});
+    if (configured)
+        ws.configure();
+    ws.ui.clear();
+    QTemporaryDir scratch;
+    const QDir out(in_working_folder ? ws.dir() : scratch.path());
+    const QStringList before = test::folder_files(out.path());
+    const QString zip_path = out.filePath(archive);
+    const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{out.filePath(typed), 0, false});
+    QStringList expected = before + QStringList{archive};
+    expected.sort();
+    QCOMPARE(test::folder_files(out.path()), expected);
     QCOMPARE(result.code, int(ExportOk));
     QCOMPARE(result.written, QStringList{zip_path});
     QCOMPARE(ws.ui.texts(), QStringList{QStringLiteral("Exportation réalisée avec succès")});
@@ -94,7 +136,7 @@ void TestExport::plain_archive()
     QCOMPARE(extracted.exit_code, 0);
     QVERIFY(!extracted.output.isEmpty());
     QVERIFY(extracted.output == test::file_bytes(ws.state.chemin_base));
-    check_database_still_works(ws);
+    check_database_still_works(ws, configured ? StartupResult::Ready : StartupResult::NotConfigured);
 }
 
 // A database of more than three floppy disks, each volume asked for.
@@ -102,7 +144,7 @@ void TestExport::split_archive()
 {
     test::Workspace ws;
     ws.configure();
-    grow(ws, 5000000);
+    test::grow(ws, 5000000);
     QTemporaryDir out;
     const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
     ws.ui.script({Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok});
@@ -144,7 +186,7 @@ void TestExport::cancel_at_volume()
     QFETCH(QList<Answer>, answers);
     test::Workspace ws;
     ws.configure();
-    grow(ws, 5000000);
+    test::grow(ws, 5000000);
     QTemporaryDir out;
     for (Answer a : answers)
         ws.ui.push_answer(a);
@@ -178,7 +220,7 @@ void TestExport::existing_archive_replaced()
     test::Workspace ws;
     ws.configure();
     if (grow_to > 0)
-        grow(ws, grow_to);
+        test::grow(ws, grow_to);
     QTemporaryDir out;
     const QString zip_path = out.filePath(base + QStringLiteral(".zip"));
     QStringList stale = expected_volumes(zip_path, 8);
@@ -208,17 +250,18 @@ void TestExport::failures_data()
     QTest::addColumn<quint64>("volume_size");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("file_failure");
+    QTest::addColumn<bool>("read_only");  // the scratch folder
+    const QString cannot_create =
+        QStringLiteral("Erreur n° 2 : Impossible de créer le fichier de l'archive (dossier absent ou protégé en écriture).");
     QTest::newRow("destination in a missing folder")
-        << QStringLiteral("absent/basetolka.zip") << quint64(0)
-        << QStringLiteral("Erreur n° 2 : Impossible de créer le fichier de l'archive (dossier absent ou protégé en écriture).")
-        << true;
+        << QStringLiteral("absent/basetolka.zip") << quint64(0) << cannot_create << true << false;
     QTest::newRow("destination under a file")
-        << QStringLiteral("fichier/basetolka.zip") << floppy_volume_size
-        << QStringLiteral("Erreur n° 2 : Impossible de créer le fichier de l'archive (dossier absent ou protégé en écriture).")
-        << true;
+        << QStringLiteral("fichier/basetolka.zip") << floppy_volume_size << cannot_create << true << false;
+    QTest::newRow("destination in a read-only folder")
+        << QStringLiteral("basetolka.zip") << quint64(0) << cannot_create << true << true;
     QTest::newRow("volume below 64 Ko") << QStringLiteral("basetolka.zip") << quint64(1000)
                                        << QStringLiteral("Erreur n° 7 : Taille de volume incorrecte : au moins 64 Ko et moins de 4 Go.")
-                                       << false;
+                                       << false << false;
 }
 
 // Reported with its code; nothing is left behind and the database goes on working.
@@ -228,13 +271,21 @@ void TestExport::failures()
     QFETCH(quint64, volume_size);
     QFETCH(QString, message);
     QFETCH(bool, file_failure);
+    QFETCH(bool, read_only);
+    if (read_only && geteuid() == 0)
+        QSKIP("the super-user writes into read-only folders");
     test::Workspace ws;
     ws.configure();
     QTemporaryDir out;
     QFile blocker(out.filePath(QStringLiteral("fichier")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    const QFileDevice::Permissions writable = QFileInfo(out.path()).permissions();
+    if (read_only)
+        QVERIFY(QFile::setPermissions(out.path(), writable & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
+                                                             | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
     const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{out.filePath(destination), volume_size, false});
+    QFile::setPermissions(out.path(), writable);
     QVERIFY(result.code != ExportOk);
     QVERIFY(result.written.isEmpty());
     QCOMPARE(ws.ui.shown().size(), 1);
@@ -267,11 +318,79 @@ void TestExport::unreadable_file_skipped()
     QCOMPARE(test::file_bytes(zip_path), QByteArray("archive précédente"));
 }
 
+// A failure after the new archive was begun leaves the earlier archive and its volumes as they
+// were, and nothing of the new one.
+void TestExport::old_archive_kept_on_failure()
+{
+    test::Workspace ws;
+    ws.configure();
+    test::grow(ws, 3000000);
+    QTemporaryDir out;
+    const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
+    for (const QString& path : {zip_path, zip::volume_path(zip_path, 0), zip::volume_path(zip_path, 2)}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("ancienne archive");
+    }
+    // A folder bearing the name of the second volume: that volume cannot take its place.
+    QVERIFY(QDir(out.path()).mkdir(QStringLiteral("basetolka.z02")));
+    const QStringList before = test::folder_files(out.path());
+
+    const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{zip_path, floppy_volume_size, false});
+    QVERIFY(result.code != ExportOk);
+    QVERIFY(result.written.isEmpty());
+    QCOMPARE(ws.ui.shown().size(), 1);
+    QVERIFY2(ws.ui.last_text().startsWith(QStringLiteral("Erreur n° ")), qPrintable(ws.ui.last_text()));
+    QCOMPARE(int(ws.ui.shown().last().icon), int(Icon::Critical));
+    QCOMPARE(test::folder_files(out.path()), before);
+    for (const QString& path : {zip_path, zip::volume_path(zip_path, 0), zip::volume_path(zip_path, 2)})
+        QCOMPARE(test::file_bytes(path), QByteArray("ancienne archive"));
+    check_database_still_works(ws);
+}
+
+void TestExport::messages_without_busy_pointer_data()
+{
+    QTest::addColumn<QString>("source");       // relative to a scratch folder
+    QTest::addColumn<QString>("destination");  // relative to a scratch folder
+    QTest::addColumn<bool>("ask");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("success") << QStringLiteral("base.mdb") << QStringLiteral("basetolka.zip") << false << 1;
+    QTest::newRow("volumes asked for") << QStringLiteral("base.mdb") << QStringLiteral("basetolka.zip") << true << 3;
+    QTest::newRow("destination not writable") << QStringLiteral("base.mdb") << QStringLiteral("absent/basetolka.zip")
+                                              << false << 1;
+    QTest::newRow("file skipped") << QStringLiteral("absent.mdb") << QStringLiteral("basetolka.zip") << false << 2;
+}
+
+// The user answers a message with the ordinary pointer, not the hourglass.
+void TestExport::messages_without_busy_pointer()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(bool, ask);
+    QFETCH(int, messages);
+    QTemporaryDir dir;
+    {
+        QFile base(dir.filePath(QStringLiteral("base.mdb")));
+        QVERIFY(base.open(QIODevice::WriteOnly));
+        // Three volumes of 64 Ko: data that does not compress.
+        QByteArray bytes(150000, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        base.write(bytes);
+    }
+    BusyRecordingUi ui;
+    ui.script({Answer::Ok, Answer::Ok});
+    archive_file(ui, dir.filePath(source), entry_name, QDateTime::currentDateTime(),
+                 ExportRequest{dir.filePath(destination), zip::min_volume_size, ask});
+    QCOMPARE(ui.busy_at_message.size(), messages);
+    QCOMPARE(ui.busy_at_message, QList<bool>(messages, false));
+    QVERIFY(!ui.busy());
+}
+
 void TestExport::command_line()
 {
     test::Workspace ws;
     ws.configure();
-    grow(ws, 3000000);
+    test::grow(ws, 3000000);
     ws.db().close();
     QTemporaryDir out;
     const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));

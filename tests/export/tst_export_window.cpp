@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "export/export_dialog.h"
+#include "export/zip_writer.h"
 #include "support/workspace.h"
 #include "zip_tools.h"
 
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -80,6 +82,8 @@ private Q_SLOTS:
     void request();
     void menu_data();
     void menu();
+    void volume_roads_data();
+    void volume_roads();
 };
 
 void TestExportWindow::defaults_data()
@@ -134,6 +138,13 @@ void TestExportWindow::request_data()
     QTest::newRow("custom size") << zip << 4 << 5 << true << zip << quint64(5242880) << true;
     QTest::newRow("name without .zip") << QStringLiteral("/media/cle/sauvegarde") << 0 << 0 << false
                                        << QStringLiteral("/media/cle/sauvegarde.zip") << quint64(0) << false;
+    // $FOLDER stands for an existing folder, $DEFAULT for the default archive's folder.
+    QTest::newRow("an existing folder") << QStringLiteral("$FOLDER") << 0 << 0 << false
+                                        << QStringLiteral("$FOLDER/basetolka.zip") << quint64(0) << false;
+    QTest::newRow("a folder typed with its slash") << QStringLiteral("/media/cle/") << 0 << 0 << false
+                                                   << QStringLiteral("/media/cle/basetolka.zip") << quint64(0) << false;
+    QTest::newRow("a name alone goes to the default folder") << QStringLiteral("sauvegarde") << 0 << 0 << false
+                                                             << QStringLiteral("$DEFAULT/sauvegarde.zip") << quint64(0) << false;
 }
 
 void TestExportWindow::request()
@@ -145,6 +156,10 @@ void TestExportWindow::request()
     QFETCH(QString, destination);
     QFETCH(quint64, volume_size);
     QFETCH(bool, asked);
+    QTemporaryDir folder;
+    const QString default_folder = QFileInfo(default_export_destination()).absolutePath();
+    for (QString* text : {&typed, &destination})
+        text->replace(QStringLiteral("$FOLDER"), folder.path()).replace(QStringLiteral("$DEFAULT"), default_folder);
     ExportDialog dialog;
     control<QLineEdit>(&dialog, "txtDestination")->setText(typed);
     control<QComboBox>(&dialog, "cmbVolumes")->setCurrentIndex(choice);
@@ -187,6 +202,129 @@ void TestExportWindow::menu()
         QVERIFY(test::folder_files(out.path()).isEmpty());
         QVERIFY(ws.ui.shown().isEmpty());
     }
+    ws.db().exec(QStringLiteral("UPDATE config SET libelle = ?"), {QStringLiteral("Après l'export")});
+    QCOMPARE(int(ws.restart()), int(StartupResult::Ready));
+    QCOMPARE(ws.state.libelle_etab, QStringLiteral("Après l'export"));
+}
+
+// The prompts answered along the road: every one OK, or Cancel at one of them.
+enum class Prompts { AllOk, CancelSecond, CancelLast };
+Q_DECLARE_METATYPE(Prompts)
+
+void TestExportWindow::volume_roads_data()
+{
+    QTest::addColumn<QString>("typed");  // in the destination box, relative to the output folder
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("custom_mo");
+    QTest::addColumn<bool>("ask");
+    QTest::addColumn<Prompts>("prompts");
+    QTest::addColumn<QString>("archive");  // the last volume's name
+    QTest::newRow("floppy disks, none asked for") << QStringLiteral("basetolka.zip") << 1 << 0 << false << Prompts::AllOk
+                                                 << QStringLiteral("basetolka.zip");
+    QTest::newRow("custom size, every volume asked for")
+        << QStringLiteral("sauvegarde") << 4 << 1 << true << Prompts::AllOk << QStringLiteral("sauvegarde.zip");
+    QTest::newRow("Cancel at the second volume")
+        << QStringLiteral("basetolka.zip") << 4 << 1 << true << Prompts::CancelSecond << QStringLiteral("basetolka.zip");
+    QTest::newRow("Cancel at the last volume")
+        << QStringLiteral("basetolka.zip") << 1 << 0 << true << Prompts::CancelLast << QStringLiteral("basetolka.zip");
+}
+
+// From the menu through the dialog to the volume prompts: the files left, the messages, and
+// the database still the application's own.
+void TestExportWindow::volume_roads()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, choice);
+    QFETCH(int, custom_mo);
+    QFETCH(bool, ask);
+    QFETCH(Prompts, prompts);
+    QFETCH(QString, archive);
+    test::Workspace ws;
+    ws.configure();
+    test::grow(ws, 3000000);
+    const quint64 volume_size = custom_mo > 0 ? quint64(custom_mo) * bytes_per_mo : floppy_volume_size;
+    int volumes = 0;
+    {
+        QTemporaryDir scratch;
+        volumes = int(export_database(ws.state, ws.ui,
+                                      ExportRequest{scratch.filePath(QStringLiteral("b.zip")), volume_size, false})
+                          .written.size());
+        QVERIFY(volumes >= 3);
+        ws.ui.clear();
+    }
+    if (ask) {
+        const int oks = prompts == Prompts::AllOk ? volumes - 1 : prompts == Prompts::CancelSecond ? 0 : volumes - 2;
+        for (int i = 0; i < oks; ++i)
+            ws.ui.push_answer(Answer::Ok);
+        if (prompts != Prompts::AllOk)
+            ws.ui.push_answer(Answer::Cancel);
+    }
+
+    QTemporaryDir out;
+    MainWindow window(ws.state, ws.ui);
+    bool custom_enabled = false;
+    bool each_enabled = false;
+    bool each_checked = false;
+    when_dialog_shown([&](ExportDialog* dialog) {
+        auto* destination = control<QLineEdit>(dialog, "txtDestination");
+        destination->selectAll();
+        QTest::keyClicks(destination, out.filePath(typed));
+        auto* sizes = control<QComboBox>(dialog, "cmbVolumes");
+        sizes->setFocus();
+        for (int i = 0; i < choice; ++i)
+            QTest::keyClick(sizes, Qt::Key_Down);
+        auto* custom = control<QSpinBox>(dialog, "spnTaille");
+        custom_enabled = custom->isEnabled();
+        if (custom_mo > 0) {
+            custom->selectAll();
+            QTest::keyClicks(custom, QString::number(custom_mo));
+        }
+        auto* each = control<QCheckBox>(dialog, "chkSupport");
+        each_enabled = each->isEnabled();
+        if (ask)
+            QTest::mouseClick(each, Qt::LeftButton, {}, QPoint(8, each->height() / 2));
+        each_checked = each->isChecked();
+        QTest::mouseClick(control<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    });
+    window.item(QStringLiteral("mnuexp"))->trigger();
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(custom_enabled, custom_mo > 0);
+    QVERIFY(each_enabled);
+    QCOMPARE(each_checked, ask);
+
+    const int asked = !ask ? 0 : prompts == Prompts::AllOk ? volumes - 1 : prompts == Prompts::CancelSecond ? 1 : volumes - 1;
+    QCOMPARE(ws.ui.shown().size(), asked + 1);
+    for (int i = 0; i < asked; ++i) {
+        const auto& prompt = ws.ui.shown().at(i);
+        QVERIFY(prompt.question);
+        QCOMPARE(prompt.text, QStringLiteral("Insérer la disquette N°%1").arg(i + 2));
+        QCOMPARE(int(prompt.icon), int(Icon::Exclamation));
+        QCOMPARE(prompt.title, QStringLiteral("Tolka"));
+    }
+    QVERIFY(!ws.ui.unanswered_question());
+    const auto& outcome = ws.ui.shown().last();
+    QCOMPARE(outcome.title, QStringLiteral("Tolka"));
+    const QString zip_path = out.filePath(archive);
+    if (prompts == Prompts::AllOk) {
+        QCOMPARE(outcome.text, QStringLiteral("Exportation réalisée avec succès"));
+        QCOMPARE(int(outcome.icon), int(Icon::Information));
+        QStringList names;
+        for (int i = 0; i + 1 < volumes; ++i)
+            names << QFileInfo(zip::volume_path(zip_path, i)).fileName();
+        names << archive;
+        names.sort();
+        QCOMPARE(test::folder_files(out.path()), names);
+        for (const QString& name : names)
+            QVERIFY2(QFileInfo(out.filePath(name)).size() <= qint64(volume_size), qPrintable(name));
+        const test::ProgramRun tested = test::run_program(
+            test::required_program(QStringLiteral("7z"), QStringLiteral("p7zip-full")), {QStringLiteral("t"), zip_path});
+        QVERIFY2(tested.exit_code == 0, tested.output.constData());
+    } else {
+        QCOMPARE(outcome.text, QStringLiteral("Erreur n° 1 : Exportation annulée : le volume suivant n'a pas été fourni."));
+        QCOMPARE(int(outcome.icon), int(Icon::Critical));
+        QVERIFY(test::folder_files(out.path()).isEmpty());
+    }
+    QVERIFY(!ws.ui.busy());
     ws.db().exec(QStringLiteral("UPDATE config SET libelle = ?"), {QStringLiteral("Après l'export")});
     QCOMPARE(int(ws.restart()), int(StartupResult::Ready));
     QCOMPARE(ws.state.libelle_etab, QStringLiteral("Après l'export"));

@@ -1,5 +1,7 @@
 #include "zip_tools.h"
 
+#include "support/workspace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -7,6 +9,15 @@
 #include <QTest>
 
 namespace tolka::test {
+
+void grow(Workspace& ws, int bytes)
+{
+    Transaction t(ws.db());
+    ws.db().exec(QStringLiteral("CREATE TABLE scratch (b BLOB)"));
+    for (int written = 0; written < bytes; written += 200000)
+        ws.db().exec(QStringLiteral("INSERT INTO scratch (b) VALUES (randomblob(?))"), {200000});
+    t.commit();
+}
 
 QString required_program(const QString& name, const QString& package)
 {
@@ -41,7 +52,7 @@ QByteArray file_bytes(const QString& path)
 
 QStringList folder_files(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
 } // namespace tolka::test

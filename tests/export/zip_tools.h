@@ -6,6 +6,11 @@
 
 namespace tolka::test {
 
+class Workspace;
+
+// Makes the workspace's database larger than `bytes` with data that does not compress.
+void grow(Workspace& ws, int bytes);
+
 // The full path of a program on PATH; the test fails, naming the missing package, when it
 // is not installed.
 QString required_program(const QString& name, const QString& package);
@@ -18,7 +23,7 @@ struct ProgramRun {
 ProgramRun run_program(const QString& program, const QStringList& args, const QString& folder = QString());
 
 QByteArray file_bytes(const QString& path);
-// The files of a folder, by name.
+// The files and sub-folders of a folder, hidden ones included, by name.
 QStringList folder_files(const QString& folder);
 
 } // namespace tolka::test
