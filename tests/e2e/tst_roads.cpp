@@ -256,6 +256,7 @@ private Q_SLOTS:
     void distributed_work_units_reach_their_table();
     void a_deleted_subsection_leaves_every_table();
     void a_year_only_picked_is_not_worked_on();
+    void names_show_as_typed_in_every_window();
 };
 
 void RoadsTest::first_use_to_the_tables_data()
@@ -705,6 +706,28 @@ void RoadsTest::a_year_only_picked_is_not_worked_on()
     reconfigure(app, finess, 2025, QStringLiteral("CH d'Aix"), {Answer::Ok, Answer::No});
     QCOMPARE(app.ws.count("SSI WHERE annee = 2025"), app.ws.count("typeSSI"));
     QCOMPARE(app.ws.count("recollement WHERE annee = 2025"), 1);
+}
+
+void RoadsTest::names_show_as_typed_in_every_window()
+{
+    const LocaleGuard locale(french());
+    App app;
+    const QString name = QStringLiteral("CH <b>Nord</b> & <i>Sud</i>");
+    app.ws.configure(QStringLiteral("750000001"), 2024, name);
+    // A label that read its text as markup would show "CH Nord & Sud" in bold and italics.
+    const auto shown_as_typed = [&](QWidget* w) {
+        int titles = 0;
+        for (QLabel* label : w->findChildren<QLabel*>()) {
+            if (!label->text().contains(QStringLiteral("<b>")))
+                continue;
+            ++titles;
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+        }
+        QVERIFY2(titles > 0, qPrintable(w->objectName()));
+    };
+    for (const char* item : {"mnusais", "mnudr", "mnudecoup"})
+        QVERIFY2(app.choose(item, shown_as_typed), item);
+    shown_as_typed(show_tables_window(app.ws.state, app.ws.ui, &app.window));
 }
 
 QTEST_MAIN(RoadsTest)
