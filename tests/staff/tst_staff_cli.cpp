@@ -1,6 +1,10 @@
+#include "app/generated_files.h"
+#include "data/database.h"
 #include "support/cli_runner.h"
+#include "support/workspace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -14,6 +18,8 @@ private Q_SLOTS:
     void initTestCase();
     void staff_data();
     void staff();
+    void numbers_in_the_users_locale_data();
+    void numbers_in_the_users_locale();
 
 private:
     struct Result {
@@ -77,6 +83,55 @@ void TestStaffCli::staff()
     QCOMPARE(result.out, expected);
     for (const QString& path : expected)
         QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+}
+
+void TestStaffCli::numbers_in_the_users_locale_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("point");
+    QTest::newRow("french") << QByteArray("fr_FR.UTF-8") << QStringLiteral(",");
+    QTest::newRow("english") << QByteArray("en_US.UTF-8") << QStringLiteral(".");
+}
+
+// The program writes the numbers of both tables with the decimal separator of the user's
+// locale, as the application does.
+void TestStaffCli::numbers_in_the_users_locale()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, point);
+    {
+        tolka::test::Workspace w(m_dir.path());
+        w.db().exec(QStringLiteral("DELETE FROM effmed"));
+        w.db().exec(QStringLiteral("DELETE FROM effnonmed"));
+        w.db().exec(QStringLiteral("INSERT INTO effmed (finess, annee, numSSI, ph, internes, assist, nbvac, "
+                                   "HospitaloU) VALUES ('750000001', 2003, 1, 2.5, 0, 0, 0, 0), "
+                                   "('750000001', 2003, 2, 0.25, 0, 0, 0, 0)"));
+        w.db().exec(QStringLiteral("INSERT INTO effnonmed (finess, annee, numSSI, numcatpers, adm, sgn, reed, medt, "
+                                   "ouvr, ces) VALUES ('750000001', 2003, 1, 2, 1234, 0.5, 0, 0, 0, 9)"));
+    }
+    const QByteArray previous = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale);
+    const Result med = run({ QStringLiteral("staff"), QStringLiteral("med") });
+    const Result nonmed = run({ QStringLiteral("staff"), QStringLiteral("nonmed") });
+    if (previous.isNull())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", previous);
+    QCOMPARE(med.status, 0);
+    QCOMPARE(nonmed.status, 0);
+
+    const auto lines = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? tolka::decode_windows1252(file.readAll()).split(QStringLiteral("\r\n"))
+                                              : QStringList();
+    };
+    // Category A: its title line is the fifth line. Numbers below are written with "," and read in the locale's form.
+    const auto n = [&](QString text) { return text.replace(QLatin1Char(','), point); };
+    const QStringList medical = lines(QDir(m_dir.path()).filePath(QStringLiteral("750000001.2003.tabeffmed.csv")));
+    QCOMPARE(medical.value(2), n(QStringLiteral("Praticiens Hospitaliers;2,5;0,25;2,75;")));
+    const QStringList others = lines(QDir(m_dir.path()).filePath(QStringLiteral("750000001.2003.tabeffnmed.csv")));
+    QCOMPARE(others.value(4 + 1 + 3), n(QStringLiteral("Personnels soignants;0,5;;")));
+    QCOMPARE(others.value(4 + 1 + 8), n(QStringLiteral("Total ETP (hors emploi aidés);1 234,50;;")));
 }
 
 QTEST_GUILESS_MAIN(TestStaffCli)

@@ -150,8 +150,7 @@ void TestStaffMenu::counts_typed_in_the_staff_window()
     type_staff_counts(f, med, QStringLiteral("SI 1 - Activités cliniques MCO - Médecine"),
         { { { "Txtph", n("2,5") }, { "TxtHu", n("1") }, { "Txtint", n("3") }, { "Txtass", n("0,5") },
               { "Txtnbvac", n("12") }, { "Txtadm", n("1") }, { "Txtsgn", n("10") } },
-            {},
-            { { "Txtsgn", n("4,25") }, { "Txtouvr", n("2") } } });
+            {}, { { "Txtsgn", n("4,25") }, { "Txtouvr", n("2") } } });
     // Blanchisserie: no medical staff (its row goes), category B with assisted jobs.
     type_staff_counts(f, linge, QStringLiteral("SI 5 - Logistique - Blanchisserie"),
         { {}, { { "Txtadm", n("234,5") }, { "Txtouvr", n("1000") }, { "Txtces", n("3") } } });
