@@ -7,6 +7,7 @@
 #include "tables/cell_store.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <functional>
@@ -69,13 +70,14 @@ Written finish(UserInterface& ui, const QString& path, const QStringList& lines,
 {
     if (empty) {
         ui.critical(k_shortage);
-        QFile::remove(path);
+        if (!QFile::remove(path) && QFileInfo::exists(path))
+            return Written::Failed;
         return Written::None;
     }
     if (!complete)
         ui.critical(k_shortage);
     if (!write_text_file(ui, path, lines))
-        return Written::None;
+        return Written::Failed;
     return complete ? Written::Complete : Written::Partial;
 }
 
@@ -274,15 +276,18 @@ QStringList render_table(WorkingState& state, UserInterface& ui, const RenderedT
     QStringList written;
     const QString csv = state.output_path(table.csv_ending());
     const QString html = state.output_path(table.html_ending());
+    const auto on_disk = [](Written w) { return w == Written::Complete || w == Written::Partial; };
+    Written page = Written::None;
     const bool done = run_db_action(ui, [&] {
         // Both files of one click show the same cells: they are read once.
         const Rectangle rect = read_rectangle(state, table.numero);
-        if (write_csv(ui, csv, rect) != Written::None)
+        if (on_disk(write_csv(ui, csv, rect)))
             written << csv;
-        if (write_html(state, ui, html, table.numero, table.title, rect) != Written::None)
+        page = write_html(state, ui, html, table.numero, table.title, rect);
+        if (on_disk(page))
             written << html;
     });
-    if (done && open)
+    if (done && open && page != Written::Failed)
         ouverture_htm(ui, html);
     return written;
 }

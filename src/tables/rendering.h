@@ -61,7 +61,9 @@ QString format_cellule(const QString& text, bool bold, Alignment alignment, Cell
 enum class Written {
     Complete,
     Partial,  // the table lacked cells: the file holds the rows before the shortage
-    None      // the table has no cell: no file (an older file of that name is removed)
+    None,     // the table has no cell: no file (an older file of that name is removed)
+    Failed    // the file could not be written, or an older one removed: what bears its name is
+              // left as it was (a write failure is reported)
 };
 
 // The stored cells of table `numero` of the current establishment and year, read as a dense
@@ -72,7 +74,8 @@ Written gentab_csv(WorkingState& state, UserInterface& ui, const QString& path, 
 Written gentab_html(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero, const QString& title);
 
 // A button of the tables window: writes the CSV file, then the page, then opens the page when
-// `open`. Returns the paths written. A database failure is reported once and ends it.
+// `open`, unless the page could not be written (what bears its name is not this table).
+// Returns the paths written. A database failure is reported once and ends it.
 QStringList render_table(WorkingState& state, UserInterface& ui, const RenderedTable& table, bool open);
 
 } // namespace tolka

@@ -6,7 +6,9 @@
 #include "tables/cell_store.h"
 #include "tables/rendering.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace tolka;
@@ -85,6 +87,8 @@ private Q_SLOTS:
     void missing_cell_stops_at_the_shortage();
     void table_without_cells();
     void button_writes_both_files_and_opens_the_page();
+    void page_that_cannot_be_written_is_not_opened_data();
+    void page_that_cannot_be_written_is_not_opened();
     void database_failure_reported_once();
 };
 
@@ -345,6 +349,56 @@ void RenderingTest::button_writes_both_files_and_opens_the_page()
     QCOMPARE(read_bytes(html), html_bytes);
     QCOMPARE(ws.ui.opened().size(), 1);
     QVERIFY(ws.ui.shown().isEmpty());
+}
+
+void RenderingTest::page_that_cannot_be_written_is_not_opened_data()
+{
+    QTest::addColumn<bool>("cells");
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("page name taken by a folder") << true << true;
+    QTest::newRow("page protected against writing") << true << false;
+    QTest::newRow("no cells, page name taken by a folder") << false << true;
+}
+
+// What bears the page's name is not this table: it is reported (or, for a table without
+// cells, the shortage is) and left as it was, and nothing is opened.
+void RenderingTest::page_that_cannot_be_written_is_not_opened()
+{
+    QFETCH(bool, cells);
+    QFETCH(bool, folder);
+    test::Workspace ws;
+    ws.configure();
+    if (cells)
+        store_rows(ws, Table1, small_table1(QStringLiteral("2,5"), QStringLiteral("0")));
+    const RenderedTable& table = rendered_tables().at(0);
+    const QString csv = ws.state.output_path(table.csv_ending());
+    const QString html = ws.state.output_path(table.html_ending());
+    if (folder) {
+        QVERIFY(QDir().mkdir(html));
+    } else {
+        QFile f(html);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier run\r\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner));
+        if (QFileInfo(html).isWritable())
+            QSKIP("this account may write to a read-only file");
+    }
+    const QStringList written = render_table(ws.state, ws.ui, table, true);
+    QFile::setPermissions(html, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(ws.ui.opened().isEmpty());
+    if (cells) {
+        QCOMPARE(written, QStringList{csv});
+        QCOMPARE(ws.ui.failures(), 1);
+        QCOMPARE(ws.ui.shown().size(), 1);
+        QVERIFY2(ws.ui.last_text().contains(QDir::toNativeSeparators(html)), qPrintable(ws.ui.last_text()));
+    } else {
+        QVERIFY(written.isEmpty());
+        QCOMPARE(ws.ui.texts(), (QStringList{k_shortage, k_shortage}));
+    }
+    QCOMPARE(QFileInfo(html).isDir(), folder);
+    if (!folder)
+        QCOMPARE(read_bytes(html), QByteArray("earlier run\r\n"));
 }
 
 void RenderingTest::database_failure_reported_once()
