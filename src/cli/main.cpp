@@ -6,6 +6,9 @@
 #include "cli/commands.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <clocale>
 #include <cstdio>
@@ -56,6 +59,11 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setApplicationName(QStringLiteral("Tolka"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tolka"));
+    // Qt's own texts (reasons of file errors) in French, like every message of the tool.
+    QTranslator qt_texts;
+    if (qt_texts.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt_texts);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
