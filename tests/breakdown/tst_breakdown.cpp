@@ -1,5 +1,6 @@
 // Adding, renaming and deleting sub-sections, and the breakdown page.
 
+#include "breakdown_fixture.h"
 #include "app/generated_files.h"
 #include "setup/breakdown.h"
 #include "support/workspace.h"
@@ -12,26 +13,13 @@
 using namespace tolka;
 using test::Workspace;
 
+using namespace breakdown_fixture;
+
 namespace {
 
 const QString k_minimum = QStringLiteral(
     "Vous ne pouvez pas supprimer cette sous-section d'imputation. Niveau de découpage minimum.");
-const QString k_duplicate = QStringLiteral("Cette Sous-section d'imputation existe déjà. Ajout non réalisé.");
 const QString k_empty = QStringLiteral("Le champ doit être rempli.");
-
-QString question(const QString& label)
-{
-    return QStringLiteral("Vous allez supprimer la sous-section d'imputation : ") + label
-        + QStringLiteral(". Toutes les données saisies pour cette sous-section seront également supprimées");
-}
-
-// The number of the first sub-section of a section and type in the working year.
-int first_of(Workspace& w, int numSI, int typeSSI)
-{
-    return w.scalar(QStringLiteral("SELECT min(numSSI) FROM SSI WHERE finess = ? AND annee = ? AND numSI = ? AND typeSSI = ?"),
-                    {w.state.finess_courant, w.state.annee_courante, numSI, typeSSI})
-        .toInt();
-}
 
 int year_ssi(Workspace& w)
 {

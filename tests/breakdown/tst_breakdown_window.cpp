@@ -1,5 +1,6 @@
 // The breakdown editor driven as a user would, offscreen.
 
+#include "breakdown_fixture.h"
 #include "app/generated_files.h"
 #include "app/main_window.h"
 #include "setup/breakdown_window.h"
@@ -20,6 +21,8 @@
 
 using namespace tolka;
 using test::Workspace;
+
+using namespace breakdown_fixture;
 
 namespace {
 
@@ -113,20 +116,6 @@ QStringList items(const QComboBox* list)
     return out;
 }
 
-const QString k_duplicate = QStringLiteral("Cette Sous-section d'imputation existe déjà. Ajout non réalisé.");
-
-QString question(const QString& label)
-{
-    return QStringLiteral("Vous allez supprimer la sous-section d'imputation : ") + label
-        + QStringLiteral(". Toutes les données saisies pour cette sous-section seront également supprimées");
-}
-
-int first_of(Workspace& w, int numSI, int typeSSI)
-{
-    return w.scalar(QStringLiteral("SELECT min(numSSI) FROM SSI WHERE finess = ? AND annee = ? AND numSI = ? AND typeSSI = ?"),
-                    {w.state.finess_courant, w.state.annee_courante, numSI, typeSSI})
-        .toInt();
-}
 
 } // namespace
 
