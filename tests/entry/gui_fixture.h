@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entry_fixture.h"
+#include "support/widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -63,13 +64,5 @@ inline void type_into(QLineEdit* box, const QString& text)
     QTest::keyClicks(box, text);
 }
 
-template <typename T>
-T* child(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 } // namespace tolka::test

@@ -1,6 +1,7 @@
 // The "Exporter la base" dialog and its menu item: the choices map to the export's request,
 // and Cancel leaves everything as it was.
 
+#include "support/widgets.h"
 #include "app/main_window.h"
 #include "export/export_dialog.h"
 #include "export/zip_writer.h"
@@ -64,10 +65,7 @@ private:
 template <typename W>
 W* control(QWidget* dialog, const char* name)
 {
-    W* w = dialog->findChild<W*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("missing control %s", name);
-    return w;
+    return test::child<W>(dialog, name);
 }
 
 } // namespace

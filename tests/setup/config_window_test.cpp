@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "setup/config_window.h"
+#include "support/widgets.h"
 #include "support/workspace.h"
 
 #include <QAction>
@@ -16,20 +17,8 @@
 #include <QTest>
 
 using namespace tolka;
+using tolka::test::child;
 using tolka::test::Workspace;
-
-namespace {
-
-template <typename T>
-T* child(QWidget& parent, const char* name)
-{
-    T* w = parent.findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("missing widget %s", name);
-    return w;
-}
-
-} // namespace
 
 class ConfigWindowTest : public QObject {
     Q_OBJECT
