@@ -1,14 +1,14 @@
 // Run with QT_QPA_PLATFORM=offscreen (set by default below). Targets: selecting a
 // sub-section or a tab of the charges window with 600 sub-sections in the year, under 50 ms;
 // opening the distribution window with 400 clinical sub-sections, under 300 ms.
-#include "app/scripted_ui.h"
-#include "app/startup.h"
-#include "app/working_state.h"
+#include "core/scripted_ui.h"
+#include "core/startup.h"
+#include "core/working_state.h"
 #include "data/database.h"
 #include "entry/charges_window.h"
 #include "entry/distribution_window.h"
 #include "setup/configuration.h"
-#include "setup/subsections.h"
+#include "setup/charge_rows.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -11,10 +11,10 @@
 // run is read from the kernel. When the linked builders write no cell, (b) and (c) work on
 // cells laid out like the six tables of this establishment.
 
-#include "app/scripted_ui.h"
-#include "app/startup.h"
-#include "app/working_state.h"
-#include "app/numbers.h"
+#include "core/scripted_ui.h"
+#include "core/startup.h"
+#include "core/working_state.h"
+#include "core/numbers.h"
 #include "data/database.h"
 #include "setup/configuration.h"
 #include "tables/cell_store.h"

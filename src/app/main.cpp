@@ -2,8 +2,8 @@
 
 #include "app/main_window.h"
 #include "app/qt_ui.h"
-#include "app/startup.h"
-#include "app/working_state.h"
+#include "core/startup.h"
+#include "core/working_state.h"
 #include "setup/config_window.h"
 
 #include <QApplication>

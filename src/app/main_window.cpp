@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/menu_wiring.h"
-#include "app/working_state.h"
+#include "core/working_state.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/scripted_ui.h"
+#include "core/scripted_ui.h"
 
 #include <QTextStream>
 

@@ -1,5 +1,5 @@
-#include "app/numbers.h"
-#include "app/working_state.h"
+#include "core/numbers.h"
+#include "core/working_state.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 #include "export/export.h"

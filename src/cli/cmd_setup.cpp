@@ -1,5 +1,5 @@
-#include "app/actions.h"
-#include "app/working_state.h"
+#include "core/db_action.h"
+#include "core/working_state.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 #include "setup/configuration.h"

@@ -1,4 +1,4 @@
-#include "app/working_state.h"
+#include "core/working_state.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 #include "staff/staff_tables.h"

@@ -1,7 +1,7 @@
 // tolka-cli: the command-line front end, for batch use, scripts and tests.
 
-#include "app/startup.h"
-#include "app/working_state.h"
+#include "core/startup.h"
+#include "core/working_state.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 

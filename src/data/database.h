@@ -12,7 +12,7 @@
 namespace tolka {
 
 // A failed statement: carries the engine's text and the statement, and travels up to the
-// action that ran it, which reports it once (see report_db_error in app/actions.h).
+// action that ran it, which reports it once (see report_db_error in core/db_action.h).
 class DbError : public std::exception {
 public:
     DbError(QString engine_text, QString statement);

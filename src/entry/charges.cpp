@@ -1,7 +1,7 @@
 #include "entry/charges.h"
 
-#include "app/actions.h"
-#include "app/numbers.h"
+#include "core/db_action.h"
+#include "core/numbers.h"
 #include "data/database.h"
 
 namespace tolka {

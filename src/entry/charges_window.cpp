@@ -1,8 +1,8 @@
 #include "entry/charges_window.h"
 
-#include "app/actions.h"
-#include "app/user_interface.h"
-#include "app/working_state.h"
+#include "core/db_action.h"
+#include "core/user_interface.h"
+#include "core/working_state.h"
 #include "entry/distribution_window.h"
 #include "entry/entry_widgets.h"
 #include "entry/group1_window.h"

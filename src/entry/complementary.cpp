@@ -1,6 +1,6 @@
 #include "entry/complementary.h"
 
-#include "app/numbers.h"
+#include "core/numbers.h"
 #include "data/database.h"
 #include "entry/record_columns.h"
 

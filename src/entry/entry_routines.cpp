@@ -1,7 +1,7 @@
 #include "entry/entry_routines.h"
 
-#include "app/numbers.h"
-#include "app/user_interface.h"
+#include "core/numbers.h"
+#include "core/user_interface.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "entry/entry_widgets.h"
 
-#include "app/numbers.h"
+#include "core/numbers.h"
 #include "entry/entry_routines.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "entry/group1.h"
 
-#include "app/actions.h"
-#include "app/numbers.h"
-#include "app/user_interface.h"
+#include "core/db_action.h"
+#include "core/numbers.h"
+#include "core/user_interface.h"
 #include "data/database.h"
 #include "entry/record_columns.h"
 

@@ -1,8 +1,8 @@
 #include "entry/group1_window.h"
 
-#include "app/actions.h"
-#include "app/numbers.h"
-#include "app/working_state.h"
+#include "core/db_action.h"
+#include "core/numbers.h"
+#include "core/working_state.h"
 #include "entry/entry_widgets.h"
 #include "entry/unsaved_edits.h"
 

@@ -1,7 +1,7 @@
 #include "entry/staff_counts_window.h"
 
-#include "app/actions.h"
-#include "app/working_state.h"
+#include "core/db_action.h"
+#include "core/working_state.h"
 #include "entry/entry_widgets.h"
 #include "entry/unsaved_edits.h"
 

@@ -1,7 +1,7 @@
 #include "export/export.h"
 
-#include "app/user_interface.h"
-#include "app/working_state.h"
+#include "core/user_interface.h"
+#include "core/working_state.h"
 #include "export/zip_writer.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "setup/breakdown.h"
 
-#include "app/actions.h"
-#include "app/generated_files.h"
-#include "app/user_interface.h"
-#include "app/working_state.h"
+#include "core/db_action.h"
+#include "core/generated_files.h"
+#include "core/user_interface.h"
+#include "core/working_state.h"
 #include "data/database.h"
-#include "setup/subsections.h"
+#include "setup/charge_rows.h"
 
 #include <limits>
 

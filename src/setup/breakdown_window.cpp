@@ -1,8 +1,8 @@
 #include "setup/breakdown_window.h"
 
-#include "app/actions.h"
-#include "app/user_interface.h"
-#include "app/working_state.h"
+#include "core/db_action.h"
+#include "core/user_interface.h"
+#include "core/working_state.h"
 #include "setup/combo_search.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "setup/combo_search.h"
 
-#include "app/numbers.h"
-#include "app/user_interface.h"
+#include "core/numbers.h"
+#include "core/user_interface.h"
 
 #include <QComboBox>
 

@@ -1,8 +1,8 @@
 #include "setup/configuration.h"
 
-#include "app/actions.h"
-#include "app/user_interface.h"
-#include "app/working_state.h"
+#include "core/db_action.h"
+#include "core/user_interface.h"
+#include "core/working_state.h"
 #include "setup/init_base.h"
 
 #include <QDate>

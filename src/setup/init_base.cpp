@@ -1,8 +1,8 @@
 #include "setup/init_base.h"
 
-#include "app/user_interface.h"
+#include "core/user_interface.h"
 #include "data/database.h"
-#include "setup/subsections.h"
+#include "setup/charge_rows.h"
 
 #include <limits>
 

@@ -1,10 +1,10 @@
 #include "staff/staff_tables.h"
 
-#include "app/actions.h"
-#include "app/generated_files.h"
-#include "app/numbers.h"
-#include "app/user_interface.h"
-#include "app/working_state.h"
+#include "core/db_action.h"
+#include "core/generated_files.h"
+#include "core/numbers.h"
+#include "core/user_interface.h"
+#include "core/working_state.h"
 #include "data/database.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "tables/builder_support.h"
 
-#include "app/numbers.h"
+#include "core/numbers.h"
 #include "data/database.h"
 #include "tables/cell_store.h"
 

@@ -1,7 +1,7 @@
 #include "tables/generation.h"
 
-#include "app/actions.h"
-#include "app/working_state.h"
+#include "core/db_action.h"
+#include "core/working_state.h"
 #include "tables/builders.h"
 #include "tables/cell_store.h"
 

@@ -1,9 +1,9 @@
 #include "tables/rendering.h"
 
-#include "app/actions.h"
-#include "app/generated_files.h"
-#include "app/numbers.h"
-#include "app/working_state.h"
+#include "core/db_action.h"
+#include "core/generated_files.h"
+#include "core/numbers.h"
+#include "core/working_state.h"
 #include "tables/cell_store.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // with a charge row in the year, and a totals column.
 #include "tables/builders.h"
 
-#include "app/working_state.h"
+#include "core/working_state.h"
 #include "data/database.h"
 #include "tables/builder_support.h"
 #include "tables/cell_store.h"

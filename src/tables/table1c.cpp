@@ -2,8 +2,8 @@
 // consumed by the sub-sections of sections 1 and 2.
 #include "tables/builders.h"
 
-#include "app/user_interface.h"
-#include "app/working_state.h"
+#include "core/user_interface.h"
+#include "core/working_state.h"
 #include "data/database.h"
 #include "tables/builder_support.h"
 #include "tables/cell_store.h"

@@ -3,8 +3,8 @@
 // sections 4 and 6, general logistics in proportion to their sub-totals, and the structure.
 #include "tables/builders.h"
 
-#include "app/user_interface.h"
-#include "app/working_state.h"
+#include "core/user_interface.h"
+#include "core/working_state.h"
 #include "data/database.h"
 #include "tables/builder_support.h"
 #include "tables/cell_store.h"

@@ -1,6 +1,6 @@
 #include "tables/tables_window.h"
 
-#include "app/working_state.h"
+#include "core/working_state.h"
 #include "tables/rendering.h"
 
 #include <QEvent>

@@ -2,7 +2,7 @@
 // windows it opens (modal ones found as the active modal widget), what they store and the
 // files the tables and staff commands write.
 
-#include "app/generated_files.h"
+#include "core/generated_files.h"
 #include "app/main_window.h"
 #include "entry/gui_fixture.h"
 #include "setup/config_window.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "setup/subsections.h"
+#include "setup/charge_rows.h"
 #include "support/workspace.h"
 
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/generated_files.h"
+#include "core/generated_files.h"
 #include "data/database.h"
-#include "setup/subsections.h"
+#include "setup/charge_rows.h"
 #include "support/workspace.h"
 
 #include <QFile>

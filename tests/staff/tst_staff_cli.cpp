@@ -1,4 +1,4 @@
-#include "app/generated_files.h"
+#include "core/generated_files.h"
 #include "data/database.h"
 #include "support/cli_runner.h"
 #include "support/workspace.h"

@@ -1,6 +1,6 @@
 #include "support/workspace.h"
 
-#include "app/startup.h"
+#include "core/startup.h"
 #include "setup/configuration.h"
 
 #include <QTest>

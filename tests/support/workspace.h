@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/scripted_ui.h"
-#include "app/startup.h"
-#include "app/working_state.h"
+#include "core/scripted_ui.h"
+#include "core/startup.h"
+#include "core/working_state.h"
 
 #include <QLocale>
 #include <QTemporaryDir>

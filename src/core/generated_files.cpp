@@ -1,0 +1,143 @@
+#include "core/generated_files.h"
+
+#include "core/user_interface.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tolka {
+
+namespace {
+
+// Windows-1252 bytes 0x80..0x9F; 0 where the code page defines no character.
+constexpr char16_t k_high[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+char encode_one(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    for (int i = 0; i < 32; ++i)
+        if (k_high[i] != 0 && k_high[i] == c)
+            return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+} // namespace
+
+QByteArray encode_windows1252(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (char32_t c : text.toUcs4())
+        out.append(encode_one(c));
+    return out;
+}
+
+QString decode_windows1252(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        if (u >= 0x80 && u < 0xA0)
+            out.append(k_high[u - 0x80] ? QChar(k_high[u - 0x80]) : QChar(u));
+        else
+            out.append(QChar(u));
+    }
+    return out;
+}
+
+bool write_text_file(UserInterface& ui, const QString& path, const QStringList& lines)
+{
+    QByteArray content;
+    for (const QString& line : lines) {
+        content += encode_windows1252(line);
+        content += "\r\n";
+    }
+    QSaveFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+    } else if (file.write(content) != content.size()) {
+        reason = file.errorString();
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        reason = file.errorString();
+    }
+    if (reason.isEmpty())
+        return true;
+    ui.report_failure(QStringLiteral("Impossible d'écrire le fichier %1 : %2")
+                          .arg(QDir::toNativeSeparators(path), reason));
+    return false;
+}
+
+QString html_escape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QStringLiteral("&amp;"); break;
+        case '<': out += QStringLiteral("&lt;"); break;
+        case '>': out += QStringLiteral("&gt;"); break;
+        case '"': out += QStringLiteral("&quot;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString csv_field(const QString& text)
+{
+    const bool quote = text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"'))
+        || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    if (!quote)
+        return text + QLatin1Char(';');
+    QString inner = text;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QStringLiteral("\";");
+}
+
+QString csv_line(const QStringList& fields)
+{
+    QString line;
+    for (const QString& f : fields)
+        line += csv_field(f);
+    return line;
+}
+
+void entete(QStringList& lines, const QString& title, const QString& subtitle)
+{
+    lines << QStringLiteral("<html> <head><meta charset=\"windows-1252\"><title>") + html_escape(title)
+            + QStringLiteral("</title>");
+    lines << QStringLiteral("<h1>") + html_escape(subtitle) + QStringLiteral("</h1>");
+    lines << QStringLiteral("<h2>") + html_escape(title) + QStringLiteral("</h2><p>");
+    lines << QStringLiteral("<body><table border=\"1\" cellpadding=\"4\">");
+}
+
+bool ouverture_htm(UserInterface& ui, const QString& path)
+{
+    int code = 0;
+    QString description;
+    if (!QFileInfo::exists(path)) {
+        code = ShellFileNotFound;
+        description = QStringLiteral("Le fichier %1 est introuvable.").arg(QDir::toNativeSeparators(path));
+    } else if (!ui.open_document(path, &description)) {
+        code = ShellNoAssociation;
+        if (description.isEmpty())
+            description = QStringLiteral("Aucun programme n'est associé à ce type de fichier.");
+    }
+    if (code == 0)
+        return true;
+    // The description goes on its own line: a message box breaks lines at LF, not at a lone CR.
+    ui.message(QStringLiteral("Erreur n°%1\n%2").arg(code).arg(description), Icon::Exclamation,
+               QStringLiteral("Information"));
+    return false;
+}
+
+} // namespace tolka

@@ -1,0 +1,89 @@
+#include "core/startup.h"
+
+#include "core/db_action.h"
+#include "core/user_interface.h"
+#include "core/working_state.h"
+#include "data/schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+
+namespace tolka {
+
+QString database_file_name()
+{
+    return QStringLiteral("vaviveruv2.mdb");
+}
+
+QString resolve_working_dir(const QString& application_dir, const std::optional<QString>& override_dir)
+{
+    if (override_dir) {
+        QDir().mkpath(*override_dir);
+        return QDir(*override_dir).absolutePath();
+    }
+    const QFileInfo app(application_dir);
+    if (app.isDir() && app.isWritable())
+        return app.absoluteFilePath();
+    QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty())
+        data = QDir::home().filePath(QStringLiteral(".tolka"));
+    QDir().mkpath(data);
+    return data;
+}
+
+QChar locale_decimal_separator()
+{
+    const QString half = QLocale().toString(1.0f / 2.0f);
+    return half.size() >= 2 ? half.at(1) : QLatin1Char('.');
+}
+
+QString version_label()
+{
+    return QStringLiteral("Version %1.%2-%3")
+        .arg(TOLKA_VERSION_MAJOR)
+        .arg(TOLKA_VERSION_MINOR)
+        .arg(QString::fromUtf8(TOLKA_VERSION_COMMENTS));
+}
+
+bool load_configuration(WorkingState& state)
+{
+    Query q(state.base, QStringLiteral("SELECT finess, annee, libelle FROM config ORDER BY rowid"));
+    q.exec();
+    if (!q.next())
+        return false;
+    state.finess_courant = q.value(0).toString();
+    state.annee_courante = static_cast<qint16>(q.value(1).toInt());
+    state.libelle_etab = q.value(2).toString();
+    return true;
+}
+
+StartupResult start_up(WorkingState& state, UserInterface& ui, const QString& working_dir)
+{
+    state.separateur_decimal = locale_decimal_separator();
+    state.version_label = version_label();
+    state.working_dir = working_dir;
+    state.chemin_base = QDir(working_dir).filePath(database_file_name());
+
+    if (const auto problem = state.base.open(state.chemin_base)) {
+        ui.report_failure(QStringLiteral("Impossible d'ouvrir la base de données %1 : %2").arg(QDir::toNativeSeparators(state.chemin_base), *problem));
+        return StartupResult::Failed;
+    }
+    state.erreur_tableaux = 0;
+
+    bool configured = false;
+    const bool ok = run_db_action(ui, [&] {
+        prepare_schema(state.base);
+        configured = load_configuration(state);
+    });
+    if (!ok)
+        return StartupResult::Failed;
+    if (!configured) {
+        ui.critical(QStringLiteral("Configuration non réalisée"));
+        return StartupResult::NotConfigured;
+    }
+    return StartupResult::Ready;
+}
+
+} // namespace tolka

@@ -1,0 +1,221 @@
+// The writers shared by every generated page and CSV file.
+
+#include "core/generated_files.h"
+#include "core/scripted_ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tolka;
+
+namespace {
+
+QByteArray read_all(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void write_raw(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TstGeneratedFiles : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void encoding_data();
+    void encoding();
+    void lines_end_with_cr_lf();
+    void replaces_whole_file();
+    void failure_names_the_file_data();
+    void failure_names_the_file();
+    void csv_quoting_data();
+    void csv_quoting();
+    void html_escaping_data();
+    void html_escaping();
+    void page_head();
+    void opening_data();
+    void opening();
+};
+
+void TstGeneratedFiles::encoding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ascii") << QStringLiteral("SI 1 <a>;") << QByteArray("SI 1 <a>;");
+    QTest::newRow("latin-1 letters") << QStringLiteral("Année é à ç ÿ") << QByteArray("Ann\xE9" "e \xE9 \xE0 \xE7 \xFF");
+    QTest::newRow("euro") << QStringLiteral("12 €") << QByteArray("12 \x80");
+    QTest::newRow("ligature and quotes") << QStringLiteral("Œuvre ’ “x” – Ÿ")
+                                        << QByteArray("\x8Cuvre \x92 \x93x\x94 \x96 \x9F");
+    QTest::newRow("outside the code page") << QStringLiteral("Ω ł") << QByteArray("? ?");
+    QTest::newRow("outside the BMP, one question mark") << QStringLiteral("a\U0001F600b") << QByteArray("a?b");
+    QTest::newRow("C1 control") << QString(QChar(0x81)) << QByteArray("?");
+}
+
+void TstGeneratedFiles::encoding()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(encode_windows1252(text), bytes);
+    if (!bytes.contains('?'))
+        QCOMPARE(decode_windows1252(bytes), text);
+}
+
+void TstGeneratedFiles::lines_end_with_cr_lf()
+{
+    QTemporaryDir dir;
+    ScriptedUi ui;
+    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    QVERIFY(write_text_file(ui, path, {QStringLiteral("<tr>"), QStringLiteral("é€Ω"), QString(), QStringLiteral("fin")}));
+    QCOMPARE(read_all(path), QByteArray("<tr>\r\n\xE9\x80?\r\n\r\nfin\r\n"));
+    QVERIFY(ui.shown().isEmpty());
+
+    QVERIFY(write_text_file(ui, path, {}));
+    QCOMPARE(read_all(path), QByteArray());
+}
+
+void TstGeneratedFiles::replaces_whole_file()
+{
+    QTemporaryDir dir;
+    ScriptedUi ui;
+    const QString path = dir.filePath(QStringLiteral("750000001.2024.decoupage.htm"));
+    write_raw(path, QByteArray("a much longer previous content\r\nwith a second line\r\n"));
+    QVERIFY(write_text_file(ui, path, {QStringLiteral("new")}));
+    QCOMPARE(read_all(path), QByteArray("new\r\n"));
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("750000001.2024.decoupage.htm")});
+}
+
+void TstGeneratedFiles::failure_names_the_file_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("target_is_folder");
+    QTest::newRow("missing folder") << QStringLiteral("missing/page.htm") << false;
+    QTest::newRow("target is a folder") << QStringLiteral("page.htm") << true;
+}
+
+void TstGeneratedFiles::failure_names_the_file()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, target_is_folder);
+    QTemporaryDir dir;
+    ScriptedUi ui;
+    const QString path = dir.filePath(name);
+    if (target_is_folder) {
+        QVERIFY(QDir(dir.path()).mkdir(name));
+        write_raw(dir.filePath(name + QStringLiteral("/kept.txt")), "kept");
+    }
+    QVERIFY(!write_text_file(ui, path, {QStringLiteral("line")}));
+    QCOMPARE(ui.failures(), 1);
+    QCOMPARE(ui.shown().size(), 1);
+    QCOMPARE(ui.shown().first().icon, Icon::Critical);
+    QVERIFY2(ui.last_text().contains(QDir::toNativeSeparators(path)), qPrintable(ui.last_text()));
+    // Nothing half-written is left: the folder holds what it held before.
+    const QStringList expected = target_is_folder ? QStringList{name} : QStringList{};
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), expected);
+    if (target_is_folder)
+        QCOMPARE(read_all(dir.filePath(name + QStringLiteral("/kept.txt"))), QByteArray("kept"));
+}
+
+void TstGeneratedFiles::csv_quoting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << QStringLiteral("Groupe 1") << QStringLiteral("Groupe 1;");
+    QTest::newRow("empty") << QString() << QStringLiteral(";");
+    QTest::newRow("decimal comma stays") << QStringLiteral("-1234,5") << QStringLiteral("-1234,5;");
+    QTest::newRow("apostrophe stays") << QStringLiteral("L'unité") << QStringLiteral("L'unité;");
+    QTest::newRow("semicolon") << QStringLiteral("a;b") << QStringLiteral("\"a;b\";");
+    QTest::newRow("double quote doubled") << QStringLiteral("Bloc \"A\"") << QStringLiteral("\"Bloc \"\"A\"\"\";");
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("\"a\nb\";");
+    QTest::newRow("carriage return") << QStringLiteral("a\rb") << QStringLiteral("\"a\rb\";");
+}
+
+void TstGeneratedFiles::csv_quoting()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QCOMPARE(csv_field(text), field);
+    QCOMPARE(csv_line({QStringLiteral("x"), text, QStringLiteral("y")}), QStringLiteral("x;") + field + QStringLiteral("y;"));
+}
+
+void TstGeneratedFiles::html_escaping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("tag and ampersand") << QStringLiteral("Bloc <A> & B") << QStringLiteral("Bloc &lt;A&gt; &amp; B");
+    QTest::newRow("double quote") << QStringLiteral("\"x\"") << QStringLiteral("&quot;x&quot;");
+    QTest::newRow("entity is shown as typed") << QStringLiteral("&nbsp;") << QStringLiteral("&amp;nbsp;");
+    QTest::newRow("apostrophe and accents stay") << QStringLiteral("L'hôpital") << QStringLiteral("L'hôpital");
+}
+
+void TstGeneratedFiles::html_escaping()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QCOMPARE(html_escape(text), escaped);
+}
+
+void TstGeneratedFiles::page_head()
+{
+    QStringList lines{QStringLiteral("before")};
+    entete(lines, QStringLiteral("Découpage"), QStringLiteral("750000001 : CH <Nord> & Sud - Année : 2024"));
+    const QStringList expected{
+        QStringLiteral("before"),
+        QStringLiteral("<html> <head><meta charset=\"windows-1252\"><title>Découpage</title>"),
+        QStringLiteral("<h1>750000001 : CH &lt;Nord&gt; &amp; Sud - Année : 2024</h1>"),
+        QStringLiteral("<h2>Découpage</h2><p>"),
+        QStringLiteral("<body><table border=\"1\" cellpadding=\"4\">"),
+    };
+    QCOMPARE(lines, expected);
+}
+
+void TstGeneratedFiles::opening_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("open_failure");
+    QTest::addColumn<QString>("message_start");
+    QTest::newRow("opened") << true << QString() << QString();
+    QTest::newRow("file missing") << false << QString() << QStringLiteral("Erreur n°2\nLe fichier ");
+    QTest::newRow("no program") << true << QStringLiteral("Aucun navigateur.") << QStringLiteral("Erreur n°31\nAucun navigateur.");
+}
+
+void TstGeneratedFiles::opening()
+{
+    QFETCH(bool, exists);
+    QFETCH(QString, open_failure);
+    QFETCH(QString, message_start);
+    QTemporaryDir dir;
+    ScriptedUi ui;
+    const QString path = dir.filePath(QStringLiteral("750000001.2024.decoupage.htm"));
+    if (exists)
+        write_raw(path, "<html>");
+    if (!open_failure.isEmpty())
+        ui.fail_next_open(open_failure);
+    QCOMPARE(ouverture_htm(ui, path), message_start.isEmpty());
+    if (message_start.isEmpty()) {
+        QCOMPARE(ui.opened(), QStringList{path});
+        QVERIFY(ui.shown().isEmpty());
+        return;
+    }
+    QVERIFY(ui.opened().isEmpty());
+    QCOMPARE(ui.shown().size(), 1);
+    QVERIFY2(ui.last_text().startsWith(message_start), qPrintable(ui.last_text()));
+    QCOMPARE(ui.shown().first().icon, Icon::Exclamation);
+    QCOMPARE(ui.shown().first().title, QStringLiteral("Information"));
+    QCOMPARE(ui.failures(), 0);
+}
+
+QTEST_GUILESS_MAIN(TstGeneratedFiles)
+#include "tst_generated_files.moc"

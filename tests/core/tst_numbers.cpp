@@ -1,0 +1,271 @@
+// The number texts of the system under French and English settings.
+#include "core/numbers.h"
+#include "support/workspace.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace tolka;
+
+namespace {
+
+QLocale locale_named(const QString& name)
+{
+    return name == QLatin1String("fr") ? test::french() : test::english();
+}
+
+const double k_nan = std::numeric_limits<double>::quiet_NaN();
+const double k_inf = std::numeric_limits<double>::infinity();
+
+} // namespace
+
+class NumbersTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void plain_text_data();
+    void plain_text();
+    void plain_text_reads_back_data();
+    void plain_text_reads_back();
+    void plain_text_single();
+    void whole_data();
+    void whole();
+    void whole_spaced_data();
+    void whole_spaced();
+    void two_decimals_data();
+    void two_decimals();
+    void amount_data();
+    void amount();
+    void parse_data();
+    void parse();
+};
+
+void NumbersTest::plain_text_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fr half") << "fr" << 2.5 << "2,5";
+    QTest::newRow("en half") << "en" << 2.5 << "2.5";
+    QTest::newRow("fr negative") << "fr" << -1234.5 << "-1234,5";
+    QTest::newRow("en negative") << "en" << -1234.5 << "-1234.5";
+    QTest::newRow("whole, no grouping") << "fr" << 1234567.0 << "1234567";
+    QTest::newRow("zero") << "fr" << 0.0 << "0";
+    QTest::newRow("negative zero") << "en" << -0.0 << "0";
+    QTest::newRow("binary noise dropped") << "fr" << 0.1 + 0.2 << "0,3";
+    QTest::newRow("fr 15 digits") << "fr" << 1.0 / 3.0 << "0,333333333333333";
+    QTest::newRow("en 15 digits rounded") << "en" << 123456789012345.6 << "123456789012346";
+    QTest::newRow("15 digits kept") << "fr" << 999999999999999.0 << "999999999999999";
+    QTest::newRow("fr large") << "fr" << 1.5e20 << "1,5E+20";
+    QTest::newRow("en small") << "en" << 0.00001 << "1E-05";
+    QTest::newRow("fr quarter") << "fr" << -0.25 << "-0,25";
+}
+
+void NumbersTest::plain_text()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    const test::LocaleGuard guard(locale_named(locale));
+    QCOMPARE(tolka::plain_text(value), expected);
+}
+
+void NumbersTest::plain_text_reads_back_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+    for (const char* loc : {"fr", "en"}) {
+        const QString l = QString::fromLatin1(loc);
+        QTest::addRow("%s amount", loc) << l << 1000.5;
+        QTest::addRow("%s negative", loc) << l << -98765.4321;
+        QTest::addRow("%s tiny", loc) << l << 1.25e-7;
+        QTest::addRow("%s huge", loc) << l << -3.5e22;
+        QTest::addRow("%s share", loc) << l << 1000.0 * 100.0 / 3.0;
+    }
+}
+
+// What a builder stores is read back by the renderer and the totals as the same number (the
+// value rounded to 15 significant digits), and storing that again gives the same text.
+void NumbersTest::plain_text_reads_back()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    const test::LocaleGuard guard(locale_named(locale));
+    const QString text = tolka::plain_text(value);
+    const std::optional<double> back = parse_number(text);
+    QVERIFY2(back.has_value(), qPrintable(text));
+    QVERIFY(std::fabs(*back - value) <= std::fabs(value) * 1e-14);
+    QCOMPARE(tolka::plain_text(*back), text);
+}
+
+void NumbersTest::plain_text_single()
+{
+    const test::LocaleGuard guard(test::french());
+    QCOMPARE(tolka::plain_text_single(0.5f), QStringLiteral("0,5"));
+    QCOMPARE(tolka::plain_text_single(1.1f), QStringLiteral("1,1"));
+    QCOMPARE(tolka::plain_text_single(-0.0f), QStringLiteral("0"));
+    QCOMPARE(tolka::plain_text_single(123456.789f), QStringLiteral("123456,8"));
+}
+
+void NumbersTest::whole_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("in_range");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("2.5 to even") << 2.5 << true << 2;
+    QTest::newRow("3.5 to even") << 3.5 << true << 4;
+    QTest::newRow("-2.5 to even") << -2.5 << true << -2;
+    QTest::newRow("-3.5 to even") << -3.5 << true << -4;
+    QTest::newRow("1000.5") << 1000.5 << true << 1000;
+    QTest::newRow("1001.5") << 1001.5 << true << 1002;
+    QTest::newRow("below half") << 0.49999999999999994 << true << 0;
+    QTest::newRow("above half") << 7.500001 << true << 8;
+    QTest::newRow("largest") << 2147483647.4 << true << 2147483647;
+    QTest::newRow("rounds past largest") << 2147483647.5 << false << 0;
+    QTest::newRow("smallest by halves") << -2147483648.5 << true << std::numeric_limits<int>::min();
+    QTest::newRow("below smallest") << -2147483649.0 << false << 0;
+    QTest::newRow("not a number") << k_nan << false << 0;
+    QTest::newRow("infinite") << k_inf << false << 0;
+}
+
+void NumbersTest::whole()
+{
+    QFETCH(double, value);
+    QFETCH(bool, in_range);
+    QFETCH(int, expected);
+    const std::optional<qint32> w = tolka::whole(value);
+    QCOMPARE(w.has_value(), in_range);
+    if (in_range)
+        QCOMPARE(*w, expected);
+}
+
+void NumbersTest::whole_spaced_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("half away from zero") << 2.5 << "3";
+    QTest::newRow("negative half away") << -2.5 << "-3";
+    QTest::newRow("thousands") << 1234.567 << "1 235";
+    QTest::newRow("negative thousands") << -1234.5 << "-1 235";
+    QTest::newRow("carry into a group") << 999.5 << "1 000";
+    QTest::newRow("digits-only label") << 2003.0 << "2 003";
+    QTest::newRow("millions") << 1234567.0 << "1 234 567";
+    QTest::newRow("ten digits keep the head") << 1234567890.0 << "1234 567 890";
+    QTest::newRow("never -0") << -0.4 << "0";
+    QTest::newRow("read as typed") << 0.5 << "1";
+}
+
+void NumbersTest::whole_spaced()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    for (const QLocale& l : {test::french(), test::english()}) {
+        const test::LocaleGuard guard(l);
+        QCOMPARE(format_whole_spaced(value), expected);
+    }
+}
+
+void NumbersTest::two_decimals_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fr example") << "fr" << 1234.567 << "1 234,57";
+    QTest::newRow("en example") << "en" << 1234.567 << "1 234.57";
+    QTest::newRow("fr 2,5 shown 2,50") << "fr" << 2.5 << "2,50";
+    QTest::newRow("en 2.5 shown 2.50") << "en" << 2.5 << "2.50";
+    QTest::newRow("half cent up") << "fr" << 0.005 << "0,01";
+    QTest::newRow("decimal half as read") << "fr" << 1.005 << "1,01";
+    QTest::newRow("negative half away") << "en" << -2.675 << "-2.68";
+    QTest::newRow("never -0,00") << "fr" << -0.004 << "0,00";
+    QTest::newRow("carry to thousands") << "fr" << 999.995 << "1 000,00";
+    QTest::newRow("one group only") << "en" << 1234567.891 << "1234 567.89";
+    QTest::newRow("leading zero") << "fr" << 0.25 << "0,25";
+}
+
+void NumbersTest::two_decimals()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    const test::LocaleGuard guard(locale_named(locale));
+    QCOMPARE(format_two_decimals_spaced(value), expected);
+}
+
+void NumbersTest::amount_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    const QString fr_group = test::french().groupSeparator();
+    QTest::newRow("en thousands") << "en" << 1234.5 << "1,234.50";
+    QTest::newRow("en millions") << "en" << -1234567.891 << "-1,234,567.89";
+    QTest::newRow("fr thousands") << "fr" << 1234.5 << QStringLiteral("1") + fr_group + QStringLiteral("234,50");
+    QTest::newRow("small") << "fr" << 12.0 << "12,00";
+    QTest::newRow("never -0.00") << "en" << -0.001 << "0.00";
+}
+
+void NumbersTest::amount()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    const test::LocaleGuard guard(locale_named(locale));
+    QCOMPARE(format_amount(value), expected);
+    // What an amount field shows is read back as the amount.
+    QCOMPARE(parse_number(expected), tolka::round_half_away(value, 2));
+}
+
+void NumbersTest::parse_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("is_number");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("fr decimal") << "fr" << "2,5" << true << 2.5;
+    QTest::newRow("fr negative") << "fr" << "-1234,5" << true << -1234.5;
+    QTest::newRow("fr point is not a separator") << "fr" << "2.5" << false << 0.0;
+    QTest::newRow("fr space grouping") << "fr" << "1 234,5" << true << 1234.5;
+    QTest::newRow("fr no-break space grouping") << "fr" << QStringLiteral("1\u00a0234,5") << true << 1234.5;
+    QTest::newRow("en decimal") << "en" << "2.5" << true << 2.5;
+    QTest::newRow("en grouping") << "en" << "1,234.5" << true << 1234.5;
+    QTest::newRow("en comma is not a decimal") << "en" << "2,5" << false << 0.0;
+    QTest::newRow("en space is not a grouping") << "en" << "1 234" << false << 0.0;
+    QTest::newRow("digits-only label") << "fr" << "2003" << true << 2003.0;
+    QTest::newRow("leading zeros") << "en" << "007" << true << 7.0;
+    QTest::newRow("long plain form") << "fr" << "-123456789012345678,25" << true << -123456789012345678.25;
+    QTest::newRow("fr trailing separator") << "fr" << "12," << true << 12.0;
+    QTest::newRow("fr leading separator") << "fr" << ",5" << true << 0.5;
+    QTest::newRow("two separators") << "fr" << "1,2,3" << false << 0.0;
+    QTest::newRow("surrounding spaces") << "en" << "  12  " << true << 12.0;
+    QTest::newRow("plus sign") << "en" << "+3" << true << 3.0;
+    QTest::newRow("exponent") << "fr" << "1,5E+20" << true << 1.5e20;
+    QTest::newRow("empty") << "fr" << "" << false << 0.0;
+    QTest::newRow("one space") << "fr" << " " << false << 0.0;
+    QTest::newRow("two spaces") << "en" << "  " << false << 0.0;
+    QTest::newRow("dash placeholder") << "fr" << "-" << false << 0.0;
+    QTest::newRow("label") << "fr" << " Total " << false << 0.0;
+    QTest::newRow("label with digits") << "fr" << "SI 1" << false << 0.0;
+    QTest::newRow("infinity") << "en" << "inf" << false << 0.0;
+    QTest::newRow("nan") << "en" << "nan" << false << 0.0;
+}
+
+void NumbersTest::parse()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(bool, is_number);
+    QFETCH(double, expected);
+    const test::LocaleGuard guard(locale_named(locale));
+    const std::optional<double> v = parse_number(text);
+    QCOMPARE(v.has_value(), is_number);
+    QCOMPARE(tolka::is_number(text), is_number);
+    if (is_number)
+        QCOMPARE(*v, expected);
+}
+
+QTEST_GUILESS_MAIN(NumbersTest)
+#include "tst_numbers.moc"

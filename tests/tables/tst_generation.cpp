@@ -1,0 +1,227 @@
+// The generation run: what it clears, the order of the builders, the stop after Table 1B,
+// the one transaction, the busy pointer.
+#include "support/workspace.h"
+#include "table_fixture.h"
+#include "tables/builders.h"
+#include "tables/cell_store.h"
+#include "tables/generation.h"
+
+#include <QTest>
+
+using namespace tolka;
+
+namespace {
+
+const QString k_not_entered =
+    QStringLiteral("Retraitements non encore saisis. Veuillez terminer avant de lancer la réalisation des tableaux.");
+
+// Builders that note their calls and write one cell of their table; `stop_1b` makes Table 1B
+// stop as when the accounts are not entered; `failing` names the builder whose statement fails.
+struct FakeBuilders {
+    QStringList calls;
+    bool stop_1b = false;
+    QString failing;
+
+    TableBuilders::Builder writer(const QString& name, qint16 numero)
+    {
+        return [this, name, numero](GenerationContext& c) {
+            calls << name;
+            c.cells.ecrit_cellule(numero, 0, 0, name);
+            if (name == QLatin1String("1b") && stop_1b) {
+                c.ui.critical(k_not_entered);
+                c.state.erreur_tableaux = 1;
+            }
+            if (name == failing)
+                c.state.base.exec(QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
+        };
+    }
+    TableBuilders builders()
+    {
+        return TableBuilders{writer(QStringLiteral("1"), Table1), writer(QStringLiteral("1b"), Table1B),
+                             writer(QStringLiteral("1c"), Table1C), writer(QStringLiteral("2"), Table2),
+                             writer(QStringLiteral("synthese"), TableSynthese)};
+    }
+};
+
+// Records whether the busy pointer was on while each message was shown.
+class BusyWatchingUi : public ScriptedUi {
+public:
+    using ScriptedUi::message;
+    void message(const QString& text, Icon icon, const QString& title) override
+    {
+        busy_during_messages << busy();
+        ScriptedUi::message(text, icon, title);
+    }
+    QList<bool> busy_during_messages;
+};
+
+bool real_builders_linked(test::Workspace& ws)
+{
+    return ws.count(QStringLiteral("tableaux WHERE numero = 1")) > 0;
+}
+
+} // namespace
+
+class GenerationTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void builders_in_order_data();
+    void builders_in_order();
+    void clears_only_the_current_cells();
+    void stop_keeps_what_was_written();
+    void database_failure_keeps_previous_cells_data();
+    void database_failure_keeps_previous_cells();
+    void busy_pointer_lifted_for_messages();
+    void real_run_twice_gives_same_cells();
+    void real_run_stops_when_accounts_not_entered();
+};
+
+void GenerationTest::builders_in_order_data()
+{
+    QTest::addColumn<bool>("stop_1b");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("complete") << false << QStringList{"1", "1b", "1c", "2", "synthese"};
+    QTest::newRow("Table 1B stops") << true << QStringList{"1", "1b", "1c"};
+}
+
+void GenerationTest::builders_in_order()
+{
+    QFETCH(bool, stop_1b);
+    QFETCH(QStringList, calls);
+    test::Workspace ws;
+    ws.configure();
+    ws.state.erreur_tableaux = 1;  // left by an earlier run: reset at the start
+    FakeBuilders fake;
+    fake.stop_1b = stop_1b;
+    const GenerationResult r = run_generation(ws.state, ws.ui, fake.builders());
+    QCOMPARE(fake.calls, calls);
+    QCOMPARE(r.complete, !stop_1b);
+    QCOMPARE(r.failed, false);
+    QCOMPARE(r.messages, stop_1b ? 1 : 0);
+    QCOMPARE(ws.state.erreur_tableaux, stop_1b ? 1 : 0);
+    QVERIFY(!ws.ui.busy());
+    QVERIFY(ws.ui.busy_changes() >= 2);
+}
+
+void GenerationTest::clears_only_the_current_cells()
+{
+    test::Workspace ws;
+    ws.configure(QStringLiteral("750000001"), 2024);
+    Database& db = ws.db();
+    const QString mine = QStringLiteral("750000001");
+    const QString other = QStringLiteral("690000002");
+    test::insert_cell(db, mine, 2024, Table1, 0, 0, QStringLiteral("old"));
+    test::insert_cell(db, mine, 2024, TableFinal, 3, 2, QStringLiteral("old final"));
+    test::insert_cell(db, mine, 2023, Table1, 0, 0, QStringLiteral("last year"));
+    test::insert_cell(db, other, 2024, Table2, 0, 0, QStringLiteral("other establishment"));
+    test::insert_cell(db, QVariant(), 2024, Table1, 0, 0, QStringLiteral("no establishment"));
+    FakeBuilders fake;
+    run_generation(ws.state, ws.ui, fake.builders());
+    QCOMPARE(test::all_cells(db), (QStringList{
+                                      "690000002|2024|2|0|0|other establishment",
+                                      "750000001|2023|1|0|0|last year",
+                                      "750000001|2024|1|0|0|1",
+                                      "750000001|2024|2|0|0|2",
+                                      "750000001|2024|3|0|0|synthese",
+                                      "750000001|2024|10|0|0|1b",
+                                      "750000001|2024|11|0|0|1c",
+                                  }));
+}
+
+// The cells written before the stop are committed: a new start of the application finds
+// tables 1, 10 and 11, and no table 2 of an earlier run.
+void GenerationTest::stop_keeps_what_was_written()
+{
+    test::Workspace ws;
+    ws.configure();
+    test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table2, 0, 0, QStringLiteral("earlier"));
+    FakeBuilders fake;
+    fake.stop_1b = true;
+    const GenerationResult r = run_generation(ws.state, ws.ui, fake.builders());
+    QVERIFY(!r.complete);
+    QCOMPARE(ws.ui.texts(), QStringList{k_not_entered});
+    ws.restart();
+    QCOMPARE(ws.count(QStringLiteral("tableaux WHERE numero IN (1, 10, 11)")), 3);
+    QCOMPARE(ws.count(QStringLiteral("tableaux WHERE numero IN (2, 3, 4)")), 0);
+}
+
+void GenerationTest::database_failure_keeps_previous_cells_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("in Table 1") << "1";
+    QTest::newRow("in the work-unit table") << "1c";
+    QTest::newRow("in the synthesis") << "synthese";
+}
+
+void GenerationTest::database_failure_keeps_previous_cells()
+{
+    QFETCH(QString, failing);
+    test::Workspace ws;
+    ws.configure();
+    const QString finess = ws.state.finess_courant;
+    test::insert_cell(ws.db(), finess, ws.state.annee_courante, Table1, 0, 0, QStringLiteral("previous run"));
+    test::insert_cell(ws.db(), QVariant(), 2024, Table1, 0, 0, QStringLiteral("no establishment"));
+    const QStringList before = test::all_cells(ws.db());
+    FakeBuilders fake;
+    fake.failing = failing;
+    const GenerationResult r = run_generation(ws.state, ws.ui, fake.builders());
+    QVERIFY(r.failed);
+    QVERIFY(!r.complete);
+    QCOMPARE(r.messages, 1);
+    QCOMPARE(ws.ui.failures(), 1);
+    QCOMPARE(ws.ui.shown().size(), 1);
+    QVERIFY(!ws.ui.busy());
+    QCOMPARE(ws.db().transaction_depth(), 0);
+    QCOMPARE(test::all_cells(ws.db()), before);
+    // The run after the failure works on the same connection.
+    fake.failing.clear();
+    QVERIFY(run_generation(ws.state, ws.ui, fake.builders()).complete);
+}
+
+void GenerationTest::busy_pointer_lifted_for_messages()
+{
+    test::Workspace ws;
+    ws.configure();
+    BusyWatchingUi ui;
+    FakeBuilders fake;
+    fake.stop_1b = true;
+    run_generation(ws.state, ui, fake.builders());
+    QCOMPARE(ui.busy_during_messages, QList<bool>{false});
+    QVERIFY(!ui.busy());
+}
+
+// With the real builders: the same data gives the same cells, every time.
+void GenerationTest::real_run_twice_gives_same_cells()
+{
+    test::Workspace ws;
+    ws.configure();
+    test::enter_some_accounts(ws);
+    const GenerationResult first = run_generation(ws.state, ws.ui);
+    if (!real_builders_linked(ws))
+        QSKIP("the table builders are placeholders in this build");
+    QVERIFY2(first.complete, qPrintable(ws.ui.texts().join(QLatin1Char('|'))));
+    const QStringList once = test::all_cells(ws.db());
+    QVERIFY(run_generation(ws.state, ws.ui).complete);
+    QCOMPARE(test::all_cells(ws.db()), once);
+}
+
+// A new year whose accounts are all zero: Table 1B stops the run; the work-unit table is
+// still produced and tables 2, 3 and 4 are absent.
+void GenerationTest::real_run_stops_when_accounts_not_entered()
+{
+    test::Workspace ws;
+    ws.configure();
+    const GenerationResult r = run_generation(ws.state, ws.ui);
+    if (!real_builders_linked(ws))
+        QSKIP("the table builders are placeholders in this build");
+    QVERIFY(!r.complete);
+    QCOMPARE(ws.state.erreur_tableaux, 1);
+    QCOMPARE(ws.ui.texts(), QStringList{k_not_entered});
+    QVERIFY(ws.count(QStringLiteral("tableaux WHERE numero = 11")) > 0);
+    QCOMPARE(ws.count(QStringLiteral("tableaux WHERE numero IN (2, 3, 4)")), 0);
+    QVERIFY(!ws.ui.busy());
+}
+
+QTEST_GUILESS_MAIN(GenerationTest)
+#include "tst_generation.moc"

@@ -1,0 +1,416 @@
+// Rendering stored tables: the per-table cell rules, the cell HTML, the CSV file and the
+// page, read as a dense rectangle by counting, under "," and ".".
+#include "core/generated_files.h"
+#include "support/workspace.h"
+#include "table_fixture.h"
+#include "tables/cell_store.h"
+#include "tables/rendering.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace tolka;
+
+Q_DECLARE_METATYPE(tolka::Alignment)
+Q_DECLARE_METATYPE(tolka::CellMarker)
+
+namespace {
+
+QString nbsp(int n)
+{
+    return QStringLiteral("&nbsp;").repeated(n);
+}
+
+QByteArray read_bytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+// The lines of a generated file, which must each end with CR LF.
+QStringList read_lines(const QString& path)
+{
+    const QByteArray bytes = read_bytes(path);
+    if (!bytes.endsWith("\r\n"))
+        return {QStringLiteral("<no final CR LF>")};
+    QStringList lines = decode_windows1252(bytes.left(bytes.size() - 2)).split(QStringLiteral("\r\n"));
+    return lines;
+}
+
+// Cells given row by row from (first_row, first_column).
+void store_rows(test::Workspace& ws, qint16 numero, const QList<QStringList>& rows, int first_row = 0, int first_column = 0)
+{
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows.at(r).size(); ++c)
+            test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, numero, first_row + r,
+                              first_column + c, rows.at(r).at(c));
+}
+
+const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau");
+
+const QStringList k_head = {
+    QStringLiteral("<html> <head><meta charset=\"windows-1252\"><title>Tableau 1</title>"),
+    QStringLiteral("<h1>750000001 : Centre hospitalier de test - Année : 2024</h1>"),
+    QStringLiteral("<h2>Tableau 1</h2><p>"),
+    QStringLiteral("<body><table border=\"1\" cellpadding=\"4\">"),
+};
+
+// A Table 1 of one sub-section, with a digits-only label and an apostrophe.
+QList<QStringList> small_table1(const QString& cost, const QString& total)
+{
+    return {
+        {QStringLiteral("Dépenses enregistrées au CAA "), QStringLiteral("SI 1"), QStringLiteral("  ")},
+        {QStringLiteral(" "), QStringLiteral("2003"), QStringLiteral(" Total ")},
+        {QStringLiteral("Coût net de l'UO"), cost, total},
+    };
+}
+
+} // namespace
+
+class RenderingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cell_rules_data();
+    void cell_rules();
+    void cell_html_data();
+    void cell_html();
+    void nbsp_helpers();
+    void csv_file();
+    void html_page_data();
+    void html_page();
+    void table_without_header_row();
+    void missing_cell_stops_at_the_shortage();
+    void table_without_cells();
+    void button_writes_both_files_and_opens_the_page();
+    void page_that_cannot_be_written_is_not_opened_data();
+    void page_that_cannot_be_written_is_not_opened();
+    void database_failure_reported_once();
+};
+
+void RenderingTest::cell_rules_data()
+{
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<int>("r");
+    QTest::addColumn<int>("c");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<Alignment>("alignment");
+    QTest::addColumn<CellMarker>("marker");
+    // Every table below has rows 0..12 and columns 0..8.
+    const auto L = Alignment::Left, C = Alignment::Center, R = Alignment::Right;
+    const auto none = CellMarker::None, head = CellMarker::Header, two = CellMarker::TwoDecimals;
+    QTest::newRow("1 corner: centre wins") << 1 << 0 << 0 << true << C << head;
+    QTest::newRow("1 sub-section label") << 1 << 1 << 0 << true << C << none;
+    QTest::newRow("1 label") << 1 << 2 << 0 << true << L << none;
+    QTest::newRow("1 amount") << 1 << 2 << 3 << false << R << none;
+    QTest::newRow("1 subtotal row") << 1 << 7 << 3 << true << R << none;
+    QTest::newRow("1 net charges row") << 1 << 9 << 3 << true << R << none;
+    QTest::newRow("1 cost per unit") << 1 << 12 << 3 << false << R << two;
+    QTest::newRow("1 cost per unit label") << 1 << 12 << 0 << true << L << none;
+    QTest::newRow("10 header") << 10 << 0 << 4 << true << C << head;
+    QTest::newRow("10 label") << 10 << 5 << 0 << true << L << none;
+    QTest::newRow("10 percent") << 10 << 5 << 2 << false << R << two;
+    QTest::newRow("10 raised cost") << 10 << 10 << 8 << false << R << two;
+    QTest::newRow("10 share") << 10 << 6 << 2 << false << R << none;
+    QTest::newRow("2 header") << 2 << 0 << 3 << true << C << head;
+    QTest::newRow("2 plain") << 2 << 3 << 3 << false << R << none;
+    QTest::newRow("2 total row") << 2 << 12 << 3 << true << R << none;
+    QTest::newRow("2 sub-total row") << 2 << 10 << 3 << true << R << none;
+    QTest::newRow("2 general logistics row") << 2 << 11 << 3 << false << R << none;
+    QTest::newRow("2 total column") << 2 << 4 << 8 << true << R << none;
+    QTest::newRow("2 sub-total column") << 2 << 4 << 6 << true << R << none;
+    QTest::newRow("2 structure column") << 2 << 4 << 7 << false << R << none;
+    QTest::newRow("2 label") << 2 << 4 << 0 << true << L << none;
+    QTest::newRow("3 label") << 3 << 4 << 1 << true << L << none;
+    QTest::newRow("4 amount") << 4 << 4 << 2 << false << R << none;
+    QTest::newRow("11 header") << 11 << 0 << 3 << true << R << head;
+    QTest::newRow("11 label") << 11 << 3 << 0 << true << R << none;
+    QTest::newRow("11 total") << 11 << 3 << 8 << true << R << none;
+    QTest::newRow("11 units") << 11 << 3 << 4 << false << R << none;
+    QTest::newRow("other table") << 7 << 0 << 0 << false << R << head;
+}
+
+void RenderingTest::cell_rules()
+{
+    QFETCH(int, numero);
+    QFETCH(int, r);
+    QFETCH(int, c);
+    QFETCH(bool, bold);
+    QFETCH(Alignment, alignment);
+    QFETCH(CellMarker, marker);
+    const CellStyle s = cell_style(static_cast<qint16>(numero), r, c, 12, 8);
+    QCOMPARE(s.bold, bold);
+    QCOMPARE(s.alignment, alignment);
+    QCOMPARE(s.marker, marker);
+}
+
+void RenderingTest::cell_html_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<Alignment>("alignment");
+    QTest::addColumn<CellMarker>("marker");
+    QTest::addColumn<QString>("expected");
+    const auto L = Alignment::Left, C = Alignment::Center, R = Alignment::Right;
+    const auto none = CellMarker::None, head = CellMarker::Header, two = CellMarker::TwoDecimals;
+    const QString right = QStringLiteral("<td align=\"right\">");
+    QTest::newRow("fr whole number") << "fr" << "1234,567" << false << R << none << right + "1 235</td>";
+    QTest::newRow("en whole number") << "en" << "1234.567" << false << R << none << right + "1 235</td>";
+    QTest::newRow("fr two decimals") << "fr" << "1234,567" << false << R << two << right + "1 234,57</td>";
+    QTest::newRow("en two decimals") << "en" << "1234.567" << false << R << two << right + "1 234.57</td>";
+    QTest::newRow("fr 2,5 shown 2,50") << "fr" << "2,5" << false << R << two << right + "2,50</td>";
+    QTest::newRow("en reads only its own separator") << "en" << "2,5" << false << R << none << right + "2,5</td>";
+    QTest::newRow("negative half away") << "fr" << "-1000,5" << false << R << none << right + "-1 001</td>";
+    QTest::newRow("digits-only label") << "fr" << "2003" << false << R << none << right + "2 003</td>";
+    QTest::newRow("digits-only header") << "fr" << "2003" << true << C << head
+                                        << "<td align=\"center\"><b>" + nbsp(8) + "2003" + nbsp(8) + "</b></td>";
+    QTest::newRow("header of 4") << "en" << "SI 1" << false << R << head
+                                 << right + nbsp(8) + "SI&nbsp;1" + nbsp(8) + "</td>";
+    QTest::newRow("header of 19") << "fr" << "Logistique Médicale" << false << R << head
+                                  << right + nbsp(1) + "Logistique&nbsp;Médicale" + nbsp(1) + "</td>";
+    QTest::newRow("header of 20") << "fr" << "Charges nettes total" << false << R << head
+                                  << right + "Charges&nbsp;nettes&nbsp;total</td>";
+    QTest::newRow("header of 23") << "fr" << "Total compte adm. xxxxx" << false << R << head
+                                  << right + "Total&nbsp;compte&nbsp;adm.&nbsp;xxxxx</td>";
+    QTest::newRow("header padded before escaping") << "fr" << "A & B" << false << R << head
+                                                   << right + nbsp(8) + "A&nbsp;&amp;&nbsp;B" + nbsp(8) + "</td>";
+    QTest::newRow("empty header") << "fr" << "" << false << R << head << right + nbsp(20) + "</td>";
+    QTest::newRow("apostrophe kept") << "fr" << "Nature de l'UO" << true << L << none
+                                     << "<td align=\"left\"><b>Nature de l'UO</b></td>";
+    QTest::newRow("markup escaped") << "fr" << "Lab <A> & \"B\"" << false << L << none
+                                    << "<td align=\"left\">Lab &lt;A&gt; &amp; &quot;B&quot;</td>";
+    QTest::newRow("one space") << "fr" << " " << false << R << none << right + " </td>";
+    QTest::newRow("dash") << "fr" << "-" << false << R << two << right + "-</td>";
+    QTest::newRow("empty") << "en" << "" << true << C << none << "<td align=\"center\"><b></b></td>";
+}
+
+void RenderingTest::cell_html()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(bool, bold);
+    QFETCH(Alignment, alignment);
+    QFETCH(CellMarker, marker);
+    QFETCH(QString, expected);
+    const test::LocaleGuard guard(locale == QLatin1String("fr") ? test::french() : test::english());
+    QCOMPARE(format_cellule(text, bold, alignment, marker), expected);
+}
+
+void RenderingTest::nbsp_helpers()
+{
+    QCOMPARE(espaces_nbsp(QStringLiteral(" a  b ")), QStringLiteral("&nbsp;a&nbsp;&nbsp;b&nbsp;"));
+    QCOMPARE(chaine_nbsp(3), nbsp(3));
+    QCOMPARE(chaine_nbsp(0), QString());
+    QCOMPARE(chaine_nbsp(-2), QString());
+}
+
+// Each line holds one field per column, each followed by ";", in Windows-1252 with CR LF;
+// another establishment's and year's cells of the same table are not read.
+void RenderingTest::csv_file()
+{
+    const test::LocaleGuard guard(test::french());
+    test::Workspace ws;
+    ws.configure();
+    store_rows(ws, Table1C,
+               {{"", "Type d'UO", "Total", "Écho", "x"},
+                {"Labo; nuit", " ", "2,5", "say \"hi\"", "0"}});
+    test::insert_cell(ws.db(), QStringLiteral("690000002"), ws.state.annee_courante, Table1C, 0, 0, QStringLiteral("other"));
+    test::insert_cell(ws.db(), ws.state.finess_courant, 2023, Table1C, 5, 9, QStringLiteral("last year"));
+    const QString path = ws.path(QStringLiteral("t.csv"));
+    QCOMPARE(gentab_csv(ws.state, ws.ui, path, Table1C), Written::Complete);
+    QCOMPARE(read_bytes(path), QByteArray(";Type d'UO;Total;\xC9" "cho;x;\r\n"
+                                          "\"Labo; nuit\"; ;2,5;\"say \"\"hi\"\"\";0;\r\n"));
+    QVERIFY(ws.ui.shown().isEmpty());
+}
+
+void RenderingTest::html_page_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("cost");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("cost_shown");
+    QTest::addColumn<QString>("total_shown");
+    QTest::newRow("fr") << "fr" << "2,5" << "1234,567" << "2,50" << "1 234,57";
+    QTest::newRow("en") << "en" << "2.5" << "1234.567" << "2.50" << "1 234.57";
+}
+
+void RenderingTest::html_page()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, cost);
+    QFETCH(QString, total);
+    QFETCH(QString, cost_shown);
+    QFETCH(QString, total_shown);
+    const test::LocaleGuard guard(locale == QLatin1String("fr") ? test::french() : test::english());
+    test::Workspace ws;
+    ws.configure();
+    store_rows(ws, Table1, small_table1(cost, total));
+    const QString path = ws.path(QStringLiteral("t.htm"));
+    QCOMPARE(gentab_html(ws.state, ws.ui, path, Table1, QStringLiteral("Tableau 1")), Written::Complete);
+    const QString c = QStringLiteral("<td align=\"center\"><b>");
+    const QStringList expected = k_head + QStringList{
+                          "<tr>" + c + "Dépenses&nbsp;enregistrées&nbsp;au&nbsp;CAA&nbsp;</b></td>" + c + nbsp(8)
+                              + "SI&nbsp;1" + nbsp(8) + "</b></td>" + c + nbsp(20) + "</b></td></tr>",
+                          "<tr>" + c + " </b></td>" + c + "2 003</b></td>" + c + " Total </b></td></tr>",
+                          "<tr><td align=\"left\"><b>Coût net de l'UO</b></td><td align=\"right\">" + cost_shown
+                              + "</td><td align=\"right\">" + total_shown + "</td></tr>",
+                          "</table></body></html>",
+                      };
+    QCOMPARE(read_lines(path), expected);
+}
+
+// A table whose rows start at 1 has no header row: nothing is padded.
+void RenderingTest::table_without_header_row()
+{
+    const test::LocaleGuard guard(test::french());
+    test::Workspace ws;
+    ws.configure();
+    store_rows(ws, TableSynthese, {{"Structure", "1500,5"}, {"Total Synthèse", "-2,5"}}, 1, 1);
+    const QString path = ws.path(QStringLiteral("t.htm"));
+    QCOMPARE(gentab_html(ws.state, ws.ui, path, TableSynthese, QStringLiteral("Tableau de synthèse")), Written::Complete);
+    const QStringList lines = read_lines(path);
+    QCOMPARE(lines.mid(4), (QStringList{
+                               "<tr><td align=\"left\"><b>Structure</b></td><td align=\"right\">1 501</td></tr>",
+                               "<tr><td align=\"left\"><b>Total Synthèse</b></td><td align=\"right\">-3</td></tr>",
+                               "</table></body></html>",
+                           }));
+}
+
+// Cells are placed by counting: a missing cell shifts the later ones, and the writers stop
+// at the row that can no longer be filled, keeping the rows before it.
+void RenderingTest::missing_cell_stops_at_the_shortage()
+{
+    const test::LocaleGuard guard(test::french());
+    test::Workspace ws;
+    ws.configure();
+    store_rows(ws, Table1, small_table1(QStringLiteral("2,5"), QStringLiteral("0")));
+    ws.db().exec(QStringLiteral("DELETE FROM tableaux WHERE ligne = 1 AND colonne = 1"));
+    const QStringList written = render_table(ws.state, ws.ui, rendered_tables().at(0), true);
+    QCOMPARE(ws.ui.texts(), (QStringList{k_shortage, k_shortage}));
+    QCOMPARE(ws.ui.shown().at(0).icon, Icon::Critical);
+    QCOMPARE(ws.ui.shown().at(0).title, QStringLiteral("Tolka"));
+    const QString csv = ws.state.output_path(QStringLiteral(".tableau1.csv"));
+    const QString html = ws.state.output_path(QStringLiteral(".tableau1.htm"));
+    QCOMPARE(written, (QStringList{csv, html}));
+    QCOMPARE(read_lines(csv), (QStringList{"Dépenses enregistrées au CAA ;SI 1;  ;", " ; Total ;Coût net de l'UO;"}));
+    const QStringList page = read_lines(html);
+    QCOMPARE(page.size(), 6);
+    QVERIFY(!page.last().contains(QStringLiteral("</html>")));
+    // The partial page is still opened.
+    QCOMPARE(ws.ui.opened(), QStringList{html});
+}
+
+// No cell at all: no file, and no page of an earlier run left to be opened.
+void RenderingTest::table_without_cells()
+{
+    test::Workspace ws;
+    ws.configure();
+    const RenderedTable& table2 = *find_rendered_table(QStringLiteral("2"));
+    const QString csv = ws.state.output_path(table2.csv_ending());
+    const QString html = ws.state.output_path(table2.html_ending());
+    for (const QString& stale : {csv, html}) {
+        QFile f(stale);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier run\r\n");
+    }
+    QVERIFY(render_table(ws.state, ws.ui, table2, true).isEmpty());
+    QVERIFY(!QFile::exists(csv));
+    QVERIFY(!QFile::exists(html));
+    QCOMPARE(ws.ui.texts().mid(0, 2), (QStringList{k_shortage, k_shortage}));
+    QCOMPARE(ws.ui.shown().size(), 3);
+    QVERIFY(ws.ui.shown().at(2).text.startsWith(QStringLiteral("Erreur n°2")));
+    QVERIFY(ws.ui.opened().isEmpty());
+}
+
+void RenderingTest::button_writes_both_files_and_opens_the_page()
+{
+    const test::LocaleGuard guard(test::english());
+    test::Workspace ws;
+    ws.configure();
+    store_rows(ws, Table1B, {{" ", "SI 1"}, {" ", "Médecine d'urgence"}});
+    const RenderedTable& table = *find_rendered_table(QStringLiteral("1b"));
+    QCOMPARE(table.numero, Table1B);
+    const QStringList first = render_table(ws.state, ws.ui, table, true);
+    const QString csv = ws.path(QStringLiteral("750000001.2024.tableau1b.csv"));
+    const QString html = ws.path(QStringLiteral("750000001.2024.tableau1b.htm"));
+    QCOMPARE(first, (QStringList{csv, html}));
+    QCOMPARE(ws.ui.opened(), QStringList{html});
+    QVERIFY(read_lines(html).first().contains(QStringLiteral("<title>Tableau 1B : Répartition de la logistique médicale</title>")));
+    const QByteArray csv_bytes = read_bytes(csv);
+    const QByteArray html_bytes = read_bytes(html);
+    // A second click writes the same files again; without `open` nothing is opened.
+    QCOMPARE(render_table(ws.state, ws.ui, table, false), first);
+    QCOMPARE(read_bytes(csv), csv_bytes);
+    QCOMPARE(read_bytes(html), html_bytes);
+    QCOMPARE(ws.ui.opened().size(), 1);
+    QVERIFY(ws.ui.shown().isEmpty());
+}
+
+void RenderingTest::page_that_cannot_be_written_is_not_opened_data()
+{
+    QTest::addColumn<bool>("cells");
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("page name taken by a folder") << true << true;
+    QTest::newRow("page protected against writing") << true << false;
+    QTest::newRow("no cells, page name taken by a folder") << false << true;
+}
+
+// What bears the page's name is not this table: it is reported (or, for a table without
+// cells, the shortage is) and left as it was, and nothing is opened.
+void RenderingTest::page_that_cannot_be_written_is_not_opened()
+{
+    QFETCH(bool, cells);
+    QFETCH(bool, folder);
+    test::Workspace ws;
+    ws.configure();
+    if (cells)
+        store_rows(ws, Table1, small_table1(QStringLiteral("2,5"), QStringLiteral("0")));
+    const RenderedTable& table = rendered_tables().at(0);
+    const QString csv = ws.state.output_path(table.csv_ending());
+    const QString html = ws.state.output_path(table.html_ending());
+    if (folder) {
+        QVERIFY(QDir().mkdir(html));
+    } else {
+        QFile f(html);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier run\r\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner));
+        if (QFileInfo(html).isWritable())
+            QSKIP("this account may write to a read-only file");
+    }
+    const QStringList written = render_table(ws.state, ws.ui, table, true);
+    QFile::setPermissions(html, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(ws.ui.opened().isEmpty());
+    if (cells) {
+        QCOMPARE(written, QStringList{csv});
+        QCOMPARE(ws.ui.failures(), 1);
+        QCOMPARE(ws.ui.shown().size(), 1);
+        QVERIFY2(ws.ui.last_text().contains(QDir::toNativeSeparators(html)), qPrintable(ws.ui.last_text()));
+    } else {
+        QVERIFY(written.isEmpty());
+        QCOMPARE(ws.ui.texts(), (QStringList{k_shortage, k_shortage}));
+    }
+    QCOMPARE(QFileInfo(html).isDir(), folder);
+    if (!folder)
+        QCOMPARE(read_bytes(html), QByteArray("earlier run\r\n"));
+}
+
+void RenderingTest::database_failure_reported_once()
+{
+    test::Workspace ws;
+    ws.configure();
+    ws.db().exec(QStringLiteral("DROP TABLE tableaux"));
+    QVERIFY(render_table(ws.state, ws.ui, rendered_tables().at(0), true).isEmpty());
+    QCOMPARE(ws.ui.failures(), 1);
+    QCOMPARE(ws.ui.shown().size(), 1);
+    QVERIFY(ws.ui.opened().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(RenderingTest)
+#include "tst_rendering.moc"

@@ -1,0 +1,118 @@
+// tolka-cli generate and render: what they print and their exit statuses.
+#include "support/cli_runner.h"
+#include "support/workspace.h"
+#include "table_fixture.h"
+#include "tables/cell_store.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace tolka;
+
+namespace {
+
+using test::CliRun;
+using test::run_cli;
+
+const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau");
+
+} // namespace
+
+class TablesCliTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void render_data();
+    void render();
+    void render_file_failure();
+    void generate_without_message();
+    void generate_with_a_message();
+    void generate_database_failure();
+};
+
+void TablesCliTest::render_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("endings");
+    QTest::addColumn<int>("shortages");
+    QTest::newRow("stored table") << QStringList{"render", "1"} << 0 << QStringList{".tableau1.csv", ".tableau1.htm"} << 0;
+    QTest::newRow("table without cells") << QStringList{"render", "1c"} << 2 << QStringList{} << 2;
+    QTest::newRow("all") << QStringList{"render", "all"} << 2 << QStringList{".tableau1.csv", ".tableau1.htm"} << 10;
+    QTest::newRow("no table named") << QStringList{"render"} << 1 << QStringList{} << 0;
+    QTest::newRow("unknown table") << QStringList{"render", "10"} << 1 << QStringList{} << 0;
+    QTest::newRow("two tables") << QStringList{"render", "1", "2"} << 1 << QStringList{} << 0;
+}
+
+void TablesCliTest::render()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QStringList, endings);
+    QFETCH(int, shortages);
+    test::Workspace ws;
+    ws.configure();
+    test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table1, 0, 0, QStringLiteral("Tableau"));
+    const CliRun r = run_cli(ws.dir(), args);
+    QCOMPARE(r.status, status);
+    QStringList expected;
+    for (const QString& ending : endings)
+        expected << QDir::toNativeSeparators(ws.state.output_path(ending));
+    QCOMPARE(r.out_lines(), expected);
+    QCOMPARE(r.err.count(k_shortage), shortages);
+    for (const QString& path : expected)
+        QVERIFY(QFile::exists(path));
+}
+
+// A file that cannot be written gives 3; the page is still written, and "all" goes no further.
+void TablesCliTest::render_file_failure()
+{
+    test::Workspace ws;
+    ws.configure();
+    test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table1, 0, 0, QStringLiteral("Tableau"));
+    const QString csv = ws.state.output_path(QStringLiteral(".tableau1.csv"));
+    QVERIFY(QDir().mkdir(csv));
+    const CliRun r = run_cli(ws.dir(), {QStringLiteral("render"), QStringLiteral("all")});
+    QCOMPARE(r.status, 3);
+    QCOMPARE(r.out_lines(), QStringList{QDir::toNativeSeparators(ws.state.output_path(QStringLiteral(".tableau1.htm")))});
+    QVERIFY2(r.err.contains(QDir::toNativeSeparators(csv)), qPrintable(r.err));
+    QCOMPARE(r.err.count(k_shortage), 0);
+}
+
+void TablesCliTest::generate_without_message()
+{
+    test::Workspace ws;
+    ws.configure();
+    test::enter_some_accounts(ws);
+    const CliRun r = run_cli(ws.dir(), {QStringLiteral("generate")});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(run_cli(ws.dir(), {QStringLiteral("generate"), QStringLiteral("now")}).status, 1);
+}
+
+// Any message of the run gives 2, also the ones without an icon.
+void TablesCliTest::generate_with_a_message()
+{
+    test::Workspace ws;
+    ws.configure();
+    const CliRun r = run_cli(ws.dir(), {QStringLiteral("generate")});
+    if (ws.count(QStringLiteral("tableaux WHERE numero = 1")) == 0)
+        QSKIP("the table builders are placeholders in this build");
+    QCOMPARE(r.status, 2);
+    QVERIFY(r.err.contains(QStringLiteral("Retraitements non encore saisis.")));
+}
+
+void TablesCliTest::generate_database_failure()
+{
+    test::Workspace ws;
+    ws.configure();
+    test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table1, 0, 0, QStringLiteral("kept"));
+    ws.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON tableaux BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const CliRun r = run_cli(ws.dir(), {QStringLiteral("generate")});
+    QCOMPARE(r.status, 3);
+    QCOMPARE(r.err.count(QStringLiteral("refused")), 1);
+    QCOMPARE(ws.count(QStringLiteral("tableaux")), 1);
+}
+
+QTEST_GUILESS_MAIN(TablesCliTest)
+#include "tst_tables_cli.moc"
