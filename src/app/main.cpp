@@ -43,16 +43,12 @@ int main(int argc, char** argv)
     tolka::WorkingState state;
     tolka::QtUi ui;
     const QString working_dir = tolka::resolve_working_dir(QCoreApplication::applicationDirPath(), dir);
-    switch (tolka::start_up(state, ui, working_dir)) {
-    case tolka::StartupResult::Failed:
+    switch (tolka::launch(state, ui, working_dir, [&] { return tolka::configure_at_start_up(state, ui); })) {
+    case tolka::Launch::Failed:
         return 1;
-    case tolka::StartupResult::NotConfigured: {
-        tolka::ConfigWindow config(state, ui);
-        if (config.exec() != QDialog::Accepted)
-            return 0;
-        break;
-    }
-    case tolka::StartupResult::Ready:
+    case tolka::Launch::Quit:
+        return 0;
+    case tolka::Launch::Run:
         break;
     }
 

@@ -1,4 +1,5 @@
 #include "core/db_action.h"
+#include "core/startup.h"
 #include "core/working_state.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"

@@ -101,16 +101,19 @@ int main(int argc, char** argv)
     tolka::WorkingState state;
     tolka::CliUi ui(err);
     const QString working_dir = tolka::resolve_working_dir(QCoreApplication::applicationDirPath(), dir);
-    switch (tolka::start_up(state, ui, working_dir)) {
-    case tolka::StartupResult::Failed:
-        return tolka::CliFailure;
-    case tolka::StartupResult::NotConfigured:
+    const auto configure = [&] {
         if (command->needs_configuration)
-            return tolka::CliProblem;
+            return false;
         // The missing configuration is what this command makes: it does not count against it.
         ui.reset_status();
-        break;
-    case tolka::StartupResult::Ready:
+        return true;
+    };
+    switch (tolka::launch(state, ui, working_dir, configure)) {
+    case tolka::Launch::Failed:
+        return tolka::CliFailure;
+    case tolka::Launch::Quit:
+        return tolka::CliProblem;
+    case tolka::Launch::Run:
         break;
     }
     tolka::CliContext context{state, ui, out, err, args};

@@ -47,16 +47,13 @@ QString version_label()
         .arg(QString::fromUtf8(TOLKA_VERSION_COMMENTS));
 }
 
-bool load_configuration(WorkingState& state)
+std::optional<ConfigRow> read_config(Database& db)
 {
-    Query q(state.base, QStringLiteral("SELECT finess, annee, libelle FROM config ORDER BY rowid"));
+    Query q(db, QStringLiteral("SELECT finess, annee, libelle FROM config ORDER BY rowid"));
     q.exec();
     if (!q.next())
-        return false;
-    state.finess_courant = q.value(0).toString();
-    state.annee_courante = static_cast<qint16>(q.value(1).toInt());
-    state.libelle_etab = q.value(2).toString();
-    return true;
+        return std::nullopt;
+    return ConfigRow{q.value(0).toString(), q.value(1).toInt(), q.value(2).toString()};
 }
 
 StartupResult start_up(WorkingState& state, UserInterface& ui, const QString& working_dir)
@@ -72,18 +69,35 @@ StartupResult start_up(WorkingState& state, UserInterface& ui, const QString& wo
     }
     state.erreur_tableaux = 0;
 
-    bool configured = false;
+    std::optional<ConfigRow> row;
     const bool ok = run_db_action(ui, [&] {
         prepare_schema(state.base);
-        configured = load_configuration(state);
+        row = read_config(state.base);
     });
     if (!ok)
         return StartupResult::Failed;
-    if (!configured) {
+    if (!row) {
         ui.critical(QStringLiteral("Configuration non réalisée"));
         return StartupResult::NotConfigured;
     }
+    state.finess_courant = row->finess;
+    state.annee_courante = static_cast<qint16>(row->annee);
+    state.libelle_etab = row->libelle;
     return StartupResult::Ready;
+}
+
+Launch launch(WorkingState& state, UserInterface& ui, const QString& working_dir,
+              const std::function<bool()>& configure)
+{
+    switch (start_up(state, ui, working_dir)) {
+    case StartupResult::Failed:
+        return Launch::Failed;
+    case StartupResult::NotConfigured:
+        return configure() ? Launch::Run : Launch::Quit;
+    case StartupResult::Ready:
+        break;
+    }
+    return Launch::Run;
 }
 
 } // namespace tolka

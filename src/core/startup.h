@@ -2,12 +2,14 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tolka {
 
 struct WorkingState;
 class UserInterface;
+class Database;
 
 // The database file's name in the working folder.
 QString database_file_name();
@@ -30,7 +32,25 @@ enum class StartupResult {
 // first use), schema upgrade and value repairs, configuration row.
 StartupResult start_up(WorkingState& state, UserInterface& ui, const QString& working_dir);
 
-// Reads the first configuration row into the working state; false when there is none.
-bool load_configuration(WorkingState& state);
+enum class Launch {
+    Run,     // configured: the program goes on (main window, command)
+    Quit,    // no configuration and none made: the program ends
+    Failed,  // the database could not be opened or prepared; the message was shown
+};
+
+// How every front end starts: the start-up sequence, then, when there is no configuration,
+// `configure` (the configuration window, or a command that makes the configuration), which
+// returns whether the program goes on.
+Launch launch(WorkingState& state, UserInterface& ui, const QString& working_dir,
+              const std::function<bool()>& configure);
+
+struct ConfigRow {
+    QString finess;
+    int annee = 0;
+    QString libelle;
+};
+
+// The first configuration row, if any.
+std::optional<ConfigRow> read_config(Database& db);
 
 } // namespace tolka

@@ -3,6 +3,7 @@
 #include "core/db_action.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
+#include "core/startup.h"
 #include "setup/combo_search.h"
 #include "setup/configuration.h"
 
@@ -119,6 +120,12 @@ void ConfigWindow::reject()
         m_exit_requested = true;
     }
     QDialog::reject();
+}
+
+bool configure_at_start_up(WorkingState& state, UserInterface& ui)
+{
+    ConfigWindow config(state, ui);
+    return config.exec() == QDialog::Accepted;
 }
 
 } // namespace tolka

@@ -36,4 +36,8 @@ private:
     qint16 m_year_on_entry;
 };
 
+// The configuration window the application shows at start-up when there is no configuration,
+// before its main window: true when a configuration was saved.
+bool configure_at_start_up(WorkingState& state, UserInterface& ui);
+
 } // namespace tolka

@@ -9,15 +9,6 @@
 
 namespace tolka {
 
-std::optional<ConfigRow> read_config(Database& db)
-{
-    Query q(db, QStringLiteral("SELECT finess, annee, libelle FROM config ORDER BY rowid"));
-    q.exec();
-    if (!q.next())
-        return std::nullopt;
-    return ConfigRow{q.value(0).toString(), q.value(1).toInt(), q.value(2).toString()};
-}
-
 QStringList offered_years()
 {
     QStringList years;

@@ -9,16 +9,6 @@ namespace tolka {
 
 struct WorkingState;
 class UserInterface;
-class Database;
-
-struct ConfigRow {
-    QString finess;
-    int annee = 0;
-    QString libelle;
-};
-
-// The first configuration row, if any.
-std::optional<ConfigRow> read_config(Database& db);
 
 // The years offered: 2000 to the current year plus one, ascending.
 QStringList offered_years();

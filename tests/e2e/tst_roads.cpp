@@ -275,14 +275,13 @@ void RoadsTest::first_use_to_the_tables()
     const LocaleGuard guard(locale);
     App app;
     QCOMPARE(app.ws.started, StartupResult::NotConfigured);
-    {
-        // As the application does before showing its main window.
-        ConfigWindow config(app.ws.state, app.ws.ui);
-        QVERIFY(App::into_modal(nullptr, [&] { config.exec(); }, [&](QWidget* w) {
-            save_configuration_in(w, app, QStringLiteral("750000001"), 2024, QStringLiteral("CH d'Aix"), {Answer::Ok});
-        }));
-        QCOMPARE(config.result(), int(QDialog::Accepted));
-    }
+    // The application's start: without a configuration, its window comes before the main window.
+    Launch launched = Launch::Failed;
+    const auto start = [&] { launched = app.ws.relaunch([&] { return configure_at_start_up(app.ws.state, app.ws.ui); }); };
+    QVERIFY(App::into_modal(nullptr, start, [&](QWidget* w) {
+        save_configuration_in(w, app, QStringLiteral("750000001"), 2024, QStringLiteral("CH d'Aix"), {Answer::Ok});
+    }));
+    QCOMPARE(launched, Launch::Run);
     QCOMPARE(app.ws.state.title_line(), QStringLiteral("750000001 : CH d'Aix - Année : 2024"));
     for (const char* name : {"mnusais", "mnudr", "mnumktab", "mnueffmed", "mnueffnmed", "mnucfgg", "mnudecoup", "mnuexp", "mnuq"})
         QVERIFY2(app.window.item(QString::fromLatin1(name))->isEnabled(), name);

@@ -17,15 +17,30 @@ Workspace::Workspace(const QString& existing_dir)
     started = start_up(state, ui, existing_dir);
 }
 
-StartupResult Workspace::restart()
+namespace {
+
+// The working state as a new start of the application finds it; returns its working folder.
+QString forget(WorkingState& state)
 {
     const QString folder = state.working_dir;
     state.base.close();
     state.finess_courant.clear();
     state.libelle_etab.clear();
     state.annee_courante = 0;
-    started = start_up(state, ui, folder);
+    return folder;
+}
+
+} // namespace
+
+StartupResult Workspace::restart()
+{
+    started = start_up(state, ui, forget(state));
     return started;
+}
+
+Launch Workspace::relaunch(const std::function<bool()>& configure)
+{
+    return launch(state, ui, forget(state), configure);
 }
 
 void Workspace::configure(const QString& finess, int year, const QString& name, bool copy)

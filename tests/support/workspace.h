@@ -28,6 +28,9 @@ public:
     Database& db() { return state.base; }
     // Reopens the database (as a new start of the application).
     StartupResult restart();
+    // Reopens the database through the front ends' start, `configure` called when there is
+    // no configuration.
+    Launch relaunch(const std::function<bool()>& configure);
 
     // Convenience queries for assertions.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
