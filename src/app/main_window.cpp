@@ -90,7 +90,7 @@ void MainWindow::build_menu()
           {"mnueffmed", "Tableau des Eff. médicaux"},
           {"mnueffnmed", "Tableaux des Eff. non médicaux"}}},
         {"mnucnf", "Configuration", {{"mnucfgg", "Configuration générale"}, {"mnudecoup", "Découpage"}}},
-        {"mnuexp1", "Export", {{"mnuexp", "Exporter la base"}}},
+        {"mnuexp1", "Export", {{"mnuexp", "Exporter la base"}, {"mnurestore", "Restaurer une sauvegarde…"}}},
         {"mnuquit", "Quitter", {{"mnuq", "Quitter"}}},
     };
     for (const Menu& m : menus) {

@@ -1,10 +1,12 @@
 #include "core/startup.h"
 
+#include "core/backups.h"
 #include "core/db_action.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
 #include "data/schema.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -83,6 +85,7 @@ StartupResult start_up(WorkingState& state, UserInterface& ui, const QString& wo
     state.finess_courant = row->finess;
     state.annee_courante = static_cast<qint16>(row->annee);
     state.libelle_etab = row->libelle;
+    daily_backup(state, ui, QDateTime::currentDateTime());
     return StartupResult::Ready;
 }
 

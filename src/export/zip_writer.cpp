@@ -1,5 +1,7 @@
 #include "export/zip_writer.h"
 
+#include "export/zip_format.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -13,20 +15,11 @@ namespace tolka::zip {
 
 namespace {
 
-constexpr quint32 local_header_signature = 0x04034b50;
-constexpr quint32 central_header_signature = 0x02014b50;
-constexpr quint32 end_record_signature = 0x06054b50;
-constexpr quint32 spanning_signature = 0x08074b50;
-
-constexpr quint64 local_header_size = 30;
-constexpr quint64 central_header_size = 46;
-constexpr quint64 end_record_size = 22;
+using namespace format;
 
 constexpr quint16 version_needed = 20;                   // 2.0: deflate
 constexpr quint16 version_made_by = (3 << 8) | 20;       // Unix host, 2.0
 constexpr quint32 unix_file_attributes = 0100644u << 16; // regular file, rw-r--r--
-constexpr quint16 method_deflate = 8;
-constexpr quint16 flag_utf8_name = 1 << 11;
 constexpr qint64 chunk = 64 * 1024;
 
 void put16(QByteArray& out, quint32 value)

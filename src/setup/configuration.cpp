@@ -1,11 +1,13 @@
 #include "setup/configuration.h"
 
+#include "core/backups.h"
 #include "core/db_action.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
 #include "setup/init_base.h"
 
 #include <QDate>
+#include <QDateTime>
 
 namespace tolka {
 
@@ -72,6 +74,9 @@ SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QSt
                 mode = (second == Answer::Yes) ? 1 : 0;
             }
         }
+        // Taking the previous year's breakdown writes a whole year: the database is kept first.
+        if (new_year && mode == 1)
+            backup_before(state, ui, BackupReason::BeforeYearCopy, QDateTime::currentDateTime());
         Transaction tx(db);
         if (new_year && !init_base(db, ui, mode, finess, static_cast<qint16>(annee))) {
             outcome = SaveOutcome::Failed;

@@ -1,0 +1,95 @@
+#include "export/restore_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace tolka {
+
+QString size_text(qint64 bytes)
+{
+    const QLocale locale;
+    if (bytes < 1024 * 1024)
+        return locale.toString(double(bytes) / 1024.0, 'f', 0) + QStringLiteral(" Ko");
+    return locale.toString(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" Mo");
+}
+
+RestoreDialog::RestoreDialog(const QList<BackupInfo>& backups, QWidget* parent)
+    : QDialog(parent), m_backups(backups)
+{
+    setObjectName(QStringLiteral("frmRestore"));
+    setWindowTitle(QStringLiteral("Restaurer une sauvegarde"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(QStringLiteral("Sauvegardes automatiques de la base :"), this);
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("lstBackups"));
+    m_list->setRootIsDecorated(false);
+    m_list->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Taille"), QStringLiteral("Fichier")});
+    for (const BackupInfo& backup : m_backups) {
+        auto* row = new QTreeWidgetItem(m_list);
+        row->setText(0, QLocale().toString(backup.made, QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+        row->setText(1, size_text(backup.size));
+        row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        row->setText(2, QDir::toNativeSeparators(backup.path));
+    }
+    m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    label->setBuddy(m_list);
+    layout->addWidget(m_list);
+
+    auto* buttons = new QDialogButtonBox(this);
+    auto* archive = buttons->addButton(QStringLiteral("Choisir une archive…"), QDialogButtonBox::ActionRole);
+    archive->setObjectName(QStringLiteral("btnArchive"));
+    m_restore = buttons->addButton(QStringLiteral("Restaurer"), QDialogButtonBox::AcceptRole);
+    m_restore->setObjectName(QStringLiteral("btnRestore"));
+    m_restore->setEnabled(false);
+    auto* cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    layout->addWidget(buttons);
+
+    // Nothing is preselected: Enter on the opened dialog never restores by accident.
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this,
+            [this] { m_restore->setEnabled(!m_list->selectedItems().isEmpty()); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { restore_clicked(); });
+    connect(archive, &QPushButton::clicked, this, &RestoreDialog::choose_archive_clicked);
+    connect(m_restore, &QPushButton::clicked, this, &RestoreDialog::restore_clicked);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_restore->setAutoDefault(false);
+    cancel->setDefault(true);
+    resize(620, 320);
+}
+
+void RestoreDialog::choose_archive_clicked()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Choisir une archive"), folder,
+        QStringLiteral("Archives de la base (*.zip);;Sauvegardes (*.mdb);;Tous les fichiers (*)"));
+    if (chosen.isEmpty())
+        return;
+    m_source = chosen;
+    accept();
+}
+
+void RestoreDialog::restore_clicked()
+{
+    const int index = m_list->indexOfTopLevelItem(m_list->currentItem());
+    if (index < 0 || index >= m_backups.size())
+        return;
+    m_source = m_backups.at(index).path;
+    accept();
+}
+
+} // namespace tolka
