@@ -2,6 +2,7 @@
 // windows it opens (modal ones found as the active modal widget), what they store and the
 // files the tables and staff commands write.
 
+#include "core/backups.h"
 #include "core/generated_files.h"
 #include "app/main_window.h"
 #include "entry/gui_fixture.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -257,6 +259,7 @@ private Q_SLOTS:
     void a_deleted_subsection_leaves_every_table();
     void a_year_only_picked_is_not_worked_on();
     void names_show_as_typed_in_every_window();
+    void a_backup_restored_while_windows_are_open();
 };
 
 void RoadsTest::first_use_to_the_tables_data()
@@ -727,6 +730,51 @@ void RoadsTest::names_show_as_typed_in_every_window()
     for (const char* item : {"mnusais", "mnudr", "mnudecoup"})
         QVERIFY2(app.choose(item, shown_as_typed), item);
     shown_as_typed(show_tables_window(app.ws.state, app.ws.ui, &app.window));
+}
+
+// A bad day undone: amounts typed, a backup, a wrong amount saved, then the backup picked in
+// the restore dialog while the tables window is open; the window closes and the amount
+// typed first is what every window and table shows again.
+void RoadsTest::a_backup_restored_while_windows_are_open()
+{
+    const LocaleGuard locale(french());
+    App app;
+    const QString finess = QStringLiteral("750000001");
+    app.ws.configure(finess, 2024, QStringLiteral("CH d'Aix"));
+    const QString label = first_label(app, 1);
+    const int ssi = subsection(app, finess, 2024, 1, label);
+    enter_groupe2(app, 1, label, QStringLiteral("1000"));
+    const BackupOutcome backup = make_backup(app.ws.db(), app.ws.dir(), BackupReason::Daily, QDateTime::currentDateTime().addSecs(-60));
+    QVERIFY(!backup.problem);
+    enter_groupe2(app, 1, label, QStringLiteral("9999"));
+    app.window.item(QStringLiteral("mnumktab"))->trigger();
+    QCOMPARE(app.tables_windows().size(), 1);
+    app.ws.ui.clear();
+
+    app.ws.ui.script({Answer::Yes});
+    QVERIFY(app.choose("mnurestore", [&](QWidget* w) {
+        QCOMPARE(w->objectName(), QStringLiteral("frmRestore"));
+        auto* list = child<QTreeWidget>(w, "lstBackups");
+        auto* restore = child<QPushButton>(w, "btnRestore");
+        QVERIFY(!restore->isEnabled());
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(2), QDir::toNativeSeparators(backup.path));
+        list->setCurrentItem(list->topLevelItem(0));
+        QVERIFY(restore->isEnabled());
+        restore->click();
+    }));
+    QCOMPARE(app.ws.ui.last_text(), QStringLiteral("Restauration réalisée avec succès"));
+    QCOMPARE(app.ws.ui.failures(), 0);
+    QVERIFY(app.tables_windows().isEmpty());
+    QVERIFY(app.ws.state.base.is_open());
+    QCOMPARE(charge_of(app, "groupe2", finess, 2024, ssi).toInt(), 1000);
+    QCOMPARE(app.ws.state.title_line(), QStringLiteral("750000001 : CH d'Aix - Année : 2024"));
+
+    // The charges window reads the restored amount; the tables are built from it.
+    app.ws.ui.clear();
+    QCOMPARE(enter_groupe2(app, 1, label, QStringLiteral("1000")).shown_before, QLocale().toString(1000.0, 'f', 2));
+    app.window.item(QStringLiteral("mnumktab"))->trigger();
+    QCOMPARE(app.tables_windows().size(), 1);
 }
 
 QTEST_MAIN(RoadsTest)
