@@ -311,11 +311,11 @@ void ChargesWindow::command2_click()
     m_state.ssi_courante = static_cast<qint16>(s);
     Group1Window dialog(m_state, m_ui, subtitle(), this);
     dialog.exec();
-    if (!dialog.has_record())
+    if (!dialog.saved())
         return;
-    // The total comes back into "Groupe 1"; after OK the row already holds it.
+    // The saved total comes back into "Groupe 1"; the row already holds it.
     m_groupe1->set_value_text(dialog.total_text());
-    if (dialog.saved() && m_record && m_record->numSSI == s)
+    if (m_record && m_record->numSSI == s)
         m_loaded.groupe1 = dialog.total_text();
 }
 

@@ -86,10 +86,12 @@ bool ComplementaryWindow::command1_click()
 
 void ComplementaryWindow::command2_click()
 {
-    if (m_loaded && !check_in_order(m_ui, complementary_check_order(), m_bindings))
-        return;
+    // The question comes first, so that No leaves even a field that is not a number; Yes
+    // runs the checks of Enregistrer and stays on a failed one.
     const bool edited = m_loaded && !read_bound(m_bindings).same_entries(*m_loaded);
-    if (may_leave_record(m_ui, edited, [this] { return command1_click(); }, [] {}))
+    if (may_leave_record(
+            m_ui, edited, [this] { return command1_click(); }, [] {},
+            QStringLiteral("Enregistrer les modifications des données complémentaires ?")))
         QDialog::reject();
 }
 

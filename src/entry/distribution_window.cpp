@@ -3,6 +3,7 @@
 #include "core/db_action.h"
 #include "core/working_state.h"
 #include "entry/entry_widgets.h"
+#include "entry/unsaved_edits.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -36,7 +37,7 @@ DistributionWindow::DistributionWindow(WorkingState& state, UserInterface& ui, c
     layout->addWidget(scroll, 1);
     layout->addLayout(button_row({ok, quit}));
 
-    connect(ok, &QPushButton::clicked, this, &DistributionWindow::btnok_click);
+    connect(ok, &QPushButton::clicked, this, [this] { btnok_click(); });
     connect(quit, &QPushButton::clicked, this, &DistributionWindow::reject);
     form_load();
     new EntryKeys(this, m_state.separateur_decimal);
@@ -65,17 +66,34 @@ void DistributionWindow::form_load()
     grid->setRowStretch(static_cast<int>(m_lines.size()), 1);
 }
 
-void DistributionWindow::btnok_click()
+QList<DistributionLine> DistributionWindow::typed_lines() const
 {
     QList<DistributionLine> lines = m_lines;
     for (int i = 0; i < lines.size(); ++i)
         lines[i].nbuo = m_boxes[i]->value_text();
+    return lines;
+}
+
+bool DistributionWindow::btnok_click()
+{
+    const QList<DistributionLine> lines = typed_lines();
     const int problem = confirm_distribution(m_ui, m_state.base, m_state.finess_courant, m_state.annee_courante,
                                              m_state.ssi_courante, lines, m_declared());
     if (problem >= 0 && problem < m_boxes.size())
         m_boxes[problem]->setFocus(Qt::OtherFocusReason);
     if (problem < 0)
         m_lines = lines;
+    return problem < 0;
+}
+
+void DistributionWindow::reject()
+{
+    const QList<DistributionLine> lines = typed_lines();
+    bool edited = false;
+    for (int i = 0; i < lines.size(); ++i)
+        edited = edited || !same_value(lines[i].nbuo, m_lines[i].nbuo);
+    if (may_leave_record(m_ui, edited, [this] { return btnok_click(); }, [] {}))
+        QDialog::reject();
 }
 
 } // namespace tolka

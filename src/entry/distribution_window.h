@@ -24,9 +24,14 @@ public:
 
     int nb_lignes() const { return static_cast<int>(m_lines.size()); }
 
+    // Quitter, Escape and the close box: asks first when a line was edited.
+    void reject() override;
+
 private:
     void form_load();
-    void btnok_click();
+    // OK: true when the lines were saved.
+    bool btnok_click();
+    QList<DistributionLine> typed_lines() const;
 
     WorkingState& m_state;
     UserInterface& m_ui;

@@ -151,8 +151,9 @@ void Group1Window::leave_focused_field(bool numeric_only)
     auto* focused = qobject_cast<AmountField*>(focusWidget());
     if (!focused || (numeric_only && !is_number(focused->value_text())))
         return;
+    // The field focused at opening, or reached and left as it was, holds no edit.
     for (const auto& entered : group1_entered_fields())
-        if (box_of(entered.member) == focused)
+        if (box_of(entered.member) == focused && !same_value(focused->value_text(), m_loaded.*(entered.member)))
             m_pending = focused;
 }
 
@@ -197,7 +198,7 @@ void Group1Window::command2_click()
     leave_focused_field(true);
     if (!flush_left_field())
         return;
-    // Yes closes through OK; No closes here, handing back the total shown.
+    // Yes closes through OK, which hands the new total back; No closes here and discards.
     bool through_ok = false;
     const bool leave = may_leave_record(
         m_ui, m_record && !read_fields().same_entries(m_loaded),
@@ -217,7 +218,7 @@ void Group1Window::reject()
 
 QString Group1Window::total_text() const
 {
-    return m_groupe1->value_text();
+    return m_saved ? m_loaded.groupe1 : QString();
 }
 
 } // namespace tolka

@@ -21,12 +21,11 @@ public:
     // `subtitle`: the charges window's section title and selected entry.
     Group1Window(WorkingState& state, UserInterface& ui, const QString& subtitle, QWidget* parent = nullptr);
 
-    // "Total Charge du Groupe 1" as shown when the window closed, for the charges window.
-    QString total_text() const;
-    // False when the sub-section has no charge row (nothing was shown or handed back).
-    bool has_record() const { return m_record.has_value(); }
-    // True when OK wrote the record.
+    // True when OK (or Yes to the question on leaving) wrote the record: only then does the
+    // charges window take the new total. Leaving otherwise discards the detail's edits.
     bool saved() const { return m_saved; }
+    // "Total Charge du Groupe 1" as written, once saved.
+    QString total_text() const;
 
     void reject() override;
 

@@ -64,5 +64,26 @@ inline void type_into(QLineEdit* box, const QString& text)
     QTest::keyClicks(box, text);
 }
 
+// The three ways out of a window: its leave button (named `quit`), Escape in the focused
+// field, the close box.
+enum class Way { Quitter, Escape, CloseBox };
+
+inline void leave(QWidget* window, Way way, const char* quit)
+{
+    switch (way) {
+    case Way::Quitter: child<QAbstractButton>(window, quit)->click(); break;
+    case Way::Escape: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
+    case Way::CloseBox: window->close(); break;
+    }
+}
+
+// One data row per way out, named after it and `suffix`, its column "way" filled and the
+// row handed to `columns` for the others.
+inline void add_ways(const char* suffix, const std::function<void(QTestData&)>& columns)
+{
+    for (const auto& [name, way] : {std::pair{"Quitter", Way::Quitter}, std::pair{"Escape", Way::Escape},
+                                    std::pair{"close box", Way::CloseBox}})
+        columns(QTest::newRow(QByteArray(QByteArray(name) + suffix).constData()) << int(way));
+}
 
 } // namespace tolka::test

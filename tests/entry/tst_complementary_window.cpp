@@ -54,7 +54,8 @@ private Q_SLOTS:
     void enregistrer_writes_as_typed();
     void check_order_data();
     void check_order();
-    void quitter_checks_then_asks();
+    void leaving_asks_first_data();
+    void leaving_asks_first();
     void year_without_row();
     void typed_with_the_keyboard_data();
     void typed_with_the_keyboard();
@@ -123,28 +124,50 @@ void TestComplementaryWindow::check_order()
     QCOMPARE(c.ws.count(QStringLiteral("recollement WHERE compte603 = 0")), 1);
 }
 
-void TestComplementaryWindow::quitter_checks_then_asks()
+void TestComplementaryWindow::leaving_asks_first_data()
 {
+    QTest::addColumn<int>("way");
+    QTest::addColumn<QString>("compte603");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QStringList>("texts");
+    const QString question = QStringLiteral("Enregistrer les modifications des données complémentaires ?");
+    test::add_ways(", letters, Non", [&](QTestData& row) {
+        row << "abc" << int(Answer::No) << true << 0 << QStringList{question};
+    });
+    test::add_ways(", letters, Oui", [&](QTestData& row) {
+        row << "abc" << int(Answer::Yes) << false << 0
+            << QStringList{question, QStringLiteral("Champ Compte 603 non numérique. Veuillez corriger.")};
+    });
+    test::add_ways(", empty, Annuler", [&](QTestData& row) {
+        row << "" << int(Answer::Cancel) << false << 0 << QStringList{question};
+    });
+    test::add_ways(", number, Oui", [&](QTestData& row) {
+        row << "-250" << int(Answer::Yes) << true << 1 << QStringList{question, QStringLiteral("Données enregistrées")};
+    });
+}
+
+// A field holding what is not a number does not trap the user: the question comes first.
+void TestComplementaryWindow::leaving_asks_first()
+{
+    QFETCH(int, way);
+    QFETCH(QString, compte603);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(int, stored);
+    QFETCH(QStringList, texts);
     Complementary c;
     c.open();
     c.fill();
-    c.set("Text1", QString());
-    c.quit()->click();
-    QVERIFY(c.window->isVisible());
-    QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Champ Compte 603 non numérique. Veuillez corriger.")});
-    QTRY_VERIFY(child<AmountField>(c.window.get(), "Text1")->hasFocus());
-    c.ws.ui.clear();
-    c.set("Text1", QStringLiteral("-250"));
-    c.ws.ui.script({Answer::Cancel, Answer::Yes});
-    c.quit()->click();
-    QVERIFY(c.window->isVisible());
-    QCOMPARE(c.stored(), 0);
-    c.window->close();
-    QVERIFY(!c.window->isVisible());
-    QCOMPARE(c.stored(), 1);
-    QCOMPARE(c.ws.ui.texts(), QStringList({QStringLiteral("Enregistrer les modifications de cette sous-section ?"),
-                                           QStringLiteral("Enregistrer les modifications de cette sous-section ?"),
-                                           QStringLiteral("Données enregistrées")}));
+    test::type_into(child<AmountField>(c.window.get(), "Text1"), compte603);
+    c.ws.ui.script({static_cast<Answer>(answer)});
+    test::leave(c.window.get(), static_cast<test::Way>(way), "Command2");
+    QCOMPARE(!c.window->isVisible(), closed);
+    QCOMPARE(c.ws.ui.texts(), texts);
+    QCOMPARE(c.stored(), stored);
+    if (!closed)
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Text1"));
 }
 
 void TestComplementaryWindow::year_without_row()

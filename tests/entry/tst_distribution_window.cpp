@@ -55,6 +55,8 @@ private Q_SLOTS:
     void lines_for_every_clinical_subsection();
     void ok_compares_with_declared_number();
     void letters_stop_ok();
+    void leaving_with_typed_lines_data();
+    void leaving_with_typed_lines();
     void typed_lines_against_typed_declared_number_data();
     void typed_lines_against_typed_declared_number();
 };
@@ -114,7 +116,51 @@ void TestDistributionWindow::letters_stop_ok()
         const QString label = child<QLabel>(w, "Label1_3")->text();
         QCOMPARE(d.ws.ui.texts(), QStringList{QStringLiteral("Champ ") + label + QStringLiteral(" non numérique. Veuillez corriger.")});
         QTRY_VERIFY(line(w, 3)->hasFocus());
+        d.ws.ui.script({Answer::No});
     }));
+}
+
+void TestDistributionWindow::leaving_with_typed_lines_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QStringList>("texts");
+    const QString question = QStringLiteral("Enregistrer les modifications de cette sous-section ?");
+    test::add_ways(", Oui", [&](QTestData& row) {
+        row << int(Answer::Yes) << "5" << true << 5.0 << QStringList{question, QStringLiteral("Données enregistrées")};
+    });
+    test::add_ways(", Non", [&](QTestData& row) { row << int(Answer::No) << "5" << true << 0.0 << QStringList{question}; });
+    test::add_ways(", Annuler", [&](QTestData& row) {
+        row << int(Answer::Cancel) << "5" << false << 0.0 << QStringList{question};
+    });
+    test::add_ways(", Oui against another declared number", [&](QTestData& row) {
+        row << int(Answer::Yes) << "4" << false << 0.0
+            << QStringList{question, QStringLiteral("Nbre total d'UO réparti : 5 n'est pas égal au total déclaré : 4 .")};
+    });
+}
+
+// Lines typed and not saved are asked about on every way out, as in the other windows.
+void TestDistributionWindow::leaving_with_typed_lines()
+{
+    QFETCH(int, way);
+    QFETCH(int, answer);
+    QFETCH(QString, declared);
+    QFETCH(bool, closed);
+    QFETCH(double, stored);
+    QFETCH(QStringList, texts);
+    Distribution d;
+    QVERIFY(d.open(declared, [&](QWidget* w) {
+        test::type_into(line(w, 1), QStringLiteral("5"));
+        d.ws.ui.script({static_cast<Answer>(answer)});
+        test::leave(w, static_cast<test::Way>(way), "btnQuit");
+        QCOMPARE(!w->isVisible(), closed);
+        QCOMPARE(d.ws.ui.texts(), texts);
+        d.ws.ui.script({Answer::No});
+    }));
+    QCOMPARE(d.ws.scalar(QStringLiteral("SELECT max(nbuo) FROM ssi_repuo")).toDouble(), stored);
 }
 
 void TestDistributionWindow::typed_lines_against_typed_declared_number_data()

@@ -1,8 +1,10 @@
+#include "core/numbers.h"
 #include "core/scripted_ui.h"
 #include "entry/charges_window.h"
 #include "entry/entry_widgets.h"
 #include "gui_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -77,9 +79,10 @@ private Q_SLOTS:
     void amount_beyond_range_writes_nothing();
     void leaving_a_wrong_field_is_refused();
     void typing_after_enter_replaces_the_next_value();
-    void quitter_hands_back_the_recomputed_total();
-    void closing_from_a_field_counts_its_edit_data();
-    void closing_from_a_field_counts_its_edit();
+    void leaving_untouched_keeps_the_total_data();
+    void leaving_untouched_keeps_the_total();
+    void leaving_after_an_edit_data();
+    void leaving_after_an_edit();
 };
 
 void TestGroup1Window::ok_writes_and_hands_back_the_total()
@@ -200,55 +203,74 @@ void TestGroup1Window::typing_after_enter_replaces_the_next_value()
     QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND med_suppl_mad = 60 AND persmed = 960"), {s}), 1);
 }
 
-void TestGroup1Window::quitter_hands_back_the_recomputed_total()
+void TestGroup1Window::leaving_untouched_keeps_the_total_data()
 {
+    QTest::addColumn<int>("way");
+    test::add_ways("", [](QTestData&) {});
+}
+
+// A stored total whose detail was never entered: opening the detail and leaving it, focus
+// still in the field focused at opening, changes neither "Groupe 1" nor the stored row.
+void TestGroup1Window::leaving_untouched_keeps_the_total()
+{
+    QFETCH(int, way);
     Charges c;
     const int s = test::numSSI_of(c.ws, 1, QStringLiteral("Médecine"));
+    c.ws.db().exec(QStringLiteral("UPDATE charge SET groupe1 = 300000 WHERE numSSI = ?"), {s});
     c.open(1, QStringLiteral("Médecine - Médecine"));
     c.group1([&](QWidget* w) {
-        type_example(w);
-        c.ws.ui.script({Answer::Cancel, Answer::No});
-        child<QPushButton>(w, "Command2")->click();
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txt_persmed_b"));
+        test::leave(w, static_cast<test::Way>(way), "Command2");
+        QVERIFY(!w->isVisible());
+    });
+    QVERIFY(c.ws.ui.shown().isEmpty());
+    QCOMPARE(child<AmountField>(c.window.get(), "TxtGroupe1")->value_text(), QStringLiteral("300000"));
+    child<QPushButton>(c.window.get(), "Command1")->click();
+    QCOMPARE(c.ws.scalar(QStringLiteral("SELECT groupe1 FROM charge WHERE numSSI = ?"), {s}).toDouble(), 300000.0);
+}
+
+void TestGroup1Window::leaving_after_an_edit_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<double>("groupe1");
+    QTest::addColumn<double>("persmed_b");
+    test::add_ways(", Oui", [](QTestData& row) { row << int(Answer::Yes) << 1000.0 << 1000.0; });
+    test::add_ways(", Non", [](QTestData& row) { row << int(Answer::No) << 300000.0 << 0.0; });
+}
+
+// An edit left in the focused field counts; Oui writes the detail and hands its total back,
+// Non discards it and the charges window keeps the total it had; Annuler stays.
+void TestGroup1Window::leaving_after_an_edit()
+{
+    QFETCH(int, way);
+    QFETCH(int, answer);
+    QFETCH(double, groupe1);
+    QFETCH(double, persmed_b);
+    Charges c;
+    const int s = test::numSSI_of(c.ws, 1, QStringLiteral("Médecine"));
+    c.ws.db().exec(QStringLiteral("UPDATE charge SET groupe1 = 300000 WHERE numSSI = ?"), {s});
+    c.open(1, QStringLiteral("Médecine - Médecine"));
+    c.group1([&](QWidget* w) {
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txt_persmed_b"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1000"));
+        c.ws.ui.script({Answer::Cancel, static_cast<Answer>(answer)});
+        test::leave(w, static_cast<test::Way>(way), "Command2");
         QVERIFY(w->isVisible());
-        child<QPushButton>(w, "Command2")->click();
+        test::leave(w, static_cast<test::Way>(way), "Command2");
         QVERIFY(!w->isVisible());
     });
     QCOMPARE(c.ws.ui.texts(), QStringList(2, QStringLiteral("Enregistrer les modifications de cette sous-section ?")));
-    QCOMPARE(child<AmountField>(c.window.get(), "TxtGroupe1")->value_text(), QStringLiteral("1405"));
-    QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND persmed_b = 0 AND groupe1 = 0"), {s}), 1);
-    // The charges window now holds an edit of its own, which it asks about.
+    QCOMPARE(child<AmountField>(c.window.get(), "TxtGroupe1")->value_text(), plain_text(groupe1));
+    QCOMPARE(c.ws.scalar(QStringLiteral("SELECT persmed_b FROM charge WHERE numSSI = ?"), {s}).toDouble(), persmed_b);
+    QCOMPARE(c.ws.scalar(QStringLiteral("SELECT groupe1 FROM charge WHERE numSSI = ?"), {s}).toDouble(), groupe1);
+    // The charges window has nothing of its own to ask about, and its OK keeps that total.
     c.ws.ui.clear();
-    c.ws.ui.script({Answer::Yes});
     child<QComboBox>(c.window.get(), "cmbChoix")->setCurrentIndex(1);
-    QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND groupe1 = 1405"), {s}), 1);
-}
-
-void TestGroup1Window::closing_from_a_field_counts_its_edit_data()
-{
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<double>("stored");
-    QTest::newRow("yes saves") << int(Answer::Yes) << 1000.0;
-    QTest::newRow("no discards") << int(Answer::No) << 0.0;
-}
-
-// Escape or the window's close box leave the focus in the field just typed into: its edit
-// still counts for the nets and the total.
-void TestGroup1Window::closing_from_a_field_counts_its_edit()
-{
-    QFETCH(int, answer);
-    QFETCH(double, stored);
-    Charges c;
-    const int s = test::numSSI_of(c.ws, 1, QStringLiteral("Médecine"));
-    c.open(1, QStringLiteral("Médecine - Médecine"));
-    c.group1([&](QWidget* w) {
-        test::type_into(child<AmountField>(w, "txt_persmed_b"), QStringLiteral("1000"));
-        c.ws.ui.script({static_cast<Answer>(answer)});
-        w->close();
-        QVERIFY(!w->isVisible());
-    });
-    QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Enregistrer les modifications de cette sous-section ?")});
-    QCOMPARE(child<AmountField>(c.window.get(), "TxtGroupe1")->value_text(), QStringLiteral("1000"));
-    QCOMPARE(c.ws.scalar(QStringLiteral("SELECT persmed_b FROM charge WHERE numSSI = ?"), {s}).toDouble(), stored);
+    QVERIFY(c.ws.ui.shown().isEmpty());
+    child<QComboBox>(c.window.get(), "cmbChoix")->setCurrentIndex(0);
+    child<QPushButton>(c.window.get(), "Command1")->click();
+    QCOMPARE(c.ws.scalar(QStringLiteral("SELECT groupe1 FROM charge WHERE numSSI = ?"), {s}).toDouble(), groupe1);
 }
 
 QTEST_MAIN(TestGroup1Window)
