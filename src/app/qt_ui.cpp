@@ -1,9 +1,9 @@
 #include "app/qt_ui.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace tolka {
@@ -32,7 +32,7 @@ void QtUi::message(const QString& text, Icon icon, const QString& title)
     box.exec();
 }
 
-Answer QtUi::ask(const QString& text, Buttons buttons, Icon icon, const QString& title)
+Answer QtUi::ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button)
 {
     QMessageBox::StandardButtons standard;
     switch (buttons) {
@@ -47,10 +47,19 @@ Answer QtUi::ask(const QString& text, Buttons buttons, Icon icon, const QString&
     const struct {
         QMessageBox::StandardButton button;
         const char* text;
-    } captions[] = {{QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Annuler"}, {QMessageBox::Yes, "Oui"}, {QMessageBox::No, "Non"}};
-    for (const auto& c : captions)
-        if (QAbstractButton* b = box.button(c.button))
-            b->setText(QString::fromLatin1(c.text));
+        Answer answer;
+    } captions[] = {{QMessageBox::Ok, "OK", Answer::Ok},
+                    {QMessageBox::Cancel, "&Annuler", Answer::Cancel},
+                    {QMessageBox::Yes, "&Oui", Answer::Yes},
+                    {QMessageBox::No, "&Non", Answer::No}};
+    for (const auto& c : captions) {
+        auto* b = qobject_cast<QPushButton*>(box.button(c.button));
+        if (!b)
+            continue;
+        b->setText(QString::fromLatin1(c.text));
+        if (c.answer == default_button)
+            box.setDefaultButton(b);
+    }
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;

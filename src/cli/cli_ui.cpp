@@ -25,10 +25,10 @@ void CliUi::message(const QString& text, Icon icon, const QString& title)
 
 // Every question is printed, answered by the command's options or not; one left unanswered
 // stops the command.
-Answer CliUi::ask(const QString& text, Buttons buttons, Icon icon, const QString& title)
+Answer CliUi::ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button)
 {
     const bool had_answer = !m_answers.isEmpty();
-    const Answer answer = ScriptedUi::ask(text, buttons, icon, title);
+    const Answer answer = ScriptedUi::ask(text, buttons, icon, title, default_button);
     print(text);
     if (!had_answer)
         m_problem = true;

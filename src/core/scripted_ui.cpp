@@ -9,10 +9,10 @@ QString app_title()
 
 void ScriptedUi::message(const QString& text, Icon icon, const QString& title)
 {
-    m_shown << Shown{text, icon, title, false, Answer::Ok};
+    m_shown << Shown{text, icon, title, false, Answer::Ok, Answer::Ok};
 }
 
-Answer ScriptedUi::ask(const QString& text, Buttons buttons, Icon icon, const QString& title)
+Answer ScriptedUi::ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button)
 {
     Answer answer;
     if (!m_answers.isEmpty()) {
@@ -21,7 +21,7 @@ Answer ScriptedUi::ask(const QString& text, Buttons buttons, Icon icon, const QS
         m_unanswered = true;
         answer = (buttons == Buttons::YesNo) ? Answer::No : Answer::Cancel;
     }
-    m_shown << Shown{text, icon, title, true, answer};
+    m_shown << Shown{text, icon, title, true, answer, default_button};
     return answer;
 }
 

@@ -11,6 +11,13 @@ enum class Answer { Ok, Cancel, Yes, No };
 // The application's title, the caption of every message box that names no other.
 QString app_title();
 
+// The button a question starts on, the one Enter presses: its first (OK or Yes), unless the
+// question destroys data and starts on Cancel or No.
+inline Answer first_button(Buttons buttons)
+{
+    return (buttons == Buttons::Ok || buttons == Buttons::OkCancel) ? Answer::Ok : Answer::Yes;
+}
+
 // How the logic reaches the user: message boxes, questions, the desktop's "open" and the
 // busy pointer. The GUI shows real boxes, the CLI prints to standard error, tests script it.
 class UserInterface {
@@ -18,7 +25,7 @@ public:
     virtual ~UserInterface() = default;
 
     virtual void message(const QString& text, Icon icon, const QString& title) = 0;
-    virtual Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title) = 0;
+    virtual Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button) = 0;
     // Opens a file with the desktop's default program. On failure returns false and sets
     // *error to a French description.
     virtual bool open_document(const QString& path, QString* error) = 0;
@@ -27,7 +34,14 @@ public:
     virtual void report_failure(const QString& text) { message(text, Icon::Critical, app_title()); }
 
     void message(const QString& text, Icon icon) { message(text, icon, app_title()); }
-    Answer ask(const QString& text, Buttons buttons, Icon icon = Icon::None) { return ask(text, buttons, icon, app_title()); }
+    Answer ask(const QString& text, Buttons buttons, Icon icon = Icon::None)
+    {
+        return ask(text, buttons, icon, app_title(), first_button(buttons));
+    }
+    Answer ask(const QString& text, Buttons buttons, Icon icon, Answer default_button)
+    {
+        return ask(text, buttons, icon, app_title(), default_button);
+    }
     void critical(const QString& text) { message(text, Icon::Critical); }
     void information(const QString& text) { message(text, Icon::Information); }
 };

@@ -162,7 +162,7 @@ EditOutcome delete_subsection(WorkingState& state, UserInterface& ui, int numSSI
         const Answer answer = ui.ask(QStringLiteral("Vous allez supprimer la sous-section d'imputation : ") + row.libelle
                                          + QStringLiteral(". Toutes les données saisies pour cette sous-section seront "
                                                           "également supprimées"),
-                                     Buttons::OkCancel);
+                                     Buttons::OkCancel, Icon::None, Answer::Cancel);
         if (answer != Answer::Ok)
             return EditOutcome::Cancelled;
         const QVariantList key{state.finess_courant, state.annee_courante, numSSI};

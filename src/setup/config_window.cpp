@@ -46,6 +46,7 @@ ConfigWindow::ConfigWindow(WorkingState& state, UserInterface& ui, QWidget* pare
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setAutoDefault(false);
+    ok->setDefault(true);  // Enter saves
     auto* quit = new QPushButton(QStringLiteral("Quitter"), this);
     quit->setObjectName(QStringLiteral("btncancel"));
     quit->setAutoDefault(false);

@@ -66,7 +66,7 @@ SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QSt
                 const Answer second = ui.ask(
                     QStringLiteral("Des données ont déjà été saisies pour cet établissement. Voulez-vous conserver le "
                                    "même découpage que pour l'année précédente"),
-                    Buttons::YesNoCancel, Icon::None);
+                    Buttons::YesNoCancel, Icon::None, Answer::Cancel);
                 if (second == Answer::Cancel) {
                     outcome = SaveOutcome::Cancelled;
                     return;

@@ -25,10 +25,10 @@ public:
         const Pause pause(*this);
         m_ui.message(text, icon, title);
     }
-    Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title) override
+    Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button) override
     {
         const Pause pause(*this);
-        return m_ui.ask(text, buttons, icon, title);
+        return m_ui.ask(text, buttons, icon, title, default_button);
     }
     void report_failure(const QString& text) override
     {

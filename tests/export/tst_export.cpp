@@ -52,10 +52,10 @@ public:
         busy_at_message << busy();
         ScriptedUi::message(text, icon, title);
     }
-    Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title) override
+    Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button) override
     {
         busy_at_message << busy();
-        return ScriptedUi::ask(text, buttons, icon, title);
+        return ScriptedUi::ask(text, buttons, icon, title, default_button);
     }
     QList<bool> busy_at_message;
 };

@@ -275,6 +275,8 @@ void TstBreakdown::delete_removes_all_data_and_nothing_else()
     QCOMPARE(delete_subsection(w.state, w.ui, gone, QStringLiteral("typed over")), EditOutcome::Done);
     QCOMPARE(w.ui.texts(), QStringList{question(QStringLiteral("Laboratoire de garde"))});
     QCOMPARE(w.ui.shown().first().question, true);
+    // Enter alone does not delete: the question starts on Annuler.
+    QCOMPARE(w.ui.shown().first().default_button, Answer::Cancel);
 
     QCOMPARE(w.count(QStringLiteral("SSI WHERE numSSI = ?"), {gone}), 0);
     QCOMPARE(w.count(QStringLiteral("charge WHERE numSSI = ?"), {gone}), 0);

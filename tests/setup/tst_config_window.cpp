@@ -47,7 +47,9 @@ void ConfigWindowTest::first_use_through_the_window()
     QTest::keyClicks(child<QLineEdit>(dialog, "Txtlibelle"), "CH d'Aix");
     year->setCurrentIndex(year->findText("2024"));
     w.ui.script({Answer::Ok});
-    QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    // Ok is the default button: Enter in a field saves.
+    dialog.show();
+    QTest::keyClick(child<QLineEdit>(dialog, "Txtlibelle"), Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(w.ui.last_text(), QString("Configuration réalisée."));
     QCOMPARE(w.scalar("SELECT finess || '|' || annee || '|' || libelle FROM config").toString(),

@@ -162,6 +162,9 @@ void ConfigurationTest::new_year_copies_or_rebuilds_breakdown()
     QCOMPARE(w.ui.texts(),
              QStringList({k_first_question + "750000001 année : 2025", k_second_question, "Configuration réalisée."}));
     QCOMPARE(w.ui.shown().at(1).icon, Icon::None);
+    // Enter alone neither copies nor replaces the breakdown: the question starts on Annuler.
+    QCOMPARE(w.ui.shown().at(0).default_button, Answer::Ok);
+    QCOMPARE(w.ui.shown().at(1).default_button, Answer::Cancel);
 
     const QStringList made = breakdown(w, "750000001", 2025);
     if (copied) {
