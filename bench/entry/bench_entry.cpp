@@ -81,15 +81,14 @@ BENCHMARK(charges_select_tab)->Unit(benchmark::kMillisecond);
 void distribution_open(benchmark::State& bench, bool first)
 {
     Year year({200, 200, 1, 1, 2, 1});
-    year.state.ssi_courante = static_cast<qint16>(
-        year.state.base.scalar(QStringLiteral("SELECT min(numSSI) FROM SSI WHERE numSI = 4")).toInt());
+    const int distributing = year.state.base.scalar(QStringLiteral("SELECT min(numSSI) FROM SSI WHERE numSI = 4")).toInt();
     for (auto _ : bench) {
         if (first) {
             bench.PauseTiming();
             year.state.base.exec(QStringLiteral("DELETE FROM ssi_repuo"));
             bench.ResumeTiming();
         }
-        auto window = std::make_unique<DistributionWindow>(year.state, year.ui, QStringLiteral("SI 4 - Laboratoires"),
+        auto window = std::make_unique<DistributionWindow>(year.state, year.ui, distributing, QStringLiteral("SI 4 - Laboratoires"),
                                                            [] { return QStringLiteral("0"); });
         window->show();
         QCoreApplication::processEvents();

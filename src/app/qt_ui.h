@@ -11,7 +11,7 @@ public:
     using UserInterface::message;
 
     void message(const QString& text, Icon icon, const QString& title) override;
-    Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button) override;
     bool open_document(const QString& path, QString* error) override;
     void set_busy(bool busy) override;
 };

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -52,7 +53,8 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
     m_titre = named_label("lblTitre", QString(), this);
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("TabStrip1"));
-    m_tabs->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; its arrow keys then change section.
+    m_tabs->setFocusPolicy(Qt::TabFocus);
     m_lblsi = named_label("LblSI", QString(), this);
     m_frame = new QGroupBox(this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
@@ -131,19 +133,31 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
     layout->addWidget(m_frame);
     layout->addLayout(buttons);
 
-    connect(ok, &QPushButton::clicked, this, [this] { command1_click(); });
+    connect(ok, &QPushButton::clicked, this, [this] { ok_clicked(); });
     connect(quit, &QPushButton::clicked, this, &ChargesWindow::reject);
-    connect(groupe1_button, &QPushButton::clicked, this, &ChargesWindow::command2_click);
-    connect(m_repuo, &QPushButton::clicked, this, &ChargesWindow::btnrepuo_click);
-    connect(eff, &QPushButton::clicked, this, &ChargesWindow::btneff_click);
+    connect(groupe1_button, &QPushButton::clicked, this, &ChargesWindow::open_group1_clicked);
+    connect(m_repuo, &QPushButton::clicked, this, &ChargesWindow::open_distribution_clicked);
+    connect(eff, &QPushButton::clicked, this, &ChargesWindow::open_staff_clicked);
+    // The next and the previous section from anywhere in the window, as a click on its tab.
+    const auto step_sections = [this](std::initializer_list<QKeySequence> keys, int step) {
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, this);
+            connect(shortcut, &QShortcut::activated, this, [this, step] { step_section(step); });
+        }
+    };
+    step_sections({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1);
+    step_sections({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                   QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+                  -1);
 
-    form_load();
+    load();
+    m_choix->setFocus();
     connect(m_tabs, &QTabBar::currentChanged, this, &ChargesWindow::tab_changed);
     connect(m_choix, &QComboBox::currentIndexChanged, this, &ChargesWindow::entry_changed);
     new EntryKeys(this, m_state.separateur_decimal);
 }
 
-void ChargesWindow::form_load()
+void ChargesWindow::load()
 {
     m_titre->setText(m_state.title_line());
     m_natuo->addItems(natures_uo());
@@ -171,7 +185,8 @@ void ChargesWindow::charge_onglets()
 
 int ChargesWindow::selected_section() const
 {
-    return m_tabs->currentIndex() < 0 ? -1 : section_of_caption(m_tabs->tabText(m_tabs->currentIndex()));
+    const int index = m_tabs->currentIndex();
+    return index < 0 || index >= m_sections.size() ? -1 : m_sections[index].numSI;
 }
 
 void ChargesWindow::charge_combo_ssi(int n)
@@ -185,7 +200,7 @@ void ChargesWindow::charge_combo_ssi(int n)
         m_choix->setCurrentIndex(m_entries.isEmpty() ? -1 : 0);
     }
     m_entry_index = m_choix->currentIndex();
-    cmbchoix_click();
+    subsection_selected();
 }
 
 void ChargesWindow::affiche_si(int n)
@@ -205,10 +220,17 @@ void ChargesWindow::tab_changed(int index)
         return;
     }
     m_tab_index = index;
-    tabstrip1_click();
+    section_selected();
 }
 
-void ChargesWindow::tabstrip1_click()
+void ChargesWindow::step_section(int step)
+{
+    const int count = m_tabs->count();
+    if (count > 1)
+        m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + count) % count);
+}
+
+void ChargesWindow::section_selected()
 {
     const int n = selected_section();
     run_db_action(m_ui, [&] {
@@ -228,16 +250,18 @@ void ChargesWindow::entry_changed(int index)
         return;
     }
     m_entry_index = index;
-    run_db_action(m_ui, [&] { cmbchoix_click(); });
+    run_db_action(m_ui, [&] { subsection_selected(); });
 }
 
-void ChargesWindow::cmbchoix_click()
+void ChargesWindow::subsection_selected()
 {
     const int n = selected_section();
     const int s = get_numSSI();
     if (smur_blocked(n, m_choix->currentText())) {
         m_ui.information(smur_message());
         m_frame->setEnabled(false);
+        // The way on is another section: from its tabs, with the arrow keys.
+        m_tabs->setFocus(Qt::OtherFocusReason);
         return;
     }
     m_frame->setEnabled(true);
@@ -282,7 +306,7 @@ void ChargesWindow::show_fields(const ChargeFields& fields)
     m_natuo->setCurrentIndex(std::max(0, m_natuo->findText(fields.uo)));
 }
 
-bool ChargesWindow::command1_click()
+bool ChargesWindow::ok_clicked()
 {
     if (!m_record)
         return false;
@@ -299,17 +323,17 @@ bool ChargesWindow::command1_click()
 bool ChargesWindow::leave_record()
 {
     return may_leave_record(
-        m_ui, m_record && !read_fields().same_entries(m_loaded), [this] { return command1_click(); },
+        m_ui, m_record && !read_fields().same_entries(m_loaded), [this] { return ok_clicked(); },
         [this] { show_fields(m_loaded); });
 }
 
-void ChargesWindow::command2_click()
+void ChargesWindow::open_group1_clicked()
 {
     const int s = get_numSSI();
     if (s < 0)
         return;
     m_state.ssi_courante = static_cast<qint16>(s);
-    Group1Window dialog(m_state, m_ui, subtitle(), this);
+    Group1Window dialog(m_state, m_ui, s, selected_section(), subtitle(), this);
     dialog.exec();
     if (!dialog.saved())
         return;
@@ -319,18 +343,18 @@ void ChargesWindow::command2_click()
         m_loaded.groupe1 = dialog.total_text();
 }
 
-void ChargesWindow::btnrepuo_click()
+void ChargesWindow::open_distribution_clicked()
 {
     const int s = get_numSSI();
     if (s < 0)
         return;
     m_state.ssi_courante = static_cast<qint16>(s);
-    DistributionWindow dialog(m_state, m_ui, m_lblsi->text().left(4) + QStringLiteral(" - ") + m_choix->currentText(),
+    DistributionWindow dialog(m_state, m_ui, s, m_lblsi->text().left(4) + QStringLiteral(" - ") + m_choix->currentText(),
                               [this] { return m_nbuo->value_text(); }, this);
     dialog.exec();
 }
 
-void ChargesWindow::btneff_click()
+void ChargesWindow::open_staff_clicked()
 {
     const int s = get_numSSI();
     if (s < 0)
@@ -340,7 +364,7 @@ void ChargesWindow::btneff_click()
         }))
         return;
     m_state.ssi_courante = static_cast<qint16>(s);
-    StaffCountsWindow dialog(m_state, m_ui, subtitle(), this);
+    StaffCountsWindow dialog(m_state, m_ui, s, selected_section(), subtitle(), this);
     dialog.exec();
 }
 

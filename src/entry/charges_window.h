@@ -31,19 +31,21 @@ public:
     void reject() override;
 
 private:
-    void form_load();
+    void load();
     void charge_onglets();
     void charge_combo_ssi(int n);
     void affiche_si(int n);
     int selected_section() const;
-    void tabstrip1_click();
-    void cmbchoix_click();
+    void section_selected();
+    void subsection_selected();
     void tab_changed(int index);
+    // Selects the section `step` tabs away, wrapping round.
+    void step_section(int step);
     void entry_changed(int index);
-    bool command1_click();
-    void command2_click();
-    void btnrepuo_click();
-    void btneff_click();
+    bool ok_clicked();
+    void open_group1_clicked();
+    void open_distribution_clicked();
+    void open_staff_clicked();
 
     ChargeFields read_fields() const;
     void show_fields(const ChargeFields& fields);

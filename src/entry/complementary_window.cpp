@@ -51,13 +51,13 @@ ComplementaryWindow::ComplementaryWindow(WorkingState& state, UserInterface& ui,
     layout->addWidget(line);
     layout->addLayout(button_row({m_save, quit}));
 
-    connect(m_save, &QPushButton::clicked, this, [this] { command1_click(); });
-    connect(quit, &QPushButton::clicked, this, &ComplementaryWindow::command2_click);
+    connect(m_save, &QPushButton::clicked, this, [this] { save_clicked(); });
+    connect(quit, &QPushButton::clicked, this, &ComplementaryWindow::quit_clicked);
     new EntryKeys(this, m_state.separateur_decimal);
-    form_load();
+    load();
 }
 
-void ComplementaryWindow::form_load()
+void ComplementaryWindow::load()
 {
     run_db_action(m_ui, [&] { m_loaded = load_complementary(m_state.base, m_state.finess_courant, m_state.annee_courante); });
     if (m_loaded) {
@@ -70,7 +70,7 @@ void ComplementaryWindow::form_load()
     m_save->setEnabled(false);
 }
 
-bool ComplementaryWindow::command1_click()
+bool ComplementaryWindow::save_clicked()
 {
     if (!m_loaded || !check_in_order(m_ui, complementary_check_order(), m_bindings))
         return false;
@@ -84,20 +84,20 @@ bool ComplementaryWindow::command1_click()
     return true;
 }
 
-void ComplementaryWindow::command2_click()
+void ComplementaryWindow::quit_clicked()
 {
     // The question comes first, so that No leaves even a field that is not a number; Yes
     // runs the checks of Enregistrer and stays on a failed one.
     const bool edited = m_loaded && !read_bound(m_bindings).same_entries(*m_loaded);
     if (may_leave_record(
-            m_ui, edited, [this] { return command1_click(); }, [] {},
+            m_ui, edited, [this] { return save_clicked(); }, [] {},
             QStringLiteral("Enregistrer les modifications des données complémentaires ?")))
         QDialog::reject();
 }
 
 void ComplementaryWindow::reject()
 {
-    command2_click();
+    quit_clicked();
 }
 
 } // namespace tolka

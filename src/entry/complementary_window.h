@@ -21,9 +21,9 @@ public:
     void reject() override;
 
 private:
-    void form_load();
-    bool command1_click();
-    void command2_click();
+    void load();
+    bool save_clicked();
+    void quit_clicked();
 
     WorkingState& m_state;
     UserInterface& m_ui;

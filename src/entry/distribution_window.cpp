@@ -13,9 +13,9 @@
 
 namespace tolka {
 
-DistributionWindow::DistributionWindow(WorkingState& state, UserInterface& ui, const QString& subtitle,
+DistributionWindow::DistributionWindow(WorkingState& state, UserInterface& ui, int numSSI, const QString& subtitle,
                                        std::function<QString()> declared, QWidget* parent)
-    : QDialog(parent), m_state(state), m_ui(ui), m_declared(std::move(declared))
+    : QDialog(parent), m_state(state), m_ui(ui), m_numSSI(numSSI), m_declared(std::move(declared))
 {
     setObjectName(QStringLiteral("frmrepuoact"));
     setWindowTitle(QStringLiteral("Répartion des UO par activités"));
@@ -37,18 +37,24 @@ DistributionWindow::DistributionWindow(WorkingState& state, UserInterface& ui, c
     layout->addWidget(scroll, 1);
     layout->addLayout(button_row({ok, quit}));
 
-    connect(ok, &QPushButton::clicked, this, [this] { btnok_click(); });
+    connect(ok, &QPushButton::clicked, this, [this] { ok_clicked(); });
     connect(quit, &QPushButton::clicked, this, &DistributionWindow::reject);
-    form_load();
+    load();
+    // The window opens on its first line; Enter goes line to line, then to OK and Quitter.
+    if (!m_boxes.isEmpty()) {
+        setTabOrder(m_boxes.last(), ok);
+        m_boxes.first()->setFocus();
+    }
+    setTabOrder(ok, quit);
     new EntryKeys(this, m_state.separateur_decimal);
     resize(480, 600);
 }
 
-void DistributionWindow::form_load()
+void DistributionWindow::load()
 {
     run_db_action(m_ui, [&] {
-        sync_distribution_pairs(m_state.base, m_state.finess_courant, m_state.annee_courante, m_state.ssi_courante);
-        m_lines = load_distribution(m_state.base, m_state.finess_courant, m_state.annee_courante, m_state.ssi_courante);
+        sync_distribution_pairs(m_state.base, m_state.finess_courant, m_state.annee_courante, m_numSSI);
+        m_lines = load_distribution(m_state.base, m_state.finess_courant, m_state.annee_courante, m_numSSI);
     });
     auto* grid = new QGridLayout(m_lines_area);
     for (int i = 0; i < m_lines.size(); ++i) {
@@ -74,11 +80,11 @@ QList<DistributionLine> DistributionWindow::typed_lines() const
     return lines;
 }
 
-bool DistributionWindow::btnok_click()
+bool DistributionWindow::ok_clicked()
 {
     const QList<DistributionLine> lines = typed_lines();
     const int problem = confirm_distribution(m_ui, m_state.base, m_state.finess_courant, m_state.annee_courante,
-                                             m_state.ssi_courante, lines, m_declared());
+                                             m_numSSI, lines, m_declared());
     if (problem >= 0 && problem < m_boxes.size())
         m_boxes[problem]->setFocus(Qt::OtherFocusReason);
     if (problem < 0)
@@ -92,7 +98,7 @@ void DistributionWindow::reject()
     bool edited = false;
     for (int i = 0; i < lines.size(); ++i)
         edited = edited || !same_value(lines[i].nbuo, m_lines[i].nbuo);
-    if (may_leave_record(m_ui, edited, [this] { return btnok_click(); }, [] {}))
+    if (may_leave_record(m_ui, edited, [this] { return ok_clicked(); }, [] {}))
         QDialog::reject();
 }
 

@@ -12,14 +12,15 @@ struct WorkingState;
 class UserInterface;
 class AmountField;
 
-// frmrepuoact: how the work units of the sub-section ssi_courante (section 4 or 6) were
-// consumed by the clinical sub-sections, one line each.
+// frmrepuoact: how the work units of one sub-section of section 4 or 6 were consumed by the
+// clinical sub-sections, one line each.
 class DistributionWindow : public QDialog {
     Q_OBJECT
 public:
-    // `subtitle`: the section's short title and the selected entry of the charges window;
-    // `declared`: reads that window's "Nombre d'UO" when OK is pressed.
-    DistributionWindow(WorkingState& state, UserInterface& ui, const QString& subtitle,
+    // The distributing sub-section `numSSI`; `subtitle`: the section's short title and the
+    // selected entry of the charges window; `declared`: reads that window's "Nombre d'UO"
+    // when OK is pressed.
+    DistributionWindow(WorkingState& state, UserInterface& ui, int numSSI, const QString& subtitle,
                        std::function<QString()> declared, QWidget* parent = nullptr);
 
     int nb_lignes() const { return static_cast<int>(m_lines.size()); }
@@ -28,13 +29,14 @@ public:
     void reject() override;
 
 private:
-    void form_load();
+    void load();
     // OK: true when the lines were saved.
-    bool btnok_click();
+    bool ok_clicked();
     QList<DistributionLine> typed_lines() const;
 
     WorkingState& m_state;
     UserInterface& m_ui;
+    int m_numSSI;
     std::function<QString()> m_declared;
     QWidget* m_lines_area;
     QList<DistributionLine> m_lines;

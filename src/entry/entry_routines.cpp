@@ -92,16 +92,5 @@ int get_numSSI(const QList<SubsectionEntry>& entries, int index)
     return entries[index].numSSI;
 }
 
-int section_of_caption(const QString& caption)
-{
-    if (caption.isEmpty() || !caption.back().isDigit())
-        return -1;
-    return caption.back().digitValue();
-}
-
-QChar section_digit_of_subtitle(const QString& subtitle)
-{
-    return subtitle.size() >= 4 ? subtitle.at(3) : QChar();
-}
 
 } // namespace tolka

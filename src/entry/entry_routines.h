@@ -19,14 +19,10 @@ inline QString display_only_name() { return QStringLiteral("1"); }
 bool passes_numeric_check(const QString& display_name, const QString& text);
 QString non_numeric_message(const QString& display_name);
 
-// The numeric check of an amount box and of a plain text box: on failure shows
+// The numeric check of a field (amount or count box): on failure shows
 // "Champ <name> non numérique. Veuillez corriger." (no icon) and returns false. Putting
 // the focus back on the field is left to the window.
 bool controle_num(UserInterface& ui, const QString& display_name, const QString& text);
-inline bool controle_num_tx(UserInterface& ui, const QString& display_name, const QString& text)
-{
-    return controle_num(ui, display_name, text);
-}
 
 // The fields of one record, as a struct of texts, and the order in which its confirm button
 // checks them: each entry names a member and the field's display name.
@@ -35,16 +31,6 @@ struct CheckedField {
     QString Fields::*member;
     QString display_name;
 };
-
-// Index, in `order`, of the first field that fails the check (its message shown), or -1.
-template <typename Fields>
-int first_failing_field(UserInterface& ui, const Fields& fields, const QList<CheckedField<Fields>>& order)
-{
-    for (int i = 0; i < order.size(); ++i)
-        if (!controle_num(ui, order[i].display_name, fields.*(order[i].member)))
-            return i;
-    return -1;
-}
 
 // A stored number as its field shows it to edit (plain text); an empty column stays empty.
 QString field_text_of(const QVariant& stored);
@@ -96,10 +82,5 @@ struct SubsectionEntry {
 // The sub-section number of the selected entry, or -1 when nothing is selected.
 int get_numSSI(const QList<SubsectionEntry>& entries, int index);
 
-// Section number of a tab caption: the value of its last character, or -1.
-int section_of_caption(const QString& caption);
-
-// The section digit of a secondary window's subtitle (its fourth character), or a null char.
-QChar section_digit_of_subtitle(const QString& subtitle);
 
 } // namespace tolka

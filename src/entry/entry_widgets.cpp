@@ -17,6 +17,15 @@ namespace {
 
 const char* const k_display_name = "displayName";
 
+// A field reached other than by a click (Tab and Enter, a window opening, a message closing,
+// a record loaded while it has the focus) has its text selected, so that typing replaces the
+// value. A click places the cursor; a context menu closing keeps what was selected.
+void select_on_entry(QLineEdit* box, const QFocusEvent* event)
+{
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+        box->selectAll();
+}
+
 } // namespace
 
 QPushButton* entry_button(const char* name, const QString& text, QWidget* parent)
@@ -64,10 +73,14 @@ QString AmountField::value_text() const
 void AmountField::set_value_text(const QString& text)
 {
     m_value = text;
-    if (!hasFocus())
+    if (!hasFocus()) {
         setText(display(text));
-    else if (this->text() != text)
-        setText(text);  // setting the same text again would drop what the user selected
+    } else if (this->text() != text) {
+        // A new value in the field being edited is selected, as when the field is reached;
+        // setting the same text again would drop what the user selected.
+        setText(text);
+        selectAll();
+    }
 }
 
 QString AmountField::display(const QString& text) const
@@ -87,6 +100,19 @@ void AmountField::focusInEvent(QFocusEvent* event)
     if (text() != m_value)
         setText(m_value);
     QLineEdit::focusInEvent(event);
+    select_on_entry(this, event);
+}
+
+CountField::CountField(const QString& object_name, const QString& display_name, QWidget* parent) : QLineEdit(parent)
+{
+    setObjectName(object_name);
+    set_display_name(this, display_name);
+}
+
+void CountField::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    select_on_entry(this, event);
 }
 
 void AmountField::focusOutEvent(QFocusEvent* event)
@@ -133,10 +159,13 @@ QString field_text(const QLineEdit* field)
 
 void set_field_text(QLineEdit* field, const QString& text)
 {
-    if (auto* amount = qobject_cast<AmountField*>(field))
+    if (auto* amount = qobject_cast<AmountField*>(field)) {
         amount->set_value_text(text);
-    else
+    } else if (field->text() != text) {
         field->setText(text);
+        if (field->hasFocus())
+            field->selectAll();
+    }
 }
 
 bool check_field(UserInterface& ui, QLineEdit* field)

@@ -52,6 +52,17 @@ private:
     QString m_value;
 };
 
+// A count box (no display format). Like an amount box, it selects its text whenever it gets
+// the focus other than by a click.
+class CountField : public QLineEdit {
+    Q_OBJECT
+public:
+    CountField(const QString& object_name, const QString& display_name, QWidget* parent);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+};
+
 // The display name a numeric field carries for the check message ("1": never checked).
 void set_display_name(QLineEdit* field, const QString& name);
 QString display_name(const QLineEdit* field);

@@ -28,8 +28,9 @@ QString display_name_of(QString Group1Fields::*member)
 
 } // namespace
 
-Group1Window::Group1Window(WorkingState& state, UserInterface& ui, const QString& subtitle, QWidget* parent)
-    : QDialog(parent), m_state(state), m_ui(ui), m_subtitle(subtitle)
+Group1Window::Group1Window(WorkingState& state, UserInterface& ui, int numSSI, int numSI, const QString& subtitle,
+                           QWidget* parent)
+    : QDialog(parent), m_state(state), m_ui(ui), m_numSSI(numSSI), m_numSI(numSI), m_subtitle(subtitle)
 {
     setObjectName(QStringLiteral("frmchgpe1"));
     setWindowTitle(QStringLiteral("Saisie des charges de Groupe 1"));
@@ -105,10 +106,10 @@ Group1Window::Group1Window(WorkingState& state, UserInterface& ui, const QString
     layout->addLayout(bottom);
     layout->addLayout(button_row({ok, quit}));
 
-    connect(ok, &QPushButton::clicked, this, [this] { command1_click(); });
-    connect(quit, &QPushButton::clicked, this, &Group1Window::command2_click);
+    connect(ok, &QPushButton::clicked, this, [this] { ok_clicked(); });
+    connect(quit, &QPushButton::clicked, this, &Group1Window::quit_clicked);
     new EntryKeys(this, m_state.separateur_decimal);
-    form_load();
+    load();
 }
 
 AmountField* Group1Window::box_of(QString Group1Fields::*member) const
@@ -116,10 +117,11 @@ AmountField* Group1Window::box_of(QString Group1Fields::*member) const
     return bound_box(m_bindings, member);
 }
 
-void Group1Window::form_load()
+void Group1Window::load()
 {
-    m_ces->setEnabled(section_digit_of_subtitle(m_subtitle) == QLatin1Char('5'));
-    const SubsectionKey key{m_state.finess_courant, m_state.annee_courante, m_state.ssi_courante};
+    // Assisted jobs are entered in the logistics section only.
+    m_ces->setEnabled(m_numSI == 5);
+    const SubsectionKey key{m_state.finess_courant, m_state.annee_courante, m_numSSI};
     std::optional<Group1Fields> fields;
     run_db_action(m_ui, [&] { fields = load_group1(m_state.base, key); });
     if (fields) {
@@ -174,7 +176,7 @@ bool Group1Window::flush_left_field()
     return !reader.too_large();
 }
 
-bool Group1Window::command1_click()
+bool Group1Window::ok_clicked()
 {
     leave_focused_field(false);
     if (!flush_left_field())
@@ -191,7 +193,7 @@ bool Group1Window::command1_click()
     return true;
 }
 
-void Group1Window::command2_click()
+void Group1Window::quit_clicked()
 {
     // A wrong field left by a click on Quitter is refused, as any field left; one that still
     // holds the focus only feeds the total when it is a number (Yes checks it through OK).
@@ -204,7 +206,7 @@ void Group1Window::command2_click()
         m_ui, m_record && !read_fields().same_entries(m_loaded),
         [this, &through_ok] {
             through_ok = true;
-            return command1_click();
+            return ok_clicked();
         },
         [] {});
     if (leave && !through_ok)
@@ -213,7 +215,7 @@ void Group1Window::command2_click()
 
 void Group1Window::reject()
 {
-    command2_click();
+    quit_clicked();
 }
 
 QString Group1Window::total_text() const

@@ -40,14 +40,14 @@ void ensure_staff_rows(Database& db, const SubsectionKey& key)
     tx.commit();
 }
 
-QStringList staff_categories(Database& db)
+QList<StaffCategory> staff_categories(Database& db)
 {
-    QStringList labels;
-    Query q(db, QStringLiteral("SELECT libelle FROM catpers WHERE numcatpers2 = 2"));
+    QList<StaffCategory> categories;
+    Query q(db, QStringLiteral("SELECT numcatpers, libelle FROM catpers WHERE numcatpers2 = 2 ORDER BY numcatpers"));
     q.exec();
     while (q.next())
-        labels << q.value(0).toString();
-    return labels;
+        categories << StaffCategory{q.value(0).toInt(), q.value(1).toString()};
+    return categories;
 }
 
 bool StaffFields::same_entries(const StaffFields& o) const

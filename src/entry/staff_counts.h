@@ -16,9 +16,14 @@ class UserInterface;
 // categories 2, 3 and 4, all counts 0. Existing rows are left alone.
 void ensure_staff_rows(Database& db, const SubsectionKey& key);
 
-// Labels of the categories offered (numcatpers2 = 2); the k-th stands for category k + 2.
-QStringList staff_categories(Database& db);
-inline int category_of_entry(int k) { return k + 2; }
+// A non-medical staff category offered by the window (numcatpers2 = 2).
+struct StaffCategory {
+    int numcatpers = 0;
+    QString libelle;
+};
+
+// The categories offered, by category number.
+QList<StaffCategory> staff_categories(Database& db);
 
 // The texts of the staff counts window: the medical row, then the non-medical row of one
 // category.

@@ -16,12 +16,14 @@
 
 namespace tolka {
 
-StaffCountsWindow::StaffCountsWindow(WorkingState& state, UserInterface& ui, const QString& subtitle, QWidget* parent)
+StaffCountsWindow::StaffCountsWindow(WorkingState& state, UserInterface& ui, int numSSI, int numSI,
+                                     const QString& subtitle, QWidget* parent)
     : QDialog(parent),
       m_state(state),
       m_ui(ui),
+      m_numSI(numSI),
       m_subtitle(subtitle),
-      m_key{state.finess_courant, state.annee_courante, state.ssi_courante}
+      m_key{state.finess_courant, state.annee_courante, numSSI}
 {
     setObjectName(QStringLiteral("frmetp2"));
     setWindowTitle(QStringLiteral("Saisie des effectifs par sous-section d'imputation"));
@@ -37,9 +39,7 @@ StaffCountsWindow::StaffCountsWindow(WorkingState& state, UserInterface& ui, con
         return QString();
     };
     const auto make = [&](const char* name, QString F::*member, const QString& caption) {
-        auto* box = new QLineEdit(frame);
-        box->setObjectName(QString::fromLatin1(name));
-        set_display_name(box, display_name_of(member));
+        auto* box = new CountField(QString::fromLatin1(name), display_name_of(member), frame);
         const int row = grid->rowCount();
         grid->addWidget(new QLabel(caption, frame), row, 0);
         grid->addWidget(box, row, 1);
@@ -71,18 +71,20 @@ StaffCountsWindow::StaffCountsWindow(WorkingState& state, UserInterface& ui, con
     layout->addWidget(frame);
     layout->addLayout(button_row({ok, quit}));
 
-    connect(ok, &QPushButton::clicked, this, [this] { command1_click(); });
+    connect(ok, &QPushButton::clicked, this, [this] { ok_clicked(); });
     connect(quit, &QPushButton::clicked, this, &StaffCountsWindow::reject);
-    form_load();
+    load();
     connect(m_choix, &QComboBox::currentIndexChanged, this, &StaffCountsWindow::category_changed);
     new EntryKeys(this, m_state.separateur_decimal);
 }
 
-void StaffCountsWindow::form_load()
+void StaffCountsWindow::load()
 {
-    m_ces->setEnabled(section_digit_of_subtitle(m_subtitle) == QLatin1Char('5'));
+    // Assisted jobs are counted in the logistics section only.
+    m_ces->setEnabled(m_numSI == 5);
     run_db_action(m_ui, [&] {
-        m_choix->addItems(staff_categories(m_state.base));
+        for (const StaffCategory& c : staff_categories(m_state.base))
+            m_choix->addItem(c.libelle, c.numcatpers);
         m_choix->setCurrentIndex(m_choix->count() > 0 ? 0 : -1);
         m_category_index = m_choix->currentIndex();
         load_medical(m_state.base, m_key, m_loaded);
@@ -92,7 +94,7 @@ void StaffCountsWindow::form_load()
 
 void StaffCountsWindow::load_category()
 {
-    load_nonmedical(m_state.base, m_key, category_of_entry(m_category_index), m_loaded);
+    load_nonmedical(m_state.base, m_key, selected_category(), m_loaded);
     show_fields(m_loaded);
 }
 
@@ -109,6 +111,11 @@ void StaffCountsWindow::category_changed(int index)
     run_db_action(m_ui, [&] { load_category(); });
 }
 
+int StaffCountsWindow::selected_category() const
+{
+    return m_category_index < 0 ? -1 : m_choix->itemData(m_category_index).toInt();
+}
+
 StaffFields StaffCountsWindow::read_fields() const
 {
     return read_bound(m_bindings);
@@ -119,12 +126,12 @@ void StaffCountsWindow::show_fields(const StaffFields& fields)
     show_bound(m_bindings, fields);
 }
 
-bool StaffCountsWindow::command1_click()
+bool StaffCountsWindow::ok_clicked()
 {
     if (!check_in_order(m_ui, staff_check_order(), m_bindings))
         return false;
     const StaffFields fields = read_fields();
-    if (!run_db_action(m_ui, [&] { save_staff(m_state.base, m_key, category_of_entry(m_category_index), fields); }))
+    if (!run_db_action(m_ui, [&] { save_staff(m_state.base, m_key, selected_category(), fields); }))
         return false;
     m_loaded = fields;
     return true;
@@ -133,7 +140,7 @@ bool StaffCountsWindow::command1_click()
 bool StaffCountsWindow::leave_record()
 {
     return may_leave_record(
-        m_ui, !read_fields().same_entries(m_loaded), [this] { return command1_click(); },
+        m_ui, !read_fields().same_entries(m_loaded), [this] { return ok_clicked(); },
         [this] { show_fields(m_loaded); });
 }
 

@@ -13,18 +13,22 @@ namespace tolka {
 struct WorkingState;
 class UserInterface;
 
-// frmetp2: medical and non-medical staff counts of the sub-section ssi_courante.
+// frmetp2: medical and non-medical staff counts of one sub-section.
 class StaffCountsWindow : public QDialog {
     Q_OBJECT
 public:
-    StaffCountsWindow(WorkingState& state, UserInterface& ui, const QString& subtitle, QWidget* parent = nullptr);
+    // The sub-section `numSSI` of section `numSI`; `subtitle` as for the group-1 window.
+    StaffCountsWindow(WorkingState& state, UserInterface& ui, int numSSI, int numSI, const QString& subtitle,
+                      QWidget* parent = nullptr);
 
     void reject() override;
 
 private:
-    void form_load();
+    void load();
     void category_changed(int index);
-    bool command1_click();
+    bool ok_clicked();
+    // The category of the selected entry (its numcatpers), or -1.
+    int selected_category() const;
     // Leaving the record (another category, Quitter): false when the user stays.
     bool leave_record();
     StaffFields read_fields() const;
@@ -33,6 +37,7 @@ private:
 
     WorkingState& m_state;
     UserInterface& m_ui;
+    int m_numSI;
     QString m_subtitle;
     SubsectionKey m_key;
     QComboBox* m_choix;

@@ -16,7 +16,6 @@ private Q_SLOTS:
     void whole_numbers();
     void sums_leaving_the_range_are_refused();
     void entries_keep_their_own_number();
-    void section_numbers();
 };
 
 void TestEntryRoutines::numeric_check_data()
@@ -52,8 +51,7 @@ void TestEntryRoutines::numeric_check()
     test::LocaleGuard locale(french ? test::french() : test::english());
     ScriptedUi ui;
     QCOMPARE(controle_num(ui, name, text), passes);
-    QCOMPARE(controle_num_tx(ui, name, text), passes);
-    QCOMPARE(ui.shown().size(), passes ? 0 : 2);
+    QCOMPARE(ui.shown().size(), passes ? 0 : 1);
 }
 
 void TestEntryRoutines::message_names_the_field()
@@ -120,15 +118,6 @@ void TestEntryRoutines::entries_keep_their_own_number()
     QCOMPARE(get_numSSI(entries, 1), 57);
     QCOMPARE(get_numSSI(entries, -1), -1);
     QCOMPARE(get_numSSI(entries, 2), -1);
-}
-
-void TestEntryRoutines::section_numbers()
-{
-    QCOMPARE(section_of_caption(QStringLiteral("SI 4")), 4);
-    QCOMPARE(section_of_caption(QStringLiteral("SI")), -1);
-    QCOMPARE(section_of_caption(QString()), -1);
-    QCOMPARE(section_digit_of_subtitle(QStringLiteral("SI 5 - Logistique - Cuisine")), QLatin1Char('5'));
-    QCOMPARE(section_digit_of_subtitle(QStringLiteral("SI")), QChar());
 }
 
 QTEST_GUILESS_MAIN(TestEntryRoutines)

@@ -87,10 +87,12 @@ void TestEntryWidgets::amount_shows_format_only_without_focus()
     form.second->setFocus();
     QTRY_VERIFY(form.second->hasFocus());
     QCOMPARE(form.second->text(), QStringLiteral("1234567,5"));
-    QTest::keyClicks(form.second, QStringLiteral("abc"));
+    // Given the focus other than by a click, it selects its value: typing replaces it.
+    QCOMPARE(form.second->selectedText(), QStringLiteral("1234567,5"));
+    QTest::keyClicks(form.second, QStringLiteral("12abc"));
     form.first->setFocus();
     QTRY_VERIFY(form.first->hasFocus());
-    QCOMPARE(form.second->text(), QStringLiteral("1234567,5abc"));
+    QCOMPARE(form.second->text(), QStringLiteral("12abc"));
     // A value set while the box has the focus is shown plain.
     form.first->set_value_text(QStringLiteral("-150"));
     QCOMPARE(form.first->text(), QStringLiteral("-150"));

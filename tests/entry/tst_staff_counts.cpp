@@ -59,9 +59,14 @@ void TestStaffCounts::only_missing_categories_are_created()
 void TestStaffCounts::categories_from_catpers()
 {
     test::Workspace ws;
-    QCOMPARE(staff_categories(ws.db()), QStringList({QStringLiteral("Catégorie A"), QStringLiteral("Catégorie B"),
-                                                     QStringLiteral("Catégorie C et D")}));
-    QCOMPARE(category_of_entry(1), 3);
+    QStringList labels;
+    QList<int> numbers;
+    for (const StaffCategory& c : staff_categories(ws.db())) {
+        labels << c.libelle;
+        numbers << c.numcatpers;
+    }
+    QCOMPARE(labels, QStringList({QStringLiteral("Catégorie A"), QStringLiteral("Catégorie B"), QStringLiteral("Catégorie C et D")}));
+    QCOMPARE(numbers, QList<int>({2, 3, 4}));
 }
 
 void TestStaffCounts::save_and_load_both_rows()

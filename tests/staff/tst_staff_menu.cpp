@@ -31,12 +31,11 @@ namespace {
 // Opens the staff counts window on a sub-section as the charges window does (rows created
 // first), types `texts` (control name, text) for each category position in turn and presses
 // OK each time.
-void type_staff_counts(StaffFixture& f, int numSSI, const QString& subtitle,
+void type_staff_counts(StaffFixture& f, int numSSI, int numSI, const QString& subtitle,
     const QList<QList<std::pair<const char*, QString>>>& per_category)
 {
     ensure_staff_rows(f.w.db(), SubsectionKey { f.w.state.finess_courant, f.w.state.annee_courante, numSSI });
-    f.w.state.ssi_courante = qint16(numSSI);
-    StaffCountsWindow window(f.w.state, f.w.ui, subtitle);
+    StaffCountsWindow window(f.w.state, f.w.ui, numSSI, numSI, subtitle);
     auto* choix = window.findChild<QComboBox*>(QStringLiteral("cmbChoix"));
     for (qsizetype k = 0; k < per_category.size(); ++k) {
         choix->setCurrentIndex(int(k));
@@ -147,12 +146,12 @@ void TestStaffMenu::counts_typed_in_the_staff_window()
     f.set_charge(linge, QStringLiteral("persmed"), 99);
     f.set_charge(linge, QStringLiteral("persnonmed"), 12345.5);
     // Médecine: medical counts, categories A and C et D (B left at zero).
-    type_staff_counts(f, med, QStringLiteral("SI 1 - Activités cliniques MCO - Médecine"),
+    type_staff_counts(f, med, 1, QStringLiteral("SI 1 - Activités cliniques MCO - Médecine"),
         { { { "Txtph", n("2,5") }, { "TxtHu", n("1") }, { "Txtint", n("3") }, { "Txtass", n("0,5") },
               { "Txtnbvac", n("12") }, { "Txtadm", n("1") }, { "Txtsgn", n("10") } },
             {}, { { "Txtsgn", n("4,25") }, { "Txtouvr", n("2") } } });
     // Blanchisserie: no medical staff (its row goes), category B with assisted jobs.
-    type_staff_counts(f, linge, QStringLiteral("SI 5 - Logistique - Blanchisserie"),
+    type_staff_counts(f, linge, 5, QStringLiteral("SI 5 - Logistique - Blanchisserie"),
         { {}, { { "Txtadm", n("234,5") }, { "Txtouvr", n("1000") }, { "Txtces", n("3") } } });
 
     MainWindow window(f.w.state, f.w.ui);
