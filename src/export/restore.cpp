@@ -149,7 +149,7 @@ RestoreResult restore_database(WorkingState& state, UserInterface& ui, const Res
         QStringLiteral("Remplacer la base actuelle par la sauvegarde du %1 ? La base actuelle sera conservée dans les "
                        "sauvegardes.")
             .arg(date.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-    if (ui.ask(question, Buttons::YesNo, Icon::Question) != Answer::Yes) {
+    if (ui.ask(question, Buttons::YesNo, Icon::Question, Answer::No) != Answer::Yes) {
         QFile::remove(staged);
         return {RestoreStatus::Declined, {}};
     }

@@ -294,6 +294,8 @@ void RestoreTest::no_to_the_question_changes_nothing()
     // The question asked, with the archive's date; nothing else shown.
     QCOMPARE(ws.ui.shown().size(), 1);
     QVERIFY(ws.ui.shown().first().question);
+    // Replacing the database is not what Enter alone does.
+    QCOMPARE(ws.ui.shown().first().default_button, Answer::No);
     QVERIFY(ws.ui.shown().first().text.endsWith(
         QStringLiteral(" ? La base actuelle sera conservée dans les sauvegardes.")));
 }
