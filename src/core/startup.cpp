@@ -69,7 +69,6 @@ StartupResult start_up(WorkingState& state, UserInterface& ui, const QString& wo
         ui.report_failure(QStringLiteral("Impossible d'ouvrir la base de données %1 : %2").arg(QDir::toNativeSeparators(state.chemin_base), *problem));
         return StartupResult::Failed;
     }
-    state.erreur_tableaux = 0;
 
     std::optional<ConfigRow> row;
     const bool ok = run_db_action(ui, [&] {

@@ -17,7 +17,6 @@ struct WorkingState {
     Database base;
     qint16 ssi_courante = 0;
     QChar separateur_decimal = QLatin1Char('.');
-    int erreur_tableaux = 0;
 
     // Where the database lives and every generated file is written.
     QString working_dir;

@@ -6,21 +6,25 @@ struct WorkingState;
 class UserInterface;
 class CellStore;
 
-// What a table builder works with: the working state (establishment, year, database,
-// erreur_tableaux), the user interface for its messages, and the cell store of the run.
+// What a table builder works with: the working state (establishment, year, database), the
+// user interface for its messages, and the cell store of the run.
 struct GenerationContext {
     WorkingState& state;
     UserInterface& ui;
     CellStore& cells;
 };
 
-// The builders of the generation run, called in this order: 1, 1B, 1C, then (unless 1B set
-// state.erreur_tableaux to 1) 2 and the synthesis (tables 3 and 4). Each reads the entry
-// tables (and the cells of earlier builders of the same run) and writes its cells through
-// cells.ecrit_cellule. A builder that stops with a message returns normally; a database
-// failure throws DbError.
+// Whether the generation run goes on to Table 2 and the synthesis.
+enum class Next { Continue, Stop };
+
+// The builders of the generation run, called in this order: 1, 1B, 1C, then (unless 1B
+// answered Next::Stop) 2 and the synthesis (tables 3 and 4). Each reads the entry tables
+// (and the cells of earlier builders of the same run) and writes its cells through
+// cells.ecrit_cellule. A builder that stops with a message returns normally (the others' stops
+// end only their own table); a database failure throws DbError.
 void calcul_tableau1(GenerationContext& context);
-void calcul_tableau1b(GenerationContext& context);
+// Next::Stop when no key amount is entered: the accounts are not restated yet.
+Next calcul_tableau1b(GenerationContext& context);
 void calcul_tableau1c(GenerationContext& context);
 void calcul_tableau2(GenerationContext& context);
 void calcul_synthese(GenerationContext& context);

@@ -79,7 +79,7 @@ GenerationResult run_generation(WorkingState& state, UserInterface& ui, const Ta
 {
     GenerationResult result;
     RunUi run_ui(ui);
-    state.erreur_tableaux = 0;
+    Next after_1b = Next::Continue;
     std::optional<DbError> failure;
     {
         const BusyGuard busy(run_ui);
@@ -89,10 +89,10 @@ GenerationResult run_generation(WorkingState& state, UserInterface& ui, const Ta
             cells.clear();
             GenerationContext context{state, run_ui, cells};
             builders.tableau1(context);
-            builders.tableau1b(context);
+            after_1b = builders.tableau1b(context);
             // The work-unit table is produced whatever Table 1B found.
             builders.tableau1c(context);
-            if (state.erreur_tableaux != 1) {
+            if (after_1b == Next::Continue) {
                 builders.tableau2(context);
                 builders.synthese(context);
             }
@@ -109,7 +109,7 @@ GenerationResult run_generation(WorkingState& state, UserInterface& ui, const Ta
         ++result.messages;
         return result;
     }
-    result.complete = state.erreur_tableaux != 1;
+    result.complete = after_1b == Next::Continue;
     return result;
 }
 

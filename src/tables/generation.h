@@ -1,19 +1,18 @@
 #pragma once
 
+#include "tables/builders.h"
+
 #include <functional>
 
 namespace tolka {
-
-struct WorkingState;
-class UserInterface;
-struct GenerationContext;
 
 // The builders a run calls, in order. The real ones by default; tests and the benchmark may
 // put others in their place.
 struct TableBuilders {
     using Builder = std::function<void(GenerationContext&)>;
     Builder tableau1;
-    Builder tableau1b;
+    // Says whether the run goes on to Table 2 and the synthesis.
+    std::function<Next(GenerationContext&)> tableau1b;
     Builder tableau1c;
     Builder tableau2;
     Builder synthese;
@@ -32,10 +31,10 @@ struct GenerationResult {
 
 // "Elaboration des tableaux": clears the cells of the current establishment and year (and the
 // cells without establishment), then calls Table 1, Table 1B and the work-unit table, and,
-// unless Table 1B found that the restated accounts are not entered yet (erreur_tableaux = 1),
-// Table 2 and the synthesis. The whole run is one transaction committed at its end, so the
-// cells a builder wrote before stopping with its message are kept; a database failure rolls
-// it back whole, leaving the previous cells, and is reported once. The busy pointer shows
+// unless Table 1B found that the restated accounts are not entered yet (Next::Stop), Table 2
+// and the synthesis. The whole run is one transaction committed at its end, so the cells a
+// builder wrote before stopping with its message are kept; a database failure rolls it back
+// whole, leaving the previous cells, and is reported once. The busy pointer shows
 // while the run works and is lifted while a message is on screen.
 GenerationResult run_generation(WorkingState& state, UserInterface& ui,
                                 const TableBuilders& builders = TableBuilders::standard());

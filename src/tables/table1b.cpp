@@ -55,14 +55,14 @@ bool has_receiving_subsection(WorkingState& state)
 
 } // namespace
 
-void calcul_tableau1b(GenerationContext& context)
+Next calcul_tableau1b(GenerationContext& context)
 {
     WorkingState& state = context.state;
     const double l = medical_logistics(state);
 
     if (!has_receiving_subsection(state)) {
         context.ui.message(QStringLiteral("Problème de configuration."), Icon::None);
-        return;
+        return Next::Continue;
     }
 
     const QList<ReceivingRow> rows = read_receiving_rows(state.base, state.finess_courant, state.annee_courante);
@@ -98,8 +98,7 @@ void calcul_tableau1b(GenerationContext& context)
         if (sum_keys == 0.0) {
             context.ui.critical(QStringLiteral(
                 "Retraitements non encore saisis. Veuillez terminer avant de lancer la réalisation des tableaux."));
-            state.erreur_tableaux = 1;
-            return;
+            return Next::Stop;
         }
         const ReceivingRow& row = rows.at(i);
         const int c = i + 1;
@@ -134,6 +133,7 @@ void calcul_tableau1b(GenerationContext& context)
         else
             out.text(ligne, total, dash);
     }
+    return Next::Continue;
 }
 
 } // namespace tolka

@@ -96,26 +96,32 @@ void BuilderFixture::set_reconciliation(const QVariantMap& amounts)
            QStringLiteral("finess = ? AND annee = ?"), {ws.state.finess_courant, ws.state.annee_courante});
 }
 
-void BuilderFixture::run()
+Next BuilderFixture::run()
 {
     Transaction transaction(ws.db());
     store().clear();
-    ws.state.erreur_tableaux = 0;
     GenerationContext context{ws.state, ws.ui, store()};
     calcul_tableau1(context);
-    calcul_tableau1b(context);
+    const Next next = calcul_tableau1b(context);
     calcul_tableau1c(context);
-    if (ws.state.erreur_tableaux != 1) {
+    if (next == Next::Continue) {
         calcul_tableau2(context);
         calcul_synthese(context);
     }
     transaction.commit();
+    return next;
 }
 
 void BuilderFixture::call(void (*builder)(GenerationContext&))
 {
     GenerationContext context{ws.state, ws.ui, store()};
     builder(context);
+}
+
+Next BuilderFixture::call(Next (*builder)(GenerationContext&))
+{
+    GenerationContext context{ws.state, ws.ui, store()};
+    return builder(context);
 }
 
 QMap<int, QMap<int, QString>> BuilderFixture::cells(qint16 numero, QString* problem)

@@ -35,10 +35,12 @@ public:
     void set_reconciliation(const QVariantMap& amounts);
 
     // The builders in the order of a generation run (1, 1B, 1C, then 2 and the synthesis
-    // unless 1B stopped), after clearing the year's cells, in one transaction.
-    void run();
+    // unless 1B stopped), after clearing the year's cells, in one transaction. Returns what
+    // Table 1B answered.
+    Next run();
     // One builder on its own, on the cells as they stand.
     void call(void (*builder)(GenerationContext&));
+    Next call(Next (*builder)(GenerationContext&));
 
     // Every cell of a table by row; empty (with *problem set) when two cells share a position.
     QMap<int, QMap<int, QString>> cells(qint16 numero, QString* problem);

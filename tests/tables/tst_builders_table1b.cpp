@@ -39,7 +39,7 @@ void TestTable1B::shares()
     f.add(5, 1, QStringLiteral("Logistique générale"), {{"groupe1", 999}});
     f.add(4, 1, QStringLiteral("Laboratoires"), {{"groupe2", 500}});
     f.add(3, 1, QStringLiteral("Structure"), {{"groupe2", 77}});
-    f.call(calcul_tableau1b);
+    const Next next = f.call(calcul_tableau1b);
 
     READ_GRID(grid, f, Table1B);
     const Grid expected = localised({
@@ -57,7 +57,7 @@ void TestTable1B::shares()
     });
     COMPARE_GRID(grid, expected);
     QVERIFY(f.ws.ui.shown().isEmpty());
-    QCOMPARE(f.ws.state.erreur_tableaux, 0);
+    QCOMPARE(next, Next::Continue);
 }
 
 // The products are formed before their division (K x 100 / sum of keys, K x L / sum of keys)
@@ -117,7 +117,7 @@ void TestTable1B::no_medical_logistics()
     QVERIFY(f.ws.ui.shown().isEmpty());
 }
 
-// No key entered: one message, the flag set, rows 0 to 4 of each column only, the work-unit
+// No key entered: one message, the run stopped, rows 0 to 4 of each column only, the work-unit
 // table still built, and no table 2, 3 or 4.
 void TestTable1B::keys_all_zero_stop_the_run()
 {
@@ -126,13 +126,13 @@ void TestTable1B::keys_all_zero_stop_the_run()
     f.add(6, 1, QStringLiteral("Hémodialyse"), {{"groupe1", 20}});
     const int labo = f.add(4, 1, QStringLiteral("Laboratoires"), {{"nbuo", 7}});
     f.distribute(labo, medecine, 7);
-    f.run();
+    const Next next = f.run();
 
     QCOMPARE(f.ws.ui.shown().size(), 1);
     QCOMPARE(f.ws.ui.shown().first().text,
              QStringLiteral("Retraitements non encore saisis. Veuillez terminer avant de lancer la réalisation des tableaux."));
     QCOMPARE(f.ws.ui.shown().first().icon, Icon::Critical);
-    QCOMPARE(f.ws.state.erreur_tableaux, 1);
+    QCOMPARE(next, Next::Stop);
 
     QString problem;
     const auto cells = f.cells(Table1B, &problem);
@@ -159,11 +159,11 @@ void TestTable1B::no_receiving_sub_section()
     BuilderFixture f;
     f.add(4, 1, QStringLiteral("Laboratoires"), {{"groupe1", 40}});
     f.add(3, 1, QStringLiteral("Structure"), {{"groupe1", 60}});
-    f.run();
+    const Next next = f.run();
 
     QCOMPARE(f.ws.ui.texts(), QStringList({"Problème de configuration."}));
     QCOMPARE(f.ws.ui.shown().first().icon, Icon::None);
-    QCOMPARE(f.ws.state.erreur_tableaux, 0);
+    QCOMPARE(next, Next::Continue);
     QCOMPARE(f.cell_count(Table1B), 0);
     READ_GRID(table2, f, Table2);
     QCOMPARE(table2.last(), QStringList({"Total", "0", "60", "60"}));

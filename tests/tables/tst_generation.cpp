@@ -27,19 +27,22 @@ struct FakeBuilders {
         return [this, name, numero](GenerationContext& c) {
             calls << name;
             c.cells.ecrit_cellule(numero, 0, 0, name);
-            if (name == QLatin1String("1b") && stop_1b) {
-                c.ui.critical(k_not_entered);
-                c.state.erreur_tableaux = 1;
-            }
             if (name == failing)
                 c.state.base.exec(QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
         };
     }
     TableBuilders builders()
     {
-        return TableBuilders{writer(QStringLiteral("1"), Table1), writer(QStringLiteral("1b"), Table1B),
-                             writer(QStringLiteral("1c"), Table1C), writer(QStringLiteral("2"), Table2),
-                             writer(QStringLiteral("synthese"), TableSynthese)};
+        const TableBuilders::Builder table1b = writer(QStringLiteral("1b"), Table1B);
+        const auto stopping_1b = [this, table1b](GenerationContext& c) {
+            table1b(c);
+            if (!stop_1b)
+                return Next::Continue;
+            c.ui.critical(k_not_entered);
+            return Next::Stop;
+        };
+        return TableBuilders{writer(QStringLiteral("1"), Table1), stopping_1b, writer(QStringLiteral("1c"), Table1C),
+                             writer(QStringLiteral("2"), Table2), writer(QStringLiteral("synthese"), TableSynthese)};
     }
 };
 
@@ -91,7 +94,6 @@ void GenerationTest::builders_in_order()
     QFETCH(QStringList, calls);
     test::Workspace ws;
     ws.configure();
-    ws.state.erreur_tableaux = 1;  // left by an earlier run: reset at the start
     FakeBuilders fake;
     fake.stop_1b = stop_1b;
     const GenerationResult r = run_generation(ws.state, ws.ui, fake.builders());
@@ -99,7 +101,6 @@ void GenerationTest::builders_in_order()
     QCOMPARE(r.complete, !stop_1b);
     QCOMPARE(r.failed, false);
     QCOMPARE(r.messages, stop_1b ? 1 : 0);
-    QCOMPARE(ws.state.erreur_tableaux, stop_1b ? 1 : 0);
     QVERIFY(!ws.ui.busy());
     QVERIFY(ws.ui.busy_changes() >= 2);
 }
@@ -216,7 +217,6 @@ void GenerationTest::real_run_stops_when_accounts_not_entered()
     if (!real_builders_linked(ws))
         QSKIP("the table builders are placeholders in this build");
     QVERIFY(!r.complete);
-    QCOMPARE(ws.state.erreur_tableaux, 1);
     QCOMPARE(ws.ui.texts(), QStringList{k_not_entered});
     QVERIFY(ws.count(QStringLiteral("tableaux WHERE numero = 11")) > 0);
     QCOMPARE(ws.count(QStringLiteral("tableaux WHERE numero IN (2, 3, 4)")), 0);
