@@ -19,7 +19,7 @@
 namespace tolka {
 
 ConfigWindow::ConfigWindow(WorkingState& state, UserInterface& ui, QWidget* parent)
-    : QDialog(parent), m_state(state), m_ui(ui), m_year_on_entry(state.annee_courante)
+    : QDialog(parent), m_state(state), m_ui(ui)
 {
     setObjectName(QStringLiteral("frmconfig"));
     setWindowTitle(QStringLiteral("Configuration générale"));
@@ -62,10 +62,6 @@ ConfigWindow::ConfigWindow(WorkingState& state, UserInterface& ui, QWidget* pare
     connect(ok, &QPushButton::clicked, this, &ConfigWindow::btnok_click);
     connect(quit, &QPushButton::clicked, this, &ConfigWindow::reject);
     form_load();
-    connect(m_annee, &QComboBox::currentIndexChanged, this, &ConfigWindow::cmbannee_click);
-    connect(m_annee, &QComboBox::activated, this, &ConfigWindow::cmbannee_click);
-    if (m_annee->currentIndex() >= 0)
-        cmbannee_click();
 }
 
 void ConfigWindow::form_load()
@@ -81,12 +77,6 @@ void ConfigWindow::form_load()
     } else {
         m_annee->setCurrentIndex(m_annee->findText(QString::number(QDate::currentDate().year())));
     }
-}
-
-void ConfigWindow::cmbannee_click()
-{
-    if (m_annee->currentIndex() >= 0)
-        m_state.annee_courante = static_cast<qint16>(m_annee->currentText().toInt());
 }
 
 void ConfigWindow::btnok_click()
@@ -108,9 +98,7 @@ void ConfigWindow::btnok_click()
 
 void ConfigWindow::reject()
 {
-    // Leaving saves nothing: a year only picked in the list, which may not be initialised,
-    // must not become the year every other window writes to.
-    m_state.annee_courante = m_year_on_entry;
+    // Leaving saves nothing.
     std::optional<ConfigRow> row;
     if (!run_db_action(m_ui, [&] { row = read_config(m_state.base); })) {
         QDialog::reject();

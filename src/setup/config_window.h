@@ -10,7 +10,9 @@ namespace tolka {
 struct WorkingState;
 class UserInterface;
 
-// frmconfig: FINESS number, name and year of the establishment the system works on.
+// frmconfig: FINESS number, name and year of the establishment the system works on. The year
+// picked in the list stays the window's own until the settings are saved: a year that may not
+// be initialised never becomes the one every other window writes to.
 class ConfigWindow : public QDialog {
     Q_OBJECT
 public:
@@ -23,7 +25,6 @@ public:
 
 private:
     void form_load();
-    void cmbannee_click();
     void btnok_click();
 
     WorkingState& m_state;
@@ -32,8 +33,6 @@ private:
     QLineEdit* m_libelle;
     QComboBox* m_annee;
     bool m_exit_requested = false;
-    // The working year when the window opened, given back when it is left without saving.
-    qint16 m_year_on_entry;
 };
 
 // The configuration window the application shows at start-up when there is no configuration,

@@ -25,8 +25,8 @@ class ConfigWindowTest : public QObject {
 private Q_SLOTS:
     void first_use_through_the_window();
     void opening_shows_the_stored_configuration();
-    void picking_a_year_changes_the_working_year_at_once_data();
-    void picking_a_year_changes_the_working_year_at_once();
+    void picked_year_waits_for_the_save_data();
+    void picked_year_waits_for_the_save();
     void wrong_finess_keeps_the_window_open_with_focus();
     void quitter_without_configuration_ends_the_application();
     void stored_year_not_listed();
@@ -68,7 +68,7 @@ void ConfigWindowTest::opening_shows_the_stored_configuration()
     QVERIFY(w.ui.shown().isEmpty());
 }
 
-void ConfigWindowTest::picking_a_year_changes_the_working_year_at_once_data()
+void ConfigWindowTest::picked_year_waits_for_the_save_data()
 {
     QTest::addColumn<QString>("leave");
     QTest::newRow("Quitter") << "Quitter";
@@ -76,7 +76,7 @@ void ConfigWindowTest::picking_a_year_changes_the_working_year_at_once_data()
     QTest::newRow("close box") << "close box";
 }
 
-void ConfigWindowTest::picking_a_year_changes_the_working_year_at_once()
+void ConfigWindowTest::picked_year_waits_for_the_save()
 {
     QFETCH(QString, leave);
     Workspace w;
@@ -88,14 +88,15 @@ void ConfigWindowTest::picking_a_year_changes_the_working_year_at_once()
     // Picked with the keyboard, as a user would: each move is a pick.
     QTest::keyClick(year, Qt::Key_Up);
     QCOMPARE(year->currentText(), QString("2020"));
-    QCOMPARE(w.state.annee_courante, qint16(2020));
+    QCOMPARE(w.state.annee_courante, qint16(2021));
     year->setCurrentIndex(year->findText("2019"));
-    QCOMPARE(w.state.annee_courante, qint16(2019));
-    // A refused "Ok" (the question cancelled) leaves the picked year and the window open.
+    QCOMPARE(w.state.annee_courante, qint16(2021));
+    // A refused "Ok" (the question cancelled) leaves the picked year in the window, open.
     w.ui.script({Answer::Cancel});
     QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
     QVERIFY(dialog.isVisible());
-    QCOMPARE(w.state.annee_courante, qint16(2019));
+    QCOMPARE(year->currentText(), QString("2019"));
+    QCOMPARE(w.state.annee_courante, qint16(2021));
     w.ui.clear();
 
     if (leave == "Quitter")
@@ -108,7 +109,7 @@ void ConfigWindowTest::picking_a_year_changes_the_working_year_at_once()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.exit_requested());
     QVERIFY(w.ui.shown().isEmpty());
-    // Leaving without saving gives the working year back: every window goes on with 2021.
+    // Left without saving: every window goes on with 2021.
     QCOMPARE(w.scalar("SELECT annee FROM config").toInt(), 2021);
     QCOMPARE(w.state.annee_courante, qint16(2021));
     QCOMPARE(w.count("SSI WHERE annee = 2019"), 0);
