@@ -72,7 +72,7 @@ ExportDialog::ExportDialog(QWidget* parent) : QDialog(parent)
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    connect(browse, &QPushButton::clicked, this, &ExportDialog::browse);
+    connect(browse, &QPushButton::clicked, this, &ExportDialog::browse_clicked);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_volumes, &QComboBox::currentIndexChanged, this, &ExportDialog::update_controls);
@@ -95,7 +95,7 @@ ExportRequest ExportDialog::request() const
     return r;
 }
 
-void ExportDialog::browse()
+void ExportDialog::browse_clicked()
 {
     const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Exporter la base"), m_destination->text(),
                                                         QStringLiteral("Archives ZIP (*.zip)"));

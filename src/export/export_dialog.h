@@ -23,7 +23,7 @@ public:
     ExportRequest request() const;
 
 private:
-    void browse();
+    void browse_clicked();
     void update_controls();
 
     QLineEdit* m_destination;
