@@ -38,8 +38,10 @@ void add_tables_commands(QList<CliCommand>& commands);     // cmd_tables.cpp: ge
 void add_staff_commands(QList<CliCommand>& commands);      // cmd_staff.cpp: staff
 void add_export_commands(QList<CliCommand>& commands);     // cmd_export.cpp: export
 
-// Removes `--name` (and its value when `with_value`) from args; returns whether it was there.
+// Removes every `name` from args; returns whether it was there.
 bool take_flag(QStringList& args, const QString& name);
+// Removes `name` and the value after it from args and returns that value; nullopt when `name`
+// is not there, or when nothing follows it (then *missing_value is set, when given).
 std::optional<QString> take_option(QStringList& args, const QString& name, bool* missing_value);
 
 } // namespace tolka

@@ -16,6 +16,15 @@ namespace tolka {
 
 namespace {
 
+// What a writer left on disk.
+enum class Written {
+    Complete,
+    Partial,  // the table lacked cells: the file holds the rows before the shortage
+    None,     // the table has no cell: no file (an older file of that name is removed)
+    Failed    // the file could not be written, or an older one removed: what bears its name is
+              // left as it was (a write failure is reported)
+};
+
 const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau");
 
 // The cells of one table and the rectangle they are laid out on.
@@ -259,16 +268,6 @@ QString format_cellule(const QString& text, bool bold, Alignment alignment, Cell
     QString out;
     append_cell(out, text, bold, alignment, marker, NumberReader(locale), locale);
     return out;
-}
-
-Written gentab_csv(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero)
-{
-    return write_csv(ui, path, read_rectangle(state, numero));
-}
-
-Written gentab_html(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero, const QString& title)
-{
-    return write_html(state, ui, path, numero, title, read_rectangle(state, numero));
 }
 
 QStringList render_table(WorkingState& state, UserInterface& ui, const RenderedTable& table, bool open)

@@ -57,25 +57,12 @@ QString chaine_nbsp(int n);
 QString format_cellule(const QString& text, bool bold, Alignment alignment, CellMarker marker,
                        const QLocale& locale = QLocale());
 
-// What a writer left on disk.
-enum class Written {
-    Complete,
-    Partial,  // the table lacked cells: the file holds the rows before the shortage
-    None,     // the table has no cell: no file (an older file of that name is removed)
-    Failed    // the file could not be written, or an older one removed: what bears its name is
-              // left as it was (a write failure is reported)
-};
-
-// The stored cells of table `numero` of the current establishment and year, read as a dense
-// rectangle: every position from the smallest to the largest row and column takes the next
-// cell in (ligne, colonne) order. A shortage shows "Pb lors de la réalisation du tableau".
-// Throw DbError.
-Written gentab_csv(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero);
-Written gentab_html(WorkingState& state, UserInterface& ui, const QString& path, qint16 numero, const QString& title);
-
 // A button of the tables window: writes the CSV file, then the page, then opens the page when
-// `open`, unless the page could not be written (what bears its name is not this table).
-// Returns the paths written. A database failure is reported once and ends it.
+// `open`, unless the page could not be written (what bears its name is not this table). Both
+// files hold the stored cells of the table for the current establishment and year, read as
+// a dense rectangle: every position from the smallest to the largest row and column takes the
+// next cell in (ligne, colonne) order; a shortage shows "Pb lors de la réalisation du
+// tableau". Returns the paths written. A database failure is reported once and ends it.
 QStringList render_table(WorkingState& state, UserInterface& ui, const RenderedTable& table, bool open);
 
 } // namespace tolka

@@ -50,6 +50,18 @@ void store_rows(test::Workspace& ws, qint16 numero, const QList<QStringList>& ro
                               first_column + c, rows.at(r).at(c));
 }
 
+// Writes table `numero`'s two files as its button of the tables window does, without opening
+// the page; returns the path of the file with that ending.
+QString render(test::Workspace& ws, qint16 numero, bool page)
+{
+    for (const RenderedTable& table : rendered_tables())
+        if (table.numero == numero) {
+            render_table(ws.state, ws.ui, table, false);
+            return ws.state.output_path(page ? table.html_ending() : table.csv_ending());
+        }
+    return QString();
+}
+
 const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau");
 
 const QStringList k_head = {
@@ -221,8 +233,7 @@ void RenderingTest::csv_file()
                 {"Labo; nuit", " ", "2,5", "say \"hi\"", "0"}});
     test::insert_cell(ws.db(), QStringLiteral("690000002"), ws.state.annee_courante, Table1C, 0, 0, QStringLiteral("other"));
     test::insert_cell(ws.db(), ws.state.finess_courant, 2023, Table1C, 5, 9, QStringLiteral("last year"));
-    const QString path = ws.path(QStringLiteral("t.csv"));
-    QCOMPARE(gentab_csv(ws.state, ws.ui, path, Table1C), Written::Complete);
+    const QString path = render(ws, Table1C, false);
     QCOMPARE(read_bytes(path), QByteArray(";Type d'UO;Total;\xC9" "cho;x;\r\n"
                                           "\"Labo; nuit\"; ;2,5;\"say \"\"hi\"\"\";0;\r\n"));
     QVERIFY(ws.ui.shown().isEmpty());
@@ -250,8 +261,8 @@ void RenderingTest::html_page()
     test::Workspace ws;
     ws.configure();
     store_rows(ws, Table1, small_table1(cost, total));
-    const QString path = ws.path(QStringLiteral("t.htm"));
-    QCOMPARE(gentab_html(ws.state, ws.ui, path, Table1, QStringLiteral("Tableau 1")), Written::Complete);
+    const QString path = render(ws, Table1, true);
+    QVERIFY(ws.ui.shown().isEmpty());
     const QString c = QStringLiteral("<td align=\"center\"><b>");
     const QStringList expected = k_head + QStringList{
                           "<tr>" + c + "Dépenses&nbsp;enregistrées&nbsp;au&nbsp;CAA&nbsp;</b></td>" + c + nbsp(8)
@@ -271,8 +282,8 @@ void RenderingTest::table_without_header_row()
     test::Workspace ws;
     ws.configure();
     store_rows(ws, TableSynthese, {{"Structure", "1500,5"}, {"Total Synthèse", "-2,5"}}, 1, 1);
-    const QString path = ws.path(QStringLiteral("t.htm"));
-    QCOMPARE(gentab_html(ws.state, ws.ui, path, TableSynthese, QStringLiteral("Tableau de synthèse")), Written::Complete);
+    const QString path = render(ws, TableSynthese, true);
+    QVERIFY(ws.ui.shown().isEmpty());
     const QStringList lines = read_lines(path);
     QCOMPARE(lines.mid(4), (QStringList{
                                "<tr><td align=\"left\"><b>Structure</b></td><td align=\"right\">1 501</td></tr>",
