@@ -29,7 +29,7 @@ void QtUi::message(const QString& text, Icon icon, const QString& title)
     QMessageBox box(box_icon(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
     // Messages quote the user's labels: shown as typed, never read as markup.
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    run(box);
 }
 
 Answer QtUi::ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button)
@@ -60,12 +60,22 @@ Answer QtUi::ask(const QString& text, Buttons buttons, Icon icon, const QString&
         if (c.answer == default_button)
             box.setDefaultButton(b);
     }
-    switch (box.exec()) {
+    run(box);
+    // A box closed without a button pressed answers Cancel.
+    switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     default: return Answer::Cancel;
     }
+}
+
+void QtUi::run(QMessageBox& box)
+{
+    if (m_run_box)
+        m_run_box(box);
+    else
+        box.exec();
 }
 
 bool QtUi::open_document(const QString& path, QString* error)
