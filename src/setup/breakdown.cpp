@@ -23,14 +23,17 @@ QList<BreakdownChoice> read_choices(Query& q)
     return out;
 }
 
-// Whether another sub-section of the same section and type of the working year holds `label`.
+// Whether another sub-section of the same section and type of the working year holds
+// `label`, in any letter case ("Médecine", "MÉDECINE" and "médecine" are one label).
 bool label_taken(Database& db, const WorkingState& s, int numSI, int typeSSI, const QString& label, int except_numSSI)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM SSI WHERE finess = ? AND annee = ? AND typeSSI = ? "
-                                    "AND numSI = ? AND libelle = ? AND numSSI <> ?"),
-                     {s.finess_courant, s.annee_courante, typeSSI, numSI, label, except_numSSI})
-               .toInt()
-        > 0;
+    Query q(db, QStringLiteral("SELECT libelle FROM SSI WHERE finess = ? AND annee = ? AND typeSSI = ? AND numSI = ? "
+                               "AND numSSI <> ?"));
+    q.bind(s.finess_courant).bind(s.annee_courante).bind(typeSSI).bind(numSI).bind(except_numSSI).exec();
+    while (q.next())
+        if (same_label(q.value(0).toString(), label))
+            return true;
+    return false;
 }
 
 std::optional<SubsectionRow> find_subsection(Database& db, const WorkingState& s, int numSSI)
@@ -57,12 +60,25 @@ EditOutcome on_subsection(WorkingState& state, UserInterface& ui, int numSSI, F&
 
 } // namespace
 
+bool same_label(const QString& a, const QString& b)
+{
+    // Unicode case folding, which SQLite's NOCASE (ASCII letters only) is not.
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 QList<BreakdownChoice> breakdown_sections(Database& db)
 {
-    Query q(db, QStringLiteral("SELECT DISTINCT SI.numSI, SI.libelle FROM typeSSI INNER JOIN SI ON typeSSI.numSI = SI.numSI "
-                               "ORDER BY SI.numSI"));
+    Query q(db, QStringLiteral("SELECT DISTINCT SI.numSI, SI.libelle, SI.liblong FROM typeSSI "
+                               "INNER JOIN SI ON typeSSI.numSI = SI.numSI ORDER BY SI.numSI"));
     q.exec();
-    return read_choices(q);
+    QList<BreakdownChoice> out;
+    while (q.next()) {
+        // Shown as the charges window titles the section.
+        const QString liblong = q.value(2).toString();
+        out << BreakdownChoice{q.value(0).toInt(), q.value(1).toString()
+                                                      + (liblong.isEmpty() ? QString() : QStringLiteral(" - ") + liblong)};
+    }
+    return out;
 }
 
 QList<BreakdownChoice> breakdown_types(Database& db, int numSI)

@@ -27,7 +27,10 @@ struct SubsectionRow {
     QString type_libelle;
 };
 
-// The sections that have at least one type, ascending.
+// Two labels are the same label when they differ only in letter case.
+bool same_label(const QString& a, const QString& b);
+
+// The sections that have at least one type, ascending, each as "libelle - liblong".
 QList<BreakdownChoice> breakdown_sections(Database& db);
 // The types of a section, ascending.
 QList<BreakdownChoice> breakdown_types(Database& db, int numSI);

@@ -79,6 +79,8 @@ BreakdownWindow::BreakdownWindow(WorkingState& state, UserInterface& ui, QWidget
     // The label and the type label share the width.
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_grid->verticalHeader()->hide();
+    // Tab leaves the grid; the arrow keys move inside it.
+    m_grid->setTabKeyNavigation(false);
     m_numssi = named(new QLabel(this), "numSSI");
     m_numssi->hide();
     m_libel = named(new QLineEdit(this), "txtlibel");

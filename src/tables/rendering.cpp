@@ -75,13 +75,19 @@ bool walk_rows(const Rectangle& rect, const std::function<void(int r, const QLis
 
 // Writes what was built; a table without any cell leaves no file, not even an older one, so
 // that a page never shows the cells of an earlier run.
+// A table without cells leaves no file: one of an earlier run bearing its name is removed.
+Written remove_stale(const QString& path)
+{
+    if (!QFile::remove(path) && QFileInfo::exists(path))
+        return Written::Failed;
+    return Written::None;
+}
+
 Written finish(UserInterface& ui, const QString& path, const QStringList& lines, bool empty, bool complete)
 {
     if (empty) {
         ui.critical(k_shortage);
-        if (!QFile::remove(path) && QFileInfo::exists(path))
-            return Written::Failed;
-        return Written::None;
+        return remove_stale(path);
     }
     if (!complete)
         ui.critical(k_shortage);
@@ -270,6 +276,11 @@ QString format_cellule(const QString& text, bool bold, Alignment alignment, Cell
     return out;
 }
 
+QString not_generated_message()
+{
+    return QStringLiteral("Le tableau n'a pas encore été élaboré pour cet exercice : lancez « Elaboration des tableaux ».");
+}
+
 QStringList render_table(WorkingState& state, UserInterface& ui, const RenderedTable& table, bool open)
 {
     QStringList written;
@@ -280,13 +291,21 @@ QStringList render_table(WorkingState& state, UserInterface& ui, const RenderedT
     const bool done = run_db_action(ui, [&] {
         // Both files of one click show the same cells: they are read once.
         const Rectangle rect = read_rectangle(state, table.numero);
+        // A table that the generation never built for this year is said so once, and no page
+        // is written or opened.
+        if (rect.cells.isEmpty()) {
+            ui.critical(not_generated_message());
+            remove_stale(csv);
+            page = remove_stale(html);
+            return;
+        }
         if (on_disk(write_csv(ui, csv, rect)))
             written << csv;
         page = write_html(state, ui, html, table.numero, table.title, rect);
         if (on_disk(page))
             written << html;
     });
-    if (done && open && page != Written::Failed)
+    if (done && open && on_disk(page))
         ouverture_htm(ui, html);
     return written;
 }

@@ -57,6 +57,9 @@ QString chaine_nbsp(int n);
 QString format_cellule(const QString& text, bool bold, Alignment alignment, CellMarker marker,
                        const QLocale& locale = QLocale());
 
+// "Le tableau n'a pas encore été élaboré pour cet exercice : lancez « Elaboration des tableaux »."
+QString not_generated_message();
+
 // A button of the tables window: writes the CSV file, then the page, then opens the page when
 // `open`, unless the page could not be written (what bears its name is not this table). Both
 // files hold the stored cells of the table for the current establishment and year, read as

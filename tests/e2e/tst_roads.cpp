@@ -427,8 +427,10 @@ void RoadsTest::a_new_year_moves_every_window()
     app.ws.ui.clear();
     child<QPushButton>(app.tables_windows().first(), "Command1")->click();
     QCOMPARE(child<QLabel>(app.tables_windows().first(), "lblTitre")->text(), title);
-    QCOMPARE(app.ws.ui.texts().value(0), QStringLiteral("Pb lors de la réalisation du tableau"));
-    QVERIFY(app.ws.ui.last_text().contains(QStringLiteral("750000001.2025.tableau1.htm")));
+    // Said once, and no page (of 2024 or missing) opened.
+    QCOMPARE(app.ws.ui.texts(), QStringList{QStringLiteral("Le tableau n'a pas encore été élaboré pour cet exercice : "
+                                                           "lancez « Elaboration des tableaux ».")});
+    QVERIFY(app.ws.ui.opened().isEmpty());
 
     const ChargesVisit visit = enter_groupe2(app, 1, label, QStringLiteral("777"));
     QCOMPARE(visit.title, title);

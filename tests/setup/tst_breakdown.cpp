@@ -115,7 +115,9 @@ void TstBreakdown::lists_offered()
     QStringList labels;
     for (const BreakdownChoice& s : sections)
         labels << QString::number(s.number) + QLatin1Char('=') + s.libelle;
-    QCOMPARE(labels, QStringList({"1=SI 1", "2=SI 2", "3=SI 3", "4=SI 4", "5=SI 5", "6=SI 6"}));
+    QCOMPARE(labels.size(), 6);
+    QCOMPARE(labels.at(0), QStringLiteral("1=SI 1 - Activités cliniques MCO"));
+    QCOMPARE(labels.at(3), QStringLiteral("4=SI 4 - Activités médico-techniques"));
     QStringList types;
     for (const BreakdownChoice& t : breakdown_types(w.db(), 2))
         types << QString::number(t.number) + QLatin1Char('=') + t.libelle;
@@ -149,6 +151,9 @@ void TstBreakdown::add_refusals_data()
     const int done = int(EditOutcome::Done);
     QTest::newRow("empty") << 4 << 3 << QString() << int(EditOutcome::EmptyLabel) << k_empty;
     QTest::newRow("same type") << 4 << 3 << QStringLiteral("Blocs opératoires") << int(EditOutcome::Duplicate) << k_duplicate;
+    // Letter case, accented capitals included, does not make another label.
+    QTest::newRow("capitals") << 4 << 3 << QStringLiteral("BLOCS OPÉRATOIRES") << int(EditOutcome::Duplicate) << k_duplicate;
+    QTest::newRow("lower case") << 4 << 3 << QStringLiteral("blocs opératoires") << int(EditOutcome::Duplicate) << k_duplicate;
     QTest::newRow("another type") << 4 << 4 << QStringLiteral("Blocs opératoires") << done << QString();
     QTest::newRow("another section") << 1 << 1 << QStringLiteral("Blocs opératoires") << done << QString();
     QTest::newRow("not trimmed") << 4 << 3 << QStringLiteral("Blocs opératoires ") << done << QString();
@@ -353,6 +358,10 @@ void TstBreakdown::rename_data()
     const int done = int(EditOutcome::Done);
     QTest::newRow("new label") << "extra" << QStringLiteral("Bloc d'urgence - nuit") << done << QString();
     QTest::newRow("its own label") << "extra" << QStringLiteral("Bloc ambulatoire") << done << QString();
+    QTest::newRow("its own label in capitals") << "extra" << QStringLiteral("BLOC AMBULATOIRE") << done << QString();
+    QTest::newRow("label of the same type in capitals")
+        << "extra" << QStringLiteral("BLOCS OPÉRATOIRES") << int(EditOutcome::Duplicate)
+        << QStringLiteral("Cette Sous-section d'imputation existe déjà. Modification non réalisée.");
     QTest::newRow("label of another type") << "extra" << QStringLiteral("Anesthésiologie") << done << QString();
     QTest::newRow("empty") << "extra" << QString() << int(EditOutcome::EmptyLabel) << k_empty;
     QTest::newRow("label of the same type")

@@ -150,7 +150,10 @@ void TstBreakdownWindow::opening()
     QCOMPARE(e.window.windowTitle(), QStringLiteral("Configuration du découpage"));
     QVERIFY(e.window.isModal());
     QCOMPARE(e.child<QLabel>("lblTitre")->text(), QStringLiteral("750000001 : CH de test - Année : 2024"));
-    QCOMPARE(items(e.si), QStringList({"SI 1", "SI 2", "SI 3", "SI 4", "SI 5", "SI 6"}));
+    // Each section as the charges window titles it.
+    QCOMPARE(items(e.si), QStringList({"SI 1 - Activités cliniques MCO", "SI 2 - Autres activités cliniques",
+                                       "SI 3 - Structure", "SI 4 - Activités médico-techniques", "SI 5 - Logistique",
+                                       "SI 6 - Activités médico-techniques spécifiques"}));
     QCOMPARE(e.si->currentIndex(), 0);
     QCOMPARE(items(e.type), QStringList({"Médecine", "Chirurgie", "Gynécologie-obstétrique", "Urgences"}));
 
@@ -203,9 +206,16 @@ void TstBreakdownWindow::choosing_a_section_and_a_row()
     QTest::mouseDClick(e.grid->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(e.libel->text(), QStringLiteral("Blocs opératoires"));
 
-    // Moving with the keyboard selects the row reached.
+    // Moving with the keyboard selects the row reached; Tab leaves the grid.
+    e.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&e.window));
+    e.grid->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(e.grid->hasFocus());
     QTest::keyClick(e.grid, Qt::Key_Down);
     QCOMPARE(e.selection(), QStringLiteral("%1|Anesthésiologie|Anesthésiologie").arg(first_of(w, 4, 4)));
+    QTest::keyClick(e.grid, Qt::Key_Tab);
+    QVERIFY(!e.grid->hasFocus());
+    QCOMPARE(e.grid->currentIndex().row(), 3);
     QVERIFY(w.ui.shown().isEmpty());
 }
 
@@ -481,7 +491,7 @@ void TstBreakdownWindow::add_under_every_section_and_type()
             QVERIFY2(w.ui.shown().isEmpty(), qPrintable(shown));
             ++adds;
             // The row lands under the section and type the lists showed, with its charge row.
-            const QString stored = w.scalar(QStringLiteral("SELECT SI.libelle || '/' || typeSSI.libelle FROM SSI "
+            const QString stored = w.scalar(QStringLiteral("SELECT SI.libelle || ' - ' || SI.liblong || '/' || typeSSI.libelle FROM SSI "
                                                            "JOIN SI ON SI.numSI = SSI.numSI "
                                                            "JOIN typeSSI ON typeSSI.numSI = SSI.numSI AND typeSSI.typeSSI = SSI.typeSSI "
                                                            "JOIN charge ON charge.numSSI = SSI.numSSI AND charge.numSI = SSI.numSI "

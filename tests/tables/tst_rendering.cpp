@@ -316,7 +316,8 @@ void RenderingTest::missing_cell_stops_at_the_shortage()
     QCOMPARE(ws.ui.opened(), QStringList{html});
 }
 
-// No cell at all: no file, and no page of an earlier run left to be opened.
+// No cell at all, a table never built for this year: said once, no file, and no page of an
+// earlier run left to be opened.
 void RenderingTest::table_without_cells()
 {
     test::Workspace ws;
@@ -332,9 +333,8 @@ void RenderingTest::table_without_cells()
     QVERIFY(render_table(ws.state, ws.ui, table2, true).isEmpty());
     QVERIFY(!QFile::exists(csv));
     QVERIFY(!QFile::exists(html));
-    QCOMPARE(ws.ui.texts().mid(0, 2), (QStringList{k_shortage, k_shortage}));
-    QCOMPARE(ws.ui.shown().size(), 3);
-    QVERIFY(ws.ui.shown().at(2).text.startsWith(QStringLiteral("Erreur n°2")));
+    QCOMPARE(ws.ui.texts(), QStringList{not_generated_message()});
+    QCOMPARE(ws.ui.shown().first().icon, Icon::Critical);
     QVERIFY(ws.ui.opened().isEmpty());
 }
 
@@ -405,7 +405,7 @@ void RenderingTest::page_that_cannot_be_written_is_not_opened()
         QVERIFY2(ws.ui.last_text().contains(QDir::toNativeSeparators(html)), qPrintable(ws.ui.last_text()));
     } else {
         QVERIFY(written.isEmpty());
-        QCOMPARE(ws.ui.texts(), (QStringList{k_shortage, k_shortage}));
+        QCOMPARE(ws.ui.texts(), QStringList{not_generated_message()});
     }
     QCOMPARE(QFileInfo(html).isDir(), folder);
     if (!folder)

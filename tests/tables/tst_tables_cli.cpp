@@ -15,6 +15,8 @@ using test::CliRun;
 using test::run_cli;
 
 const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau");
+const QString k_not_built =
+    QStringLiteral("Le tableau n'a pas encore été élaboré pour cet exercice : lancez « Elaboration des tableaux ».");
 
 } // namespace
 
@@ -35,10 +37,10 @@ void TablesCliTest::render_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("endings");
-    QTest::addColumn<int>("shortages");
+    QTest::addColumn<int>("not_built");  // tables never built for the year
     QTest::newRow("stored table") << QStringList{"render", "1"} << 0 << QStringList{".tableau1.csv", ".tableau1.htm"} << 0;
-    QTest::newRow("table without cells") << QStringList{"render", "1c"} << 2 << QStringList{} << 2;
-    QTest::newRow("all") << QStringList{"render", "all"} << 2 << QStringList{".tableau1.csv", ".tableau1.htm"} << 10;
+    QTest::newRow("table without cells") << QStringList{"render", "1c"} << 2 << QStringList{} << 1;
+    QTest::newRow("all") << QStringList{"render", "all"} << 2 << QStringList{".tableau1.csv", ".tableau1.htm"} << 5;
     QTest::newRow("no table named") << QStringList{"render"} << 1 << QStringList{} << 0;
     QTest::newRow("unknown table") << QStringList{"render", "10"} << 1 << QStringList{} << 0;
     QTest::newRow("two tables") << QStringList{"render", "1", "2"} << 1 << QStringList{} << 0;
@@ -49,7 +51,7 @@ void TablesCliTest::render()
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QFETCH(QStringList, endings);
-    QFETCH(int, shortages);
+    QFETCH(int, not_built);
     test::Workspace ws;
     ws.configure();
     test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table1, 0, 0, QStringLiteral("Tableau"));
@@ -59,7 +61,8 @@ void TablesCliTest::render()
     for (const QString& ending : endings)
         expected << QDir::toNativeSeparators(ws.state.output_path(ending));
     QCOMPARE(r.out_lines(), expected);
-    QCOMPARE(r.err.count(k_shortage), shortages);
+    QCOMPARE(r.err.count(k_not_built), not_built);
+    QCOMPARE(r.err.count(k_shortage), 0);
     for (const QString& path : expected)
         QVERIFY(QFile::exists(path));
 }
