@@ -48,6 +48,7 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
 {
     setObjectName(QStringLiteral("frmZudovevmain"));
     setWindowTitle(QStringLiteral("Saisie des postes de dépenses"));
+    fit_title(this);
     setModal(true);
 
     m_titre = named_label("lblTitre", QString(), this);
@@ -68,8 +69,8 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
     m_groupe4 = new AmountField(QStringLiteral("TxtGroupe4"), QStringLiteral("Groupe 4"), f);
     m_credexc = new AmountField(QStringLiteral("TxtCredexc"), QStringLiteral("Crédits Exc."), f);
     m_sstotal = computed(new AmountField(QStringLiteral("TxtSstotal"), display_only_name(), f));
-    m_recsub = computed(new QLineEdit(f));
-    m_recsub->setObjectName(QStringLiteral("txtrecsub"));
+    // Never checked; shown right-aligned in the amount format like its neighbours.
+    m_recsub = computed(new AmountField(QStringLiteral("txtrecsub"), QString(), f));
     m_repr111 = new AmountField(QStringLiteral("Txtrepr111"), QStringLiteral("Reprise sur Compte 111"), f);
     m_recsub_aut = new AmountField(QStringLiteral("txtrecsub_aut"), QString(), f);
     m_recsub_smur = new AmountField(QStringLiteral("Txtrecsub_smur"), QStringLiteral("Recettes Subs. SMUR"), f);
@@ -83,6 +84,10 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
         set_red(red);
     auto* groupe1_button = entry_button("Command2", QStringLiteral("Saisie Charge Groupe 1"), f);
     m_repuo = entry_button("BtnRepuo", QStringLiteral("Répartition des UO par activités"), f);
+    // Its room is kept while it is hidden: the window does not widen for sections 4 and 6.
+    QSizePolicy keep = m_repuo->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_repuo->setSizePolicy(keep);
 
     using F = ChargeFields;
     m_bindings = {{&F::groupe1, m_groupe1},     {&F::groupe2, m_groupe2},         {&F::groupe3, m_groupe3},
@@ -91,11 +96,14 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
                   {&F::recsubs_smur, m_recsub_smur}, {&F::total, m_total},        {&F::nbuo, m_nbuo},
                   {&F::coutnet, m_coutnet}};
 
+    // Two columns, so that the window fits a small screen: the direct charges on the left,
+    // the receipts, the total and the work units on the right.
     auto* grid = new QGridLayout;
     int row = 0;
+    int column = 0;
     const auto add = [&](const QString& caption, QWidget* field) {
-        grid->addWidget(new QLabel(caption, f), row, 0);
-        grid->addWidget(field, row, 1);
+        grid->addWidget(new QLabel(caption, f), row, column);
+        grid->addWidget(field, row, column + 1);
         ++row;
     };
     add(QStringLiteral("Groupe 1"), m_groupe1);
@@ -104,14 +112,20 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
     add(QStringLiteral("Groupe 4"), m_groupe4);
     add(QStringLiteral("Crédits Exception."), m_credexc);
     add(QStringLiteral("Sous-Total : Charges directes"), m_sstotal);
+    row = 0;
+    column = 2;
     add(QStringLiteral("Recettes subsidiaires"), m_recsub);
     add(QStringLiteral("Reprise sur compte 111"), m_repr111);
     add(QStringLiteral("Autre  Gr.III et IV "), m_recsub_aut);
     add(QStringLiteral("Gr.II de SMUR"), m_recsub_smur);
     add(QStringLiteral("Total des charges Nettes"), m_total);
+    row = 7;
+    column = 0;
     add(QStringLiteral("Nature de l'UO"), m_natuo);
     add(QStringLiteral("Nombre d'UO"), m_nbuo);
     add(QStringLiteral("Coût net de l'UO"), m_coutnet);
+    grid->setRowMinimumHeight(6, fontMetrics().height() / 2);
+    grid->setColumnMinimumWidth(2, grid->columnMinimumWidth(2) + fontMetrics().averageCharWidth() * 2);
     auto* frame_layout = new QVBoxLayout(m_frame);
     frame_layout->addWidget(m_choix);
     frame_layout->addLayout(grid);

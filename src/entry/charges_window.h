@@ -60,7 +60,7 @@ private:
     QGroupBox* m_frame;
     QComboBox* m_choix;
     QComboBox* m_natuo;
-    QLineEdit* m_recsub;
+    AmountField* m_recsub;
     AmountField* m_groupe1;
     AmountField* m_groupe2;
     AmountField* m_groupe3;

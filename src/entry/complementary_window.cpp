@@ -18,6 +18,7 @@ ComplementaryWindow::ComplementaryWindow(WorkingState& state, UserInterface& ui,
 {
     setObjectName(QStringLiteral("frmdatarecol"));
     setWindowTitle(QStringLiteral("Données complémentaires"));
+    fit_title(this);
     setModal(true);
 
     using F = ComplementaryFields;

@@ -8,7 +8,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace tolka {
@@ -19,6 +21,7 @@ DistributionWindow::DistributionWindow(WorkingState& state, UserInterface& ui, i
 {
     setObjectName(QStringLiteral("frmrepuoact"));
     setWindowTitle(QStringLiteral("Répartion des UO par activités"));
+    fit_title(this);
     setModal(true);
 
     auto* scroll = new QScrollArea(this);
@@ -47,7 +50,12 @@ DistributionWindow::DistributionWindow(WorkingState& state, UserInterface& ui, i
     }
     setTabOrder(ok, quit);
     new EntryKeys(this, m_state.separateur_decimal);
-    resize(480, 600);
+    // Tall enough for every line, up to the screen's height; the lines scroll beyond it.
+    const int lines_height = m_lines_area->sizeHint().height() + 2 * scroll->frameWidth();
+    const int wanted = sizeHint().height() - scroll->sizeHint().height() + lines_height;
+    // (less the title bar, which the window's height does not count)
+    const int room = screen()->availableGeometry().height() - 3 * fontMetrics().height();
+    resize(sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent), std::min(wanted, room));
 }
 
 void DistributionWindow::load()

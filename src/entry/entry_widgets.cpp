@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace tolka {
 
@@ -43,6 +46,14 @@ QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons)
     for (QPushButton* b : buttons)
         row->addWidget(b);
     return row;
+}
+
+void fit_title(QWidget* window)
+{
+    QFont bold = window->font();
+    bold.setBold(true);
+    const int room = QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 12 * QFontMetrics(bold).height();
+    window->setMinimumWidth(std::max(window->minimumWidth(), room));
 }
 
 QLabel* named_label(const char* name, const QString& text, QWidget* parent)

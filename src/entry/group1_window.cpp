@@ -34,6 +34,7 @@ Group1Window::Group1Window(WorkingState& state, UserInterface& ui, int numSSI, i
 {
     setObjectName(QStringLiteral("frmchgpe1"));
     setWindowTitle(QStringLiteral("Saisie des charges de Groupe 1"));
+    fit_title(this);
     setModal(true);
 
     auto* titre = named_label("lblTitre", m_state.title_line(), this);

@@ -27,6 +27,7 @@ StaffCountsWindow::StaffCountsWindow(WorkingState& state, UserInterface& ui, int
 {
     setObjectName(QStringLiteral("frmetp2"));
     setWindowTitle(QStringLiteral("Saisie des effectifs par sous-section d'imputation"));
+    fit_title(this);
     setModal(true);
 
     auto* frame = new QGroupBox(this);

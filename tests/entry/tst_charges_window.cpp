@@ -119,7 +119,9 @@ void TestChargesWindow::typing_and_ok_apply_sign_rule_and_totals()
     c.ok();
     QVERIFY(c.ws.ui.shown().isEmpty());
     QCOMPARE(c.shown("TxtSstotal"), local(QStringLiteral("120,00")));
-    QCOMPARE(c.shown("txtrecsub"), QStringLiteral("-17"));
+    // Shown like its neighbours, right-aligned in the amount format.
+    QCOMPARE(c.shown("txtrecsub"), local(QStringLiteral("-17,00")));
+    QVERIFY(c.field("txtrecsub")->alignment() & Qt::AlignRight);
     QCOMPARE(c.shown("TxtTotal"), local(QStringLiteral("103,00")));
     QCOMPARE(c.shown("TxtCoutNet"), local(QStringLiteral("51,50")));
     QCOMPARE(c.shown("Txtrepr111"), local(QStringLiteral("-10,00")));
