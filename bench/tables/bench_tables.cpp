@@ -22,6 +22,7 @@
 #include "tables/rendering.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -217,6 +218,10 @@ int main(int argc, char** argv)
     QTemporaryDir temporary;
     if (dir.isEmpty())
         dir = temporary.path();
+    else if (!QDir().mkpath(dir)) {
+        out << "cannot create the folder " << dir << Qt::endl;
+        return 1;
+    }
 
     WorkingState state;
     ScriptedUi ui;

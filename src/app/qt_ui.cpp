@@ -1,10 +1,10 @@
 #include "app/qt_ui.h"
 
+#include "core/desktop_open.h"
+
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QUrl>
 
 namespace tolka {
 
@@ -78,13 +78,12 @@ void QtUi::run(QMessageBox& box)
         box.exec();
 }
 
-bool QtUi::open_document(const QString& path, QString* error)
+bool QtUi::open_document(const QString& path, OpenFailure* failure)
 {
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return true;
-    if (error)
-        *error = QStringLiteral("Le navigateur par défaut n'a pas pu ouvrir la page.");
-    return false;
+    const std::optional<OpenFailure> problem = open_with_desktop(path);
+    if (problem && failure)
+        *failure = *problem;
+    return !problem;
 }
 
 void QtUi::set_busy(bool busy)

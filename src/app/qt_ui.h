@@ -16,7 +16,7 @@ public:
 
     void message(const QString& text, Icon icon, const QString& title) override;
     Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button) override;
-    bool open_document(const QString& path, QString* error) override;
+    bool open_document(const QString& path, OpenFailure* failure) override;
     void set_busy(bool busy) override;
 
     // How a box gets its answer: by default it is shown modally until a button is pressed.

@@ -1,7 +1,6 @@
 #include "cli/cli_ui.h"
 
-#include <QFileInfo>
-#include <QProcess>
+#include "core/desktop_open.h"
 
 namespace tolka {
 
@@ -35,22 +34,18 @@ Answer CliUi::ask(const QString& text, Buttons buttons, Icon icon, const QString
     return answer;
 }
 
-bool CliUi::open_document(const QString& path, QString* error)
+bool CliUi::open_document(const QString& path, OpenFailure* failure)
 {
     if (!m_open_documents)
         return true;
-#if defined(Q_OS_WIN)
-    const bool started = QProcess::startDetached(QStringLiteral("explorer.exe"), {QFileInfo(path).absoluteFilePath()});
-#elif defined(Q_OS_MACOS)
-    const bool started = QProcess::startDetached(QStringLiteral("open"), {path});
-#else
-    const bool started = QProcess::startDetached(QStringLiteral("xdg-open"), {path});
-#endif
-    if (started)
+    const std::optional<OpenFailure> problem = open_with_desktop(path);
+    if (!problem) {
         m_opened << path;
-    else if (error)
-        *error = QStringLiteral("Aucun programme n'a pu ouvrir la page.");
-    return started;
+        return true;
+    }
+    if (failure)
+        *failure = *problem;
+    return false;
 }
 
 void CliUi::report_failure(const QString& text)

@@ -19,7 +19,7 @@ public:
 
     void message(const QString& text, Icon icon, const QString& title) override;
     Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button) override;
-    bool open_document(const QString& path, QString* error) override;
+    bool open_document(const QString& path, OpenFailure* failure) override;
     void report_failure(const QString& text) override;
 
     // Pages are opened only when the command was given --open.

@@ -1,10 +1,10 @@
 #include "core/generated_files.h"
 
+#include "core/staged_file.h"
 #include "core/user_interface.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tolka {
 
@@ -59,21 +59,7 @@ bool write_text_file(UserInterface& ui, const QString& path, const QStringList& 
         content += encode_windows1252(line);
         content += "\r\n";
     }
-    QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else if (file.write(content) != content.size()) {
-        reason = file.errorString();
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        reason = file.errorString();
-    }
-    if (reason.isEmpty())
-        return true;
-    ui.report_failure(QStringLiteral("Impossible d'écrire le fichier %1 : %2")
-                          .arg(QDir::toNativeSeparators(path), reason));
-    return false;
+    return write_generated_file(ui, path, content);
 }
 
 QString html_escape(const QString& text)
@@ -122,20 +108,16 @@ void entete(QStringList& lines, const QString& title, const QString& subtitle)
 
 bool ouverture_htm(UserInterface& ui, const QString& path)
 {
-    int code = 0;
-    QString description;
+    OpenFailure failure;
     if (!QFileInfo::exists(path)) {
-        code = ShellFileNotFound;
-        description = QStringLiteral("Le fichier %1 est introuvable.").arg(QDir::toNativeSeparators(path));
-    } else if (!ui.open_document(path, &description)) {
-        code = ShellNoAssociation;
-        if (description.isEmpty())
-            description = QStringLiteral("Aucun programme n'est associé à ce type de fichier.");
-    }
-    if (code == 0)
+        failure = {ShellFileNotFound, QStringLiteral("Le fichier %1 est introuvable.").arg(QDir::toNativeSeparators(path))};
+    } else if (ui.open_document(path, &failure)) {
         return true;
+    } else if (failure.description.isEmpty()) {
+        failure.description = QStringLiteral("Aucun programme n'est associé à ce type de fichier.");
+    }
     // The description goes on its own line: a message box breaks lines at LF, not at a lone CR.
-    ui.message(QStringLiteral("Erreur n°%1\n%2").arg(code).arg(description), Icon::Exclamation,
+    ui.message(QStringLiteral("Erreur n°%1\n%2").arg(failure.code).arg(failure.description), Icon::Exclamation,
                QStringLiteral("Information"));
     return false;
 }

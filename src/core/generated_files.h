@@ -12,9 +12,9 @@ class UserInterface;
 QByteArray encode_windows1252(const QString& text);
 QString decode_windows1252(const QByteArray& bytes);
 
-// Writes the lines, each ended by CR LF, in Windows-1252, to a temporary file in the same
-// folder that replaces `path` only once complete: a failure never leaves a half-written file.
-// A failure is reported with a critical message naming the file; returns false then.
+// Writes the lines, each ended by CR LF, in Windows-1252, through write_generated_file
+// (core/staged_file.h): the file at `path` is replaced only once the new one is complete, and
+// a failure is reported with "Erreur n°" naming the file; returns false then.
 bool write_text_file(UserInterface& ui, const QString& path, const QStringList& lines);
 
 // & < > " written as entities, so that any text shows as typed in a page.
@@ -29,10 +29,7 @@ QString csv_line(const QStringList& fields);
 void entete(QStringList& lines, const QString& title, const QString& subtitle);
 
 // Opens a generated page with the desktop's default program; a failure is reported with
-// "Erreur n°" and its code, titled "Information".
+// "Erreur n°" and its number (the opener's, see core/desktop_open.h), titled "Information".
 bool ouverture_htm(UserInterface& ui, const QString& path);
-
-// Codes of ouverture_htm's message (those of the former shell, which the users know).
-enum ShellOpenError { ShellFileNotFound = 2, ShellNoAssociation = 31 };
 
 } // namespace tolka

@@ -25,12 +25,12 @@ Answer ScriptedUi::ask(const QString& text, Buttons buttons, Icon icon, const QS
     return answer;
 }
 
-bool ScriptedUi::open_document(const QString& path, QString* error)
+bool ScriptedUi::open_document(const QString& path, OpenFailure* failure)
 {
-    if (!m_open_failure.isNull()) {
-        if (error)
-            *error = m_open_failure;
-        m_open_failure = QString();
+    if (m_fail_open) {
+        if (failure)
+            *failure = m_open_failure;
+        m_fail_open = false;
         return false;
     }
     m_opened << path;
@@ -68,7 +68,7 @@ void ScriptedUi::clear()
     m_shown.clear();
     m_answers.clear();
     m_opened.clear();
-    m_open_failure = QString();
+    m_fail_open = false;
     m_unanswered = false;
     m_busy_changes = 0;
     m_failures = 0;

@@ -25,7 +25,7 @@ public:
 
     void message(const QString& text, Icon icon, const QString& title) override;
     Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button) override;
-    bool open_document(const QString& path, QString* error) override;
+    bool open_document(const QString& path, OpenFailure* failure) override;
     void set_busy(bool busy) override;
     void report_failure(const QString& text) override;
     int failures() const { return m_failures; }
@@ -34,7 +34,7 @@ public:
     // recorded as unanswered and answered Cancel (or No when Cancel is not offered).
     void script(std::initializer_list<Answer> answers);
     void push_answer(Answer answer) { m_answers << answer; }
-    void fail_next_open(const QString& reason) { m_open_failure = reason; }
+    void fail_next_open(const QString& reason, int code = ShellNoAssociation) { m_open_failure = {code, reason}; m_fail_open = true; }
 
     const QList<Shown>& shown() const { return m_shown; }
     QStringList texts() const;
@@ -49,7 +49,8 @@ protected:
     QList<Shown> m_shown;
     QList<Answer> m_answers;
     QStringList m_opened;
-    QString m_open_failure;
+    OpenFailure m_open_failure;
+    bool m_fail_open = false;
     bool m_unanswered = false;
     bool m_busy = false;
     int m_busy_changes = 0;

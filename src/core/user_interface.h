@@ -8,6 +8,16 @@ enum class Icon { None, Information, Exclamation, Critical, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
+// Error numbers of a page that could not be opened (those of the former shell, which the
+// users know), unless the opener gives its own.
+enum ShellOpenError { ShellFileNotFound = 2, ShellNoAssociation = 31 };
+
+// Why a file could not be opened: the number shown after "Erreur n°" and a French description.
+struct OpenFailure {
+    int code = ShellNoAssociation;
+    QString description;
+};
+
 // The application's title, the caption of every message box that names no other.
 QString app_title();
 
@@ -27,8 +37,8 @@ public:
     virtual void message(const QString& text, Icon icon, const QString& title) = 0;
     virtual Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button) = 0;
     // Opens a file with the desktop's default program. On failure returns false and sets
-    // *error to a French description.
-    virtual bool open_document(const QString& path, QString* error) = 0;
+    // *failure.
+    virtual bool open_document(const QString& path, OpenFailure* failure) = 0;
     virtual void set_busy(bool busy) { (void)busy; }
     // A critical message reporting a database or file failure (the CLI exits 3 on it).
     virtual void report_failure(const QString& text) { message(text, Icon::Critical, app_title()); }

@@ -35,7 +35,7 @@ public:
         const Pause pause(*this);
         m_ui.report_failure(text);
     }
-    bool open_document(const QString& path, QString* error) override { return m_ui.open_document(path, error); }
+    bool open_document(const QString& path, OpenFailure* failure) override { return m_ui.open_document(path, failure); }
     void set_busy(bool busy) override
     {
         m_busy = busy;

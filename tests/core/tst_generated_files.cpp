@@ -2,6 +2,7 @@
 
 #include "core/generated_files.h"
 #include "core/scripted_ui.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,24 +11,8 @@
 
 using namespace tolka;
 
-namespace {
-
-QByteArray read_all(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void write_raw(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-} // namespace
+using test::read_all;
+using test::write_raw;
 
 class TstGeneratedFiles : public QObject {
     Q_OBJECT

@@ -58,11 +58,6 @@ public:
     QList<bool> busy_during_messages;
 };
 
-bool real_builders_linked(test::Workspace& ws)
-{
-    return ws.count(QStringLiteral("tableaux WHERE numero = 1")) > 0;
-}
-
 } // namespace
 
 class GenerationTest : public QObject {
@@ -199,10 +194,9 @@ void GenerationTest::real_run_twice_gives_same_cells()
     ws.configure();
     test::enter_some_accounts(ws);
     const GenerationResult first = run_generation(ws.state, ws.ui);
-    if (!real_builders_linked(ws))
-        QSKIP("the table builders are placeholders in this build");
     QVERIFY2(first.complete, qPrintable(ws.ui.texts().join(QLatin1Char('|'))));
     const QStringList once = test::all_cells(ws.db());
+    QVERIFY(ws.count(QStringLiteral("tableaux WHERE numero = 1")) > 0);
     QVERIFY(run_generation(ws.state, ws.ui).complete);
     QCOMPARE(test::all_cells(ws.db()), once);
 }
@@ -214,8 +208,6 @@ void GenerationTest::real_run_stops_when_accounts_not_entered()
     test::Workspace ws;
     ws.configure();
     const GenerationResult r = run_generation(ws.state, ws.ui);
-    if (!real_builders_linked(ws))
-        QSKIP("the table builders are placeholders in this build");
     QVERIFY(!r.complete);
     QCOMPARE(ws.ui.texts(), QStringList{k_not_entered});
     QVERIFY(ws.count(QStringLiteral("tableaux WHERE numero = 11")) > 0);

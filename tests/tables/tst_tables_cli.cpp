@@ -99,8 +99,6 @@ void TablesCliTest::generate_with_a_message()
     test::Workspace ws;
     ws.configure();
     const CliRun r = run_cli(ws.dir(), {QStringLiteral("generate")});
-    if (ws.count(QStringLiteral("tableaux WHERE numero = 1")) == 0)
-        QSKIP("the table builders are placeholders in this build");
     QCOMPARE(r.status, 2);
     QVERIFY(r.err.contains(QStringLiteral("Retraitements non encore saisis.")));
 }
