@@ -34,6 +34,11 @@ int run_export(CliContext& c)
         c.err << "Usage : tolka-cli export ARCHIVE [--volume-size OCTETS]" << Qt::endl;
         return CliUsage;
     }
+    if (const QString problem = destination_problem(args.first()); !problem.isEmpty()) {
+        c.err << problem << Qt::endl;
+        c.err << "Usage : tolka-cli export ARCHIVE [--volume-size OCTETS]" << Qt::endl;
+        return CliUsage;
+    }
     request.destination = args.first();
     const ExportResult result = export_database(c.state, c.ui, request);
     for (const QString& path : result.written)

@@ -3,6 +3,7 @@
 #include "core/user_interface.h"
 #include "core/working_state.h"
 #include "data/database.h"
+#include "data/snapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,7 +133,7 @@ BackupOutcome make_backup(Database& db, const QString& working_dir, BackupReason
     const QString partial = target + QStringLiteral(".partiel");
     QFile::remove(partial);
     try {
-        db.exec(QStringLiteral("VACUUM INTO ?"), {partial});
+        snapshot_database(db, partial);
     } catch (const DbError& e) {
         QFile::remove(partial);
         return {{}, e.engine_text()};

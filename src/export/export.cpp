@@ -1,7 +1,10 @@
 #include "export/export.h"
 
+#include "core/staged_file.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
+#include "data/database.h"
+#include "data/snapshot.h"
 #include "export/zip_writer.h"
 
 #include <QDir>
@@ -9,7 +12,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -49,27 +52,72 @@ ExportResult report(UserInterface& ui, int code, const QString& path = QString()
     return ExportResult{code, {}};
 }
 
-// Deletes the archive at zip_path and every volume of the same name beside it (name.z01,
-// name.z02, ...). Returns the path that could not be deleted, or an empty text.
-QString remove_old_archive(const QString& zip_path)
+// Whether `name` is the archive's file name or the name of one of its volumes (name.z01,
+// name.z02, ...). Matched by its exact prefix: as a name filter, brackets or "*" in the name
+// would be read as wildcards and miss the volumes.
+bool is_archive_name(const QString& name, const QString& zip_path)
 {
-    const QFileInfo archive(zip_path);
-    if ((archive.exists() || archive.isSymLink()) && !QFile::remove(zip_path))
-        return zip_path;
+    if (name == QFileInfo(zip_path).fileName())
+        return true;
     QString prefix = QFileInfo(zip::volume_path(zip_path, 0)).fileName();
     prefix.chop(2);
-    const QDir folder = archive.absoluteDir();
-    // Matched by its exact prefix: as a name filter, brackets or "*" in the name would be
-    // read as wildcards and miss the volumes.
+    const QString number = name.mid(prefix.size());
+    return name.startsWith(prefix) && number.size() >= 2
+           && std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+// The archive at zip_path and every volume of the same name beside it, as they are now.
+QStringList archive_files(const QString& zip_path)
+{
+    const QDir folder = QFileInfo(zip_path).absoluteDir();
+    QStringList files;
     const QStringList candidates = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : candidates) {
-        const QString number = name.mid(prefix.size());
-        const bool volume = name.startsWith(prefix) && number.size() >= 2
-                            && std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit(); });
-        if (volume && !QFile::remove(folder.filePath(name)))
-            return folder.filePath(name);
-    }
+    for (const QString& name : candidates)
+        if (is_archive_name(name, zip_path))
+            files << folder.filePath(name);
+    return files;
+}
+
+// Deletes the files of archive_files() except those in `kept`. Returns the path that could not
+// be deleted, or an empty text.
+QString remove_old_archive(const QString& zip_path, const QStringList& kept = {})
+{
+    for (const QString& path : archive_files(zip_path))
+        if (!kept.contains(path) && !QFile::remove(path))
+            return path;
     return QString();
+}
+
+const QString k_staging_prefix = QStringLiteral(".tolka-export-");
+
+// Removes what an interrupted export left behind: its staging files in the working folder,
+// and the temporary files of the archive and its volumes beside the destination.
+void remove_leftovers(const QString& working_dir, const QString& zip_path)
+{
+    const QDir working(working_dir);
+    const QStringList staged =
+        working.entryList({k_staging_prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : staged)
+        QFile::remove(working.filePath(name));
+    const QDir folder = QFileInfo(zip_path).absoluteDir();
+    const QStringList beside = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : beside) {
+        const QString final_name = staged_final_name(name);
+        if (!final_name.isEmpty() && is_archive_name(final_name, zip_path))
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+// Whether the medium would hold the new archive once the earlier one is deleted (with some
+// room for the filesystem's rounding).
+bool room_once_removed(const QString& zip_path, quint64 needed)
+{
+    qint64 freed = 0;
+    for (const QString& path : archive_files(zip_path))
+        freed += QFileInfo(path).size();
+    const qint64 available = QStorageInfo(QFileInfo(zip_path).absolutePath()).bytesAvailable();
+    constexpr quint64 margin = 64 * 1024;
+    return available >= 0 && quint64(available) + quint64(freed) >= needed + margin;
 }
 
 int failure_code(zip::Failure failure)
@@ -80,6 +128,7 @@ int failure_code(zip::Failure failure)
     case zip::Failure::TooLarge: return ExportTooLarge;
     case zip::Failure::CannotCreate: return ExportCannotCreate;
     case zip::Failure::WriteFailed: return ExportWriteFailed;
+    case zip::Failure::CannotReplace: return ExportCannotReplace;
     case zip::Failure::ReadFailed: return ExportFileUnreadable;
     case zip::Failure::Cancelled: return ExportCancelled;
     }
@@ -163,9 +212,10 @@ namespace {
 // What the archiving gave, shown to the user once the busy pointer is back to normal.
 struct Outcome {
     int code = ExportOk;
-    QString path;          // the file a failure concerns
-    QStringList written;   // the archive's files, on success
-    bool skipped = false;  // the file could not be read: its own message comes first
+    QString path;           // the file a failure concerns
+    QStringList written;    // the archive's files, on success
+    bool skipped = false;   // the file could not be read: its own message comes first
+    bool made_room = false; // the earlier archive was deleted to make room for the new one
 };
 
 Outcome failed(int code, const QString& path = QString())
@@ -184,34 +234,11 @@ ExportResult show(UserInterface& ui, const QString& entry_name, const Outcome& o
         ui.critical(skipped_file_text(entry_name, ExportFileUnreadable));
     if (outcome.code != ExportOk)
         return report(ui, outcome.code, outcome.path);
-    ui.information(QStringLiteral("Exportation réalisée avec succès"));
+    ui.information(QStringLiteral("Exportation réalisée avec succès")
+                   + (outcome.made_room ? QStringLiteral("\nL'archive précédente a été remplacée : le support n'avait pas "
+                                                         "la place de garder les deux.")
+                                        : QString()));
     return ExportResult{ExportOk, outcome.written};
-}
-
-// Gives the archive written whole in a staging folder the place of the earlier one beside
-// it: every name must be free or held by a file, the earlier archive and its volumes are
-// removed, then the new files are moved in.
-Outcome take_place(const QStringList& staged, const QString& zip_path)
-{
-    const QDir folder = QFileInfo(zip_path).absoluteDir();
-    QStringList targets;
-    for (const QString& path : staged) {
-        const QString target = folder.filePath(QFileInfo(path).fileName());
-        const QFileInfo existing(target);
-        if (existing.exists() && !existing.isFile())
-            return failed(ExportCannotReplace, target);
-        targets << target;
-    }
-    if (const QString stuck = remove_old_archive(zip_path); !stuck.isEmpty())
-        return failed(ExportCannotReplace, stuck);
-    for (qsizetype i = 0; i < staged.size(); ++i) {
-        if (!QFile::rename(staged[i], targets[i])) {
-            for (qsizetype j = 0; j < i; ++j)
-                QFile::remove(targets[j]);
-            return failed(ExportWriteFailed, targets[i]);
-        }
-    }
-    return Outcome{ExportOk, {}, targets, false};
 }
 
 Outcome write_export(UserInterface& ui, const QString& source, const QString& entry_name, const QDateTime& modified,
@@ -225,7 +252,9 @@ Outcome write_export(UserInterface& ui, const QString& source, const QString& en
         return skipped();
     if (quint64(in.size()) > zip::max_plain_size)
         return failed(ExportTooLarge);
-    QTemporaryFile packed(QDir(QDir::tempPath()).filePath(QStringLiteral("tolka-export-XXXXXX")));
+    // The compressed data waits beside the file it comes from (the working folder), never in
+    // the system's temporary folder, which may be small and is not the user's.
+    QTemporaryFile packed(QFileInfo(source).absoluteDir().filePath(k_staging_prefix + QStringLiteral("XXXXXX.deflate")));
     if (!packed.open())
         return failed(ExportWriteFailed, packed.fileTemplate());
     zip::Entry entry{entry_name, modified, {}, &packed};
@@ -252,32 +281,35 @@ Outcome write_export(UserInterface& ui, const QString& source, const QString& en
     if (const zip::Failure refused = zip::check_archive({entry}, volumes); refused != zip::Failure::None)
         return failed(failure_code(refused));
 
-    // On one medium the new archive is written whole beside the earlier one, which keeps its
-    // place until then: a failure leaves it as it was. Volumes asked for one by one go to
-    // the medium the user puts in for each, so the earlier archive there gives way first.
-    std::optional<QTemporaryDir> staging;
-    QString write_path = zip_path;
-    if (request.ask_each_volume) {
+    // The new archive is written beside the earlier one, which keeps its name until the new
+    // one is complete. A medium that cannot hold both, and only then, gets the new one in
+    // place of the earlier one, once the new one's data is checked and known to fit.
+    zip::Result written = zip::write_archive(zip_path, {entry}, volumes);
+    bool made_room = false;
+    const bool on_first_medium = !request.ask_each_volume || written.path == zip_path
+                                 || written.path == zip::volume_path(zip_path, 0);
+    if (written.failure == zip::Failure::WriteFailed && written.no_room && on_first_medium
+        && !archive_files(zip_path).isEmpty()) {
+        if (!packed.seek(0) || !zip::verify_deflated(packed, entry.deflated))
+            return failed(ExportCompressionFailed);
+        if (!room_once_removed(zip_path, zip::archive_size({entry}, volumes)))
+            return failed(ExportWriteFailed, written.path);
         if (const QString stuck = remove_old_archive(zip_path); !stuck.isEmpty())
             return failed(ExportCannotReplace, stuck);
-    } else {
-        const QFileInfo target(zip_path);
-        staging.emplace(target.absoluteDir().filePath(QStringLiteral(".tolka-export-XXXXXX")));
-        if (!staging->isValid())
-            return failed(ExportCannotCreate, zip_path);
-        write_path = staging->filePath(target.fileName());
+        if (!packed.seek(0))
+            return failed(ExportWriteFailed, packed.fileName());
+        made_room = true;
+        written = zip::write_archive(zip_path, {entry}, volumes);
     }
-
-    const zip::Result written = zip::write_archive(write_path, {entry}, volumes);
     if (written.failure != zip::Failure::None) {
         const int code = failure_code(written.failure);
         if (code == ExportCancelled || code == ExportFileUnreadable)
             return failed(code);
         return failed(code, QFileInfo(zip_path).absoluteDir().filePath(QFileInfo(written.path).fileName()));
     }
-    if (staging)
-        return take_place(written.written, zip_path);
-    return Outcome{ExportOk, {}, written.written, false};
+    // Volumes of an earlier, longer archive are no part of the new one.
+    remove_old_archive(zip_path, written.written);
+    return Outcome{ExportOk, {}, written.written, false, made_room};
 }
 
 } // namespace
@@ -290,6 +322,16 @@ ExportResult archive_file(UserInterface& ui, const QString& source, const QStrin
     return show(ui, entry_name, write_export(ui, source, entry_name, modified, request));
 }
 
+QString destination_problem(const QString& destination)
+{
+    if (destination.trimmed().isEmpty())
+        return QStringLiteral("Aucune archive n'est indiquée : donnez le chemin de l'archive ou du dossier qui la recevra.");
+    const QString typed = QDir::fromNativeSeparators(destination);
+    if (typed.endsWith(QLatin1Char('/')) && !QFileInfo(typed).isDir())
+        return QStringLiteral("Le dossier %1 n'existe pas.").arg(QDir::toNativeSeparators(destination));
+    return QString();
+}
+
 ExportResult export_database(WorkingState& state, UserInterface& ui, const ExportRequest& request)
 {
     if (!valid_volume_size(request.volume_size))
@@ -297,34 +339,28 @@ ExportResult export_database(WorkingState& state, UserInterface& ui, const Expor
     const QFileInfo database(state.chemin_base);
     const QString entry_name = database.fileName();
     const QDateTime modified = database.lastModified();
+    remove_leftovers(database.absolutePath(), archive_destination(request.destination));
 
-    QTemporaryDir snapshot_dir(QDir(QDir::tempPath()).filePath(QStringLiteral("tolka-export-XXXXXX")));
-    if (!snapshot_dir.isValid())
-        return report(ui, ExportWriteFailed, QDir::tempPath());
-    const QString snapshot = snapshot_dir.filePath(entry_name);
-
-    // The copy is taken while the connection is closed, so that it holds every committed
-    // change and nothing writes the file meanwhile; the connection is back at once.
-    bool copied = false;
-    std::optional<QString> reopen_problem;
+    // The copy of the database is staged in the working folder and removed on every path;
+    // the connection stays open meanwhile.
+    QTemporaryFile snapshot(database.absoluteDir().filePath(k_staging_prefix + QStringLiteral("XXXXXX.mdb")));
+    if (!snapshot.open())
+        return report(ui, ExportWriteFailed, snapshot.fileTemplate());
+    snapshot.close();
+    std::optional<DbError> problem;
     {
         BusyGuard busy(ui);
-        state.base.close();
-        copied = QFile::copy(state.chemin_base, snapshot);
-        reopen_problem = state.base.open(state.chemin_base);
+        try {
+            snapshot_database(state.base, snapshot.fileName());
+        } catch (const DbError& e) {
+            problem = e;
+        }
     }
-
-    ExportResult result;
-    if (copied)
-        result = archive_file(ui, snapshot, entry_name, modified, request);
-    else if (QFile(state.chemin_base).open(QIODevice::ReadOnly))
-        result = report(ui, ExportWriteFailed, snapshot);
-    else
-        result = show(ui, entry_name, skipped());
-    if (reopen_problem)
-        ui.report_failure(QStringLiteral("Impossible de rouvrir la base de données %1 : %2")
-                              .arg(QDir::toNativeSeparators(state.chemin_base), *reopen_problem));
-    return result;
+    if (problem) {
+        ui.report_failure(export_error_text(ExportFileUnreadable) + QStringLiteral("\n") + problem->engine_text());
+        return ExportResult{ExportFileUnreadable, {}};
+    }
+    return archive_file(ui, snapshot.fileName(), entry_name, modified, request);
 }
 
 } // namespace tolka

@@ -57,15 +57,21 @@ struct ExportResult {
     QStringList written;  // the archive's files, empty unless the export succeeded
 };
 
-// Exports the database file: a copy is taken while the connection is closed, the connection
-// is opened again at once, and the copy is archived as the request asks. Shows the outcome
-// to the user. On every path the working state keeps its database open as before (a
-// failure to reopen it is reported).
+// Why the destination cannot be taken as typed (the command-line tool's wrong usage): empty,
+// or a folder (its final separator says so) that does not exist. An empty text when it can.
+QString destination_problem(const QString& destination);
+
+// Exports the database: a consistent snapshot (data/snapshot.h) is staged in the working
+// folder, archived as the request asks, and removed; what an interrupted export left there
+// and beside the destination is removed first. Shows the outcome to the user. The working
+// connection stays open throughout.
 ExportResult export_database(WorkingState& state, UserInterface& ui, const ExportRequest& request);
 
-// Archives one file that nothing writes meanwhile, under `entry_name`, dated `modified`.
-// An existing archive of that name and its volumes are replaced; a failed or cancelled
-// export leaves no file of its own behind. Shows the outcome to the user.
+// Archives one file that nothing writes meanwhile, under `entry_name`, dated `modified`; its
+// compressed data is staged beside it. An existing archive of that name and its volumes are
+// replaced once the new one is complete (deleted first only when the medium cannot hold
+// both, which the success message says); a failed or cancelled export leaves no file of its
+// own behind. Shows the outcome to the user.
 ExportResult archive_file(UserInterface& ui, const QString& source, const QString& entry_name,
                           const QDateTime& modified, const ExportRequest& request);
 

@@ -1,5 +1,6 @@
 #include "export/zip_writer.h"
 
+#include "core/staged_file.h"
 #include "export/zip_format.h"
 
 #include <QFile>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace tolka::zip {
 
@@ -106,7 +109,10 @@ QByteArray central_header(const Entry& entry, const QByteArray& name, Position l
 }
 
 // The archive's files, one after the other, each no larger than the capacity, the
-// spanning signature first when split; every record is kept whole within one file.
+// spanning signature first when split; every record is kept whole within one file. Each file
+// is written under a temporary name beside its own and takes it only once the whole archive
+// is written (volumes asked for one by one take it as soon as complete: the next goes on
+// another medium).
 class Output {
 public:
     Output(const QString& zip_path, const Volumes& volumes, bool split)
@@ -114,10 +120,20 @@ public:
           m_capacity(split ? volumes.size : std::numeric_limits<quint64>::max())
     {
     }
-    ~Output() { discard(); }
+    // Volumes asked for one by one were put in place as each was complete: an archive left
+    // unfinished takes them away again (from the medium in the drive, as far as it holds them).
+    ~Output()
+    {
+        if (m_done)
+            return;
+        for (const auto& file : m_files)
+            if (file->committed())
+                QFile::remove(file->path());
+    }
 
     Failure failure() const { return m_failure; }
     const QString& failed_path() const { return m_failed_path; }
+    bool no_room() const { return m_no_room; }
     quint32 disk() const { return quint32(m_disk); }
     quint32 offset() const { return quint32(m_offset); }
 
@@ -158,19 +174,26 @@ public:
         return true;
     }
 
-    // Closes the last volume and gives it the archive's name.
+    // Completes the last volume, which bears the archive's name, and puts in place every file
+    // not yet there, the last volume last: until then the names hold what they held.
     bool finish(QStringList& written)
     {
-        if (!close_current())
+        if (m_files.empty())
+            return true;
+        m_files.back()->set_path(m_zip_path);
+        if (!complete(*m_files.back()))
             return false;
-        if (m_split && !m_paths.isEmpty()) {
-            QFile::remove(m_zip_path);
-            if (!QFile::rename(m_paths.last(), m_zip_path))
-                return fail(Failure::WriteFailed, m_zip_path);
-            m_paths.last() = m_zip_path;
+        for (const auto& file : m_files) {
+            const QFileInfo target(file->path());
+            if (!file->committed() && target.exists() && !target.isFile())
+                return fail(Failure::CannotReplace, file->path());
         }
-        written = m_paths;
-        m_paths.clear();
+        for (const auto& file : m_files)
+            if (!file->committed() && !file->commit())
+                return fail_with(*file);
+        for (const auto& file : m_files)
+            written << file->path();
+        m_done = true;
         return true;
     }
 
@@ -184,23 +207,27 @@ private:
         return false;
     }
 
+    bool fail_with(const StagedFile& file)
+    {
+        m_no_room = m_no_room || file.failure().no_room();
+        return fail(Failure::WriteFailed, file.path());
+    }
+
     bool write(const char* bytes, qint64 size)
     {
-        if (m_file.write(bytes, size) != size)
-            return fail(Failure::WriteFailed, m_file.fileName());
+        if (!m_files.back()->write(QByteArrayView(bytes, size)))
+            return fail_with(*m_files.back());
         m_offset += quint64(size);
         return true;
     }
 
-    bool close_current()
+    // Every byte of a volume synced; one asked for by itself is put in place at once.
+    bool complete(StagedFile& file)
     {
-        if (!m_file.isOpen())
-            return true;
-        const bool flushed = m_file.flush();
-        const QString path = m_file.fileName();
-        m_file.close();
-        if (!flushed || m_file.error() != QFileDevice::NoError)
-            return fail(Failure::WriteFailed, path);
+        if (!file.finish())
+            return fail_with(file);
+        if (m_before && !file.commit())
+            return fail_with(file);
         return true;
     }
 
@@ -210,16 +237,15 @@ private:
             return fail(Failure::TooLarge, m_zip_path);
         if (m_disk >= 0xFFFF)
             return fail(Failure::TooLarge, m_zip_path);
-        if (!close_current())
+        if (!m_files.empty() && !complete(*m_files.back()))
             return false;
         ++m_disk;
         if (m_disk > 0 && m_before && !m_before(m_disk + 1))
             return fail(Failure::Cancelled, QString());
         const QString path = m_split ? volume_path(m_zip_path, m_disk) : m_zip_path;
-        m_file.setFileName(path);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        m_files.push_back(std::make_unique<StagedFile>(path));
+        if (!m_files.back()->open())
             return fail(Failure::CannotCreate, path);
-        m_paths << path;
         m_offset = 0;
         if (m_split && m_disk == 0) {
             QByteArray signature;
@@ -229,24 +255,18 @@ private:
         return true;
     }
 
-    void discard()
-    {
-        m_file.close();
-        for (const QString& path : std::as_const(m_paths))
-            QFile::remove(path);
-        m_paths.clear();
-    }
-
     QString m_zip_path;
     std::function<bool(int)> m_before;
     bool m_split;
     quint64 m_capacity;
-    QFile m_file;
+    // Destroyed with the writer: a file not put in place is removed.
+    std::vector<std::unique_ptr<StagedFile>> m_files;
     int m_disk = -1;
     quint64 m_offset = 0;
-    QStringList m_paths;
     Failure m_failure = Failure::None;
     QString m_failed_path;
+    bool m_no_room = false;
+    bool m_done = false;
 };
 
 } // namespace
@@ -316,6 +336,45 @@ quint64 plain_size(const QList<Entry>& entries)
 }
 
 } // namespace
+
+quint64 archive_size(const QList<Entry>& entries, const Volumes& volumes)
+{
+    const quint64 plain = plain_size(entries);
+    return volumes.size != 0 && plain > volumes.size ? plain + 4 : plain;
+}
+
+bool verify_deflated(QIODevice& in, const Deflated& expected)
+{
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK)
+        return false;
+    QByteArray input(chunk, Qt::Uninitialized);
+    QByteArray output(chunk, Qt::Uninitialized);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    quint64 size = 0;
+    quint64 left = expected.compressed_size;
+    int status = Z_OK;
+    while (status == Z_OK && left > 0) {
+        const qint64 got = in.read(input.data(), qint64(std::min<quint64>(left, quint64(chunk))));
+        if (got <= 0)
+            break;
+        left -= quint64(got);
+        zs.next_in = reinterpret_cast<Bytef*>(input.data());
+        zs.avail_in = uInt(got);
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(output.data());
+            zs.avail_out = uInt(chunk);
+            status = inflate(&zs, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END)
+                break;
+            const auto produced = uInt(chunk) - zs.avail_out;
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(output.constData()), produced);
+            size += produced;
+        } while (zs.avail_out == 0 && status == Z_OK);
+    }
+    inflateEnd(&zs);
+    return status == Z_STREAM_END && left == 0 && size == expected.size && quint32(crc) == expected.crc;
+}
 
 Failure check_archive(const QList<Entry>& entries, const Volumes& volumes)
 {
@@ -399,6 +458,7 @@ Result write_archive(const QString& zip_path, const QList<Entry>& entries, const
     }
     if (!ok) {
         result.failure = out.failure();
+        result.no_room = out.no_room();
         if (!out.failed_path().isEmpty())
             result.path = out.failed_path();
         result.written.clear();

@@ -44,6 +44,7 @@ enum class Failure {
     TooLarge,      // the archive would need Zip64 (a size or offset of 4 GiB or more)
     CannotCreate,  // a volume file could not be created
     WriteFailed,   // writing a volume failed (medium full or removed)
+    CannotReplace, // a name the archive needs is held by something that is not a file
     ReadFailed,    // the compressed data could not be read back
     Cancelled,     // the user declined the next volume
 };
@@ -60,11 +61,19 @@ struct Result {
     Failure failure = Failure::None;
     QString path;         // the file concerned by a failure
     QStringList written;  // the files of the archive, last volume last (empty on failure)
+    bool no_room = false; // a write failed because the medium was full
 };
 
 // Whether the archive can be written as asked: Failure::None, VolumeSize or TooLarge. Run
 // by write_archive before it creates any file, and by callers before they clear the way.
 Failure check_archive(const QList<Entry>& entries, const Volumes& volumes);
+
+// Size of the archive as write_archive writes it, volumes together.
+quint64 archive_size(const QList<Entry>& entries, const Volumes& volumes);
+
+// Whether `size` bytes of `in`, from its current position, inflate to what `expected` says
+// (size and CRC-32): the compressed data of an entry checked before anything depends on it.
+bool verify_deflated(QIODevice& in, const Deflated& expected);
 
 // The path of volume `index` (from 0) of a split archive whose last volume is `zip_path`:
 // name.z01, name.z02, ... (the last volume itself is zip_path).
@@ -72,8 +81,12 @@ QString volume_path(const QString& zip_path, int index);
 
 // Writes the archive. A split archive follows the split form: the spanning signature opens
 // the first volume, every record stays whole within one volume, disk numbers count from 0
-// and offsets are taken within each volume; volumes are written as name.z01, name.z02, ...
-// and the last is renamed to zip_path. On failure every file written is removed.
+// and offsets are taken within each volume; volumes are name.z01, name.z02, ... and the last
+// is zip_path. Every file is written under a temporary name beside its own and, once all are
+// complete, renamed over what bore its name (volumes asked for one by one: each once it is
+// complete), the last volume last; so an interruption while writing leaves the earlier
+// archive of that name as it was. Earlier volumes that the new archive does not replace are
+// left for the caller. On failure every temporary file is removed.
 Result write_archive(const QString& zip_path, const QList<Entry>& entries, const Volumes& volumes);
 
 } // namespace tolka::zip

@@ -2,32 +2,14 @@
 // last run are kept as they were, nothing else is left, and the failure exits 3.
 
 #include "support/cli_runner.h"
+#include "support/files.h"
 #include "support/small_filesystem.h"
 #include "support/workspace.h"
 #include "tables/table_fixture.h"
 
-#include <QDir>
-#include <QFile>
-#include <QMap>
 #include <QTest>
 
 using namespace tolka;
-
-namespace {
-
-QMap<QString, QByteArray> files_of(const QString& dir)
-{
-    QMap<QString, QByteArray> files;
-    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        QFile f(QDir(dir).filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            files.insert(name, f.readAll());
-    }
-    return files;
-}
-
-} // namespace
 
 class TstFullDisk : public QObject {
     Q_OBJECT
@@ -61,14 +43,14 @@ void TstFullDisk::generated_files_kept()
     const test::CliRun first = test::run_cli(fs.path(), args);
     QCOMPARE(first.status, 0);
     QCOMPARE(first.out_lines().size(), files);
-    const QMap<QString, QByteArray> before = files_of(fs.path());
+    const QMap<QString, QByteArray> before = test::folder_contents(fs.path());
 
     QVERIFY(fs.fill());
     const test::CliRun full = test::run_cli(fs.path(), args);
     QCOMPARE(full.status, 3);
     QVERIFY2(full.err.startsWith(QStringLiteral("Erreur n° 28 : Plus de place sur le support.")), qPrintable(full.err));
     QCOMPARE(full.out, QString());
-    QMap<QString, QByteArray> after = files_of(fs.path());
+    QMap<QString, QByteArray> after = test::folder_contents(fs.path());
     after.remove(QStringLiteral("filler.bin"));
     QCOMPARE(after.keys(), before.keys());
     QVERIFY(after == before);

@@ -135,7 +135,7 @@ void TestExport::plain_archive()
     const test::ProgramRun extracted = test::run_program(unzip_program(), {QStringLiteral("-p"), zip_path, entry_name});
     QCOMPARE(extracted.exit_code, 0);
     QVERIFY(!extracted.output.isEmpty());
-    QVERIFY(extracted.output == test::file_bytes(ws.state.chemin_base));
+    QCOMPARE(test::database_content(extracted.output), test::database_content(ws.state.chemin_base));
     check_database_still_works(ws, configured ? StartupResult::Ready : StartupResult::NotConfigured);
 }
 
@@ -170,7 +170,7 @@ void TestExport::split_archive()
     const test::ProgramRun extracted = test::run_program(
         seven_zip_program(), {QStringLiteral("x"), QStringLiteral("-o") + extract.path(), zip_path});
     QVERIFY2(extracted.exit_code == 0, extracted.output.constData());
-    QVERIFY(test::file_bytes(extract.filePath(entry_name)) == test::file_bytes(ws.state.chemin_base));
+    QCOMPARE(test::database_content(extract.filePath(entry_name)), test::database_content(ws.state.chemin_base));
     check_database_still_works(ws);
 }
 

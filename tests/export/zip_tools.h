@@ -23,6 +23,11 @@ struct ProgramRun {
 ProgramRun run_program(const QString& program, const QStringList& args, const QString& folder = QString());
 
 QByteArray file_bytes(const QString& path);
+// What an SQLite database file holds: its schema and every row of every table, as sorted
+// texts. A snapshot holds the same as its source, not the same bytes.
+QStringList database_content(const QString& path);
+// The same for a database given as the bytes of its file.
+QStringList database_content(const QByteArray& bytes);
 // The files and sub-folders of a folder, hidden ones included, by name.
 QStringList folder_files(const QString& folder);
 
