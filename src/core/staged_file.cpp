@@ -174,8 +174,14 @@ bool StagedFile::fail(const QString& path)
 
 bool StagedFile::open()
 {
-    if (QFileInfo(m_path).isDir()) {
+    const QFileInfo target(m_path);
+    if (target.isDir()) {
         errno = EISDIR;
+        return fail(m_path);
+    }
+    // A file its owner made read-only stays as it is, as if written in place.
+    if (target.exists() && !target.isWritable()) {
+        errno = EACCES;
         return fail(m_path);
     }
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -185,6 +191,9 @@ bool StagedFile::open()
         if (m_fd >= 0) {
             m_temp = candidate;
             m_size = 0;
+            // The new file keeps the permissions of the one it replaces.
+            if (target.exists())
+                QFile::setPermissions(m_temp, target.permissions());
             return true;
         }
         if (errno != EEXIST)
