@@ -298,4 +298,22 @@ bool write_generated_file(UserInterface& ui, const QString& path, QByteArrayView
     return false;
 }
 
+bool write_generated_file_with(UserInterface& ui, const QString& path,
+                               const std::function<std::optional<QString>(const QString& temp_path)>& produce)
+{
+    StagedFile file(path);
+    const QString temp = file.reserve();
+    if (!temp.isEmpty()) {
+        if (const std::optional<QString> problem = produce(temp)) {
+            ui.report_failure(QStringLiteral("Le fichier %1 n'a pas été écrit : %2")
+                                  .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), *problem));
+            return false;
+        }
+        if (file.commit())
+            return true;
+    }
+    ui.report_failure(file_failure_text(file.failure()));
+    return false;
+}
+
 } // namespace tolka

@@ -4,6 +4,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace tolka {
 
 class UserInterface;
@@ -101,5 +104,12 @@ QString staged_final_name(const QString& file_name);
 // Writes `content` as the file at `path` through a StagedFile. A failure is reported with
 // "Erreur n° <code> : ..." naming the file (a file failure: the CLI exits 3); returns false.
 bool write_generated_file(UserInterface& ui, const QString& path, QByteArrayView content);
+
+// The same for a file that a library writes itself (a workbook, a PDF): `produce` is given the
+// temporary path beside `path` to write, and returns nullopt once it has, or the French reason
+// it could not. Then the file is committed with the same checks. Any failure is reported once
+// naming the file (a file failure); the earlier file stays as it was. Returns false then.
+bool write_generated_file_with(UserInterface& ui, const QString& path,
+                               const std::function<std::optional<QString>(const QString& temp_path)>& produce);
 
 } // namespace tolka

@@ -167,19 +167,21 @@ void TstStagedFile::library_output()
     write_raw(path, k_earlier);
     FullDiskOps ops(sync_fails ? FullDiskOps::Sync : FullDiskOps::Write, std::numeric_limits<qint64>::max());
     const ScopedFileOps seam(ops);
-    bool committed = false;
-    {
-        StagedFile staged(path);
-        const QString temp = staged.reserve();
-        QVERIFY(!temp.isEmpty());
-        QCOMPARE(QFileInfo(temp).absolutePath(), QFileInfo(path).absolutePath());
-        write_raw(temp, "%PDF-1.4 new");
-        if (library_succeeds)
-            committed = staged.commit();
-        QCOMPARE(staged.failure().failed(), sync_fails);
-    }
-    QCOMPARE(committed, library_succeeds && !sync_fails);
-    QCOMPARE(read_all(path), committed ? QByteArray("%PDF-1.4 new") : k_earlier);
+    ScriptedUi ui;
+    const bool written = write_generated_file_with(ui, path, [&](const QString& temp) -> std::optional<QString> {
+        [&] {
+            QCOMPARE(QFileInfo(temp).absolutePath(), QFileInfo(path).absolutePath());
+            write_raw(temp, "%PDF-1.4 new");
+        }();
+        if (!library_succeeds)
+            return QStringLiteral("la bibliothèque a échoué");
+        return std::nullopt;
+    });
+    QCOMPARE(written, library_succeeds && !sync_fails);
+    QCOMPARE(ui.failures(), written ? 0 : 1);
+    if (!written)
+        QVERIFY2(ui.last_text().contains(QDir::toNativeSeparators(path)), qPrintable(ui.last_text()));
+    QCOMPARE(read_all(path), written ? QByteArray("%PDF-1.4 new") : k_earlier);
     QCOMPARE(files_in(dir.path()), QStringList{QStringLiteral("750000001.2024.tableaux.pdf")});
 }
 
