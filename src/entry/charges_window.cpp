@@ -48,7 +48,6 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
 {
     setObjectName(QStringLiteral("frmZudovevmain"));
     setWindowTitle(QStringLiteral("Saisie des postes de dépenses"));
-    fit_title(this);
     setModal(true);
 
     m_titre = named_label("lblTitre", QString(), this);
@@ -168,6 +167,7 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
     m_choix->setFocus();
     connect(m_tabs, &QTabBar::currentChanged, this, &ChargesWindow::tab_changed);
     connect(m_choix, &QComboBox::currentIndexChanged, this, &ChargesWindow::entry_changed);
+    fit_title(this);
     new EntryKeys(this, m_state.separateur_decimal);
 }
 

@@ -18,7 +18,6 @@ ComplementaryWindow::ComplementaryWindow(WorkingState& state, UserInterface& ui,
 {
     setObjectName(QStringLiteral("frmdatarecol"));
     setWindowTitle(QStringLiteral("Données complémentaires"));
-    fit_title(this);
     setModal(true);
 
     using F = ComplementaryFields;
@@ -54,6 +53,7 @@ ComplementaryWindow::ComplementaryWindow(WorkingState& state, UserInterface& ui,
 
     connect(m_save, &QPushButton::clicked, this, [this] { save_clicked(); });
     connect(quit, &QPushButton::clicked, this, &ComplementaryWindow::quit_clicked);
+    fit_title(this);
     new EntryKeys(this, m_state.separateur_decimal);
     load();
 }

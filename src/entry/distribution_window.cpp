@@ -21,7 +21,6 @@ DistributionWindow::DistributionWindow(WorkingState& state, UserInterface& ui, i
 {
     setObjectName(QStringLiteral("frmrepuoact"));
     setWindowTitle(QStringLiteral("Répartion des UO par activités"));
-    fit_title(this);
     setModal(true);
 
     auto* scroll = new QScrollArea(this);
@@ -49,6 +48,7 @@ DistributionWindow::DistributionWindow(WorkingState& state, UserInterface& ui, i
         m_boxes.first()->setFocus();
     }
     setTabOrder(ok, quit);
+    fit_title(this);
     new EntryKeys(this, m_state.separateur_decimal);
     // Tall enough for every line, up to the screen's height; the lines scroll beyond it.
     const int lines_height = m_lines_area->sizeHint().height() + 2 * scroll->frameWidth();

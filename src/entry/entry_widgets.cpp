@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QVariant>
@@ -53,7 +54,11 @@ void fit_title(QWidget* window)
     QFont bold = window->font();
     bold.setBold(true);
     const int room = QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 12 * QFontMetrics(bold).height();
-    window->setMinimumWidth(std::max(window->minimumWidth(), room));
+    // Held by the title line, so that the window's layout keeps the minimum size it computes.
+    auto* line = window->findChild<QLabel*>(QStringLiteral("lblTitre"));
+    const QMargins margins = window->layout() ? window->layout()->contentsMargins() : QMargins();
+    if (line)
+        line->setMinimumWidth(std::max(line->minimumWidth(), room - margins.left() - margins.right()));
 }
 
 QLabel* named_label(const char* name, const QString& text, QWidget* parent)

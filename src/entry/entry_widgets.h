@@ -21,7 +21,7 @@ QPushButton* entry_button(const char* name, const QString& text, QWidget* parent
 // The confirm and leave buttons of a window, right-aligned.
 QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons);
 // Keeps a window wide enough for its title bar to show the whole title (a bold title beside
-// the window's icon and buttons).
+// the window's icon and buttons), through its title line "lblTitre"; call once it is laid out.
 void fit_title(QWidget* window);
 // A label with an objectName.
 QLabel* named_label(const char* name, const QString& text, QWidget* parent);

@@ -34,7 +34,6 @@ Group1Window::Group1Window(WorkingState& state, UserInterface& ui, int numSSI, i
 {
     setObjectName(QStringLiteral("frmchgpe1"));
     setWindowTitle(QStringLiteral("Saisie des charges de Groupe 1"));
-    fit_title(this);
     setModal(true);
 
     auto* titre = named_label("lblTitre", m_state.title_line(), this);
@@ -109,6 +108,7 @@ Group1Window::Group1Window(WorkingState& state, UserInterface& ui, int numSSI, i
 
     connect(ok, &QPushButton::clicked, this, [this] { ok_clicked(); });
     connect(quit, &QPushButton::clicked, this, &Group1Window::quit_clicked);
+    fit_title(this);
     new EntryKeys(this, m_state.separateur_decimal);
     load();
 }

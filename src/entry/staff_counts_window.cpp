@@ -27,7 +27,6 @@ StaffCountsWindow::StaffCountsWindow(WorkingState& state, UserInterface& ui, int
 {
     setObjectName(QStringLiteral("frmetp2"));
     setWindowTitle(QStringLiteral("Saisie des effectifs par sous-section d'imputation"));
-    fit_title(this);
     setModal(true);
 
     auto* frame = new QGroupBox(this);
@@ -76,6 +75,7 @@ StaffCountsWindow::StaffCountsWindow(WorkingState& state, UserInterface& ui, int
     connect(quit, &QPushButton::clicked, this, &StaffCountsWindow::reject);
     load();
     connect(m_choix, &QComboBox::currentIndexChanged, this, &StaffCountsWindow::category_changed);
+    fit_title(this);
     new EntryKeys(this, m_state.separateur_decimal);
 }
 

@@ -116,22 +116,22 @@ BreakdownWindow::BreakdownWindow(WorkingState& state, UserInterface& ui, QWidget
     layout->addLayout(buttons);
     resize(640, 480);
 
-    connect(m_si, &QComboBox::currentIndexChanged, this, &BreakdownWindow::cmbsi_click);
-    connect(m_type, &QComboBox::currentIndexChanged, this, &BreakdownWindow::cmbtypessi_click);
-    connect(m_type, &QComboBox::activated, this, &BreakdownWindow::cmbtypessi_click);
+    connect(m_si, &QComboBox::currentIndexChanged, this, &BreakdownWindow::section_chosen);
+    connect(m_type, &QComboBox::currentIndexChanged, this, &BreakdownWindow::type_chosen);
+    connect(m_type, &QComboBox::activated, this, &BreakdownWindow::type_chosen);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { dbgridssi_select(current.row()); });
-    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { dbgridssi_select(index.row()); });
-    connect(ajout, &QPushButton::clicked, this, &BreakdownWindow::btnajout_click);
-    connect(modif, &QPushButton::clicked, this, &BreakdownWindow::btnmodif_click);
-    connect(suppr, &QPushButton::clicked, this, &BreakdownWindow::btnsuppr_click);
-    connect(voir, &QPushButton::clicked, this, &BreakdownWindow::command1_click);
+            [this](const QModelIndex& current) { row_selected(current.row()); });
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { row_selected(index.row()); });
+    connect(ajout, &QPushButton::clicked, this, &BreakdownWindow::add_clicked);
+    connect(modif, &QPushButton::clicked, this, &BreakdownWindow::rename_clicked);
+    connect(suppr, &QPushButton::clicked, this, &BreakdownWindow::delete_clicked);
+    connect(voir, &QPushButton::clicked, this, &BreakdownWindow::view_clicked);
     connect(quit, &QPushButton::clicked, this, &QDialog::accept);
 
-    form_load();
+    load();
 }
 
-void BreakdownWindow::form_load()
+void BreakdownWindow::load()
 {
     m_titre->setText(m_state.title_line());
     remplir_si();
@@ -170,14 +170,14 @@ std::optional<int> BreakdownWindow::current_section() const
     return m_list_si.at(i);
 }
 
-void BreakdownWindow::cmbsi_click()
+void BreakdownWindow::section_chosen()
 {
     remplir_typessi();
     m_libel->clear();
     afficher_ssi();
 }
 
-void BreakdownWindow::cmbtypessi_click()
+void BreakdownWindow::type_chosen()
 {
     m_libel->clear();
 }
@@ -203,10 +203,10 @@ void BreakdownWindow::afficher_ssi()
             m_grid->setCurrentIndex(m_data->index(0, ColLibelle));
     }
     m_grid->viewport()->update();
-    dbgridssi_select(rows.isEmpty() ? -1 : 0);
+    row_selected(rows.isEmpty() ? -1 : 0);
 }
 
-void BreakdownWindow::dbgridssi_select(int row)
+void BreakdownWindow::row_selected(int row)
 {
     if (row < 0 || row >= m_data->rowCount()) {
         m_selected.reset();
@@ -235,7 +235,7 @@ void BreakdownWindow::after_change(EditOutcome outcome)
     }
 }
 
-void BreakdownWindow::btnajout_click()
+void BreakdownWindow::add_clicked()
 {
     const std::optional<int> section = current_section();
     const int t = m_type->currentIndex();
@@ -244,17 +244,17 @@ void BreakdownWindow::btnajout_click()
     after_change(add_subsection(m_state, m_ui, *section, m_list_type.at(t), m_libel->text()));
 }
 
-void BreakdownWindow::btnmodif_click()
+void BreakdownWindow::rename_clicked()
 {
     after_change(rename_subsection(m_state, m_ui, m_selected.value_or(-1), m_libel->text()));
 }
 
-void BreakdownWindow::btnsuppr_click()
+void BreakdownWindow::delete_clicked()
 {
     after_change(delete_subsection(m_state, m_ui, m_selected.value_or(-1), m_libel->text()));
 }
 
-void BreakdownWindow::command1_click()
+void BreakdownWindow::view_clicked()
 {
     write_breakdown_page(m_state, m_ui, true);
 }

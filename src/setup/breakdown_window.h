@@ -26,17 +26,17 @@ public:
     BreakdownWindow(WorkingState& state, UserInterface& ui, QWidget* parent = nullptr);
 
 private:
-    void form_load();
+    void load();
     void remplir_si();
     void remplir_typessi();
     void afficher_ssi();
-    void cmbsi_click();
-    void cmbtypessi_click();
-    void dbgridssi_select(int row);
-    void btnajout_click();
-    void btnmodif_click();
-    void btnsuppr_click();
-    void command1_click();
+    void section_chosen();
+    void type_chosen();
+    void row_selected(int row);
+    void add_clicked();
+    void rename_clicked();
+    void delete_clicked();
+    void view_clicked();
     // After a change: the label box emptied and the grid reloaded (its first row selected).
     void after_change(EditOutcome outcome);
 
