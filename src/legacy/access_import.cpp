@@ -559,6 +559,18 @@ QStringList ImportReport::remarks() const
     return lines;
 }
 
+QString ImportReport::text() const
+{
+    QStringList lines{QStringLiteral("Import terminé.")};
+    for (const auto& [table, count] : rows)
+        lines << QStringLiteral("%1 : %2 ligne(s)").arg(table).arg(count);
+    QStringList imported;
+    for (const YearKey& y : years)
+        imported << year_text(y);
+    lines << QStringLiteral("Exercices importés : %1").arg(imported.isEmpty() ? QStringLiteral("aucun") : imported.join(QStringLiteral(", ")));
+    return (lines + remarks()).join(QLatin1Char('\n'));
+}
+
 ImportResult import_access(Database& db, const QString& access_path, UserInterface& ui, ExistingYears existing)
 {
     ImportResult result;
@@ -637,6 +649,23 @@ ImportResult convert_access_database(const QString& working_dir, UserInterface& 
         QFile::rename(access, database);
     }
     return result;
+}
+
+bool offer_access_conversion(const QString& working_dir, UserInterface& ui)
+{
+    const QString database = QDir(working_dir).filePath(database_file_name());
+    if (!is_access_file(database))
+        return true;
+    const QString question = QStringLiteral("Le fichier %1 est une base de données de l'ancien programme (Access).\n"
+                                            "Importer cette base dans Tolka ?")
+                                 .arg(QDir::toNativeSeparators(database));
+    if (ui.ask(question, Buttons::YesNo, Icon::Question) != Answer::Yes)
+        return true;
+    const ImportResult result = convert_access_database(working_dir, ui);
+    if (result.status != ImportStatus::Done)
+        return false;
+    ui.information(result.report.text());
+    return true;
 }
 
 } // namespace tolka

@@ -41,6 +41,8 @@ struct ImportReport {
     QStringList summary_lines() const;
     // What the report adds to those lines, in French, one remark a line.
     QStringList remarks() const;
+    // The whole report as the application shows it, in French.
+    QString text() const;
 };
 
 enum class ImportStatus {
@@ -68,5 +70,11 @@ QString converted_access_name(const QString& working_dir);
 // new database in its place and imports the whole file into it, taking its configuration.
 // On a refusal or failure the new database is removed and the Access file gets its name back.
 ImportResult convert_access_database(const QString& working_dir, UserInterface& ui);
+
+// Before start-up opens the working folder's database: when it is an Access file, says so and
+// asks "Importer cette base dans Tolka ?". Yes converts it and shows the report. Returns false
+// when the conversion was refused or failed (the folder as it was found); true otherwise, No
+// included, which leaves the file to start-up as it is.
+bool offer_access_conversion(const QString& working_dir, UserInterface& ui);
 
 } // namespace tolka

@@ -125,6 +125,8 @@ private Q_SLOTS:
     void existing_years_replaced_or_kept();
     void missing_tables_and_broken_reference_rows();
     void conversion_of_the_working_folder();
+    void start_up_offers_the_conversion_data();
+    void start_up_offers_the_conversion();
 };
 
 void AccessImportTest::every_row_of_the_file_is_imported_data()
@@ -381,6 +383,49 @@ void AccessImportTest::conversion_of_the_working_folder()
     const QJsonArray config = json_table(read_json("scenario-money.json"), "config").value("rows").toArray().at(0).toArray();
     QCOMPARE(w.state.finess_courant, config.at(0).toString());
     QCOMPARE(int(w.state.annee_courante), config.at(1).toInt());
+}
+
+void AccessImportTest::start_up_offers_the_conversion_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<Launch>("expected");
+    QTest::addColumn<QString>("last");  // start of the last text shown
+    QTest::newRow("Yes") << "edge.mdb" << Answer::Yes << Launch::Run << "Import terminé.\nSI : 6 ligne(s)\n";
+    QTest::newRow("No") << "edge.mdb" << Answer::No << Launch::Failed << "Impossible d'ouvrir la base de données";
+    QTest::newRow("Yes, refused") << "bad-number.mdb" << Answer::Yes << Launch::Failed << "Le fichier ne peut pas être importé";
+}
+
+void AccessImportTest::start_up_offers_the_conversion()
+{
+    QFETCH(QString, file);
+    QFETCH(Answer, answer);
+    QFETCH(Launch, expected);
+    QFETCH(QString, last);
+    QTemporaryDir dir;
+    const QString database = dir.filePath("vaviveruv2.mdb");
+    QVERIFY(tolka::test::copy_file(legacy_file(file), database));
+    const QByteArray checksum = file_checksum(database);
+    WorkingState state;
+    ScriptedUi ui;
+    ui.push_answer(answer);
+    int offered = 0;
+    const Launch launched = launch(state, ui, dir.path(), [&] { return ++offered, false; },
+                                   [&] { return offer_access_conversion(dir.path(), ui); });
+    QCOMPARE(launched, expected);
+    QCOMPARE(offered, 0);
+    QCOMPARE(ui.shown().size(), 2);
+    QCOMPARE(ui.shown().first().text, "Le fichier " + QDir::toNativeSeparators(database)
+                                          + " est une base de données de l'ancien programme (Access).\nImporter cette base dans Tolka ?");
+    QVERIFY2(ui.last_text().startsWith(last), qPrintable(ui.last_text()));
+    if (expected == Launch::Run) {
+        QCOMPARE(state.finess_courant, QString("750000001"));
+        QCOMPARE(state.annee_courante, qint16(2003));
+        QCOMPARE(file_checksum(dir.filePath("vaviveruv2-access.mdb")), checksum);
+    } else {
+        QCOMPARE(file_checksum(database), checksum);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"vaviveruv2.mdb"});
+    }
 }
 
 QTEST_GUILESS_MAIN(AccessImportTest)
