@@ -266,6 +266,10 @@ public:
         }
 
         read_existing();
+        // Into a database without years (the usual case, a new one), the per-year indexes are
+        // built once at the end rather than kept up to date row by row.
+        if (!m_has_year_rows)
+            drop_indexes(m_db);
         import_reference();
         import_subsections();
         import_rows(k_charge, {"numSSI"});
@@ -279,6 +283,7 @@ public:
         import_config();
         // Columns an older file lacks get the values start-up gives them.
         repair_values(m_db);
+        create_indexes(m_db);
         tx.commit();
 
         QList<QPair<QString, qint64>> rows;
