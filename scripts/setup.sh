@@ -9,6 +9,7 @@ build_dir="${1:-$here/build}"
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libqt6sql6-sqlite zlib1g-dev qt6-translations-l10n
+  mdbtools-dev
   libbenchmark-dev
   fonts-dejavu-core
   unzip p7zip-full

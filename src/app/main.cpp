@@ -4,6 +4,7 @@
 #include "app/qt_ui.h"
 #include "core/startup.h"
 #include "core/working_state.h"
+#include "legacy/access_import.h"
 #include "setup/config_window.h"
 
 #include <QApplication>
@@ -43,7 +44,9 @@ int main(int argc, char** argv)
     tolka::WorkingState state;
     tolka::QtUi ui;
     const QString working_dir = tolka::resolve_working_dir(QCoreApplication::applicationDirPath(), dir);
-    switch (tolka::launch(state, ui, working_dir, [&] { return tolka::configure_at_start_up(state, ui); })) {
+    const auto configure = [&] { return tolka::configure_at_start_up(state, ui); };
+    const auto convert = [&] { return tolka::offer_access_conversion(working_dir, ui); };
+    switch (tolka::launch(state, ui, working_dir, configure, convert)) {
     case tolka::Launch::Failed:
         return 1;
     case tolka::Launch::Quit:

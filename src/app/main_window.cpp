@@ -89,7 +89,8 @@ void MainWindow::build_menu()
           {"mnut2", nullptr},
           {"mnueffmed", "Tableau des Eff. médicaux"},
           {"mnueffnmed", "Tableaux des Eff. non médicaux"}}},
-        {"mnucnf", "Configuration", {{"mnucfgg", "Configuration générale"}, {"mnudecoup", "Découpage"}}},
+        {"mnucnf", "Configuration",
+         {{"mnucfgg", "Configuration générale"}, {"mnudecoup", "Découpage"}, {"mnuimport", "Importer une base Access…"}}},
         {"mnuexp1", "Export", {{"mnuexp", "Exporter la base"}, {"mnurestore", "Restaurer une sauvegarde…"}}},
         {"mnuquit", "Quitter", {{"mnuq", "Quitter"}}},
     };

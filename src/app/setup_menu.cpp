@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 #include "app/menu_wiring.h"
+#include "core/user_interface.h"
 #include "core/working_state.h"
+#include "legacy/access_import.h"
+#include "legacy/import_dialog.h"
 #include "setup/breakdown_window.h"
 #include "setup/config_window.h"
 
@@ -19,6 +22,14 @@ void wire_setup_menu(MainWindow& window)
     window.connect_item(QStringLiteral("mnudecoup"), [&window] {
         BreakdownWindow dialog(window.state(), window.ui(), &window);
         dialog.exec();
+    });
+    window.connect_item(QStringLiteral("mnuimport"), [&window] {
+        ImportAccessDialog dialog(window.state().working_dir, &window);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const ImportResult result = import_access(window.state().base, dialog.file(), window.ui(), ExistingYears::Ask);
+        if (result.status == ImportStatus::Done)
+            window.ui().information(result.report.text());
     });
 }
 

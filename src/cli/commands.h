@@ -29,6 +29,11 @@ struct CliCommand {
     QString usage;            // shown by --help
     bool needs_configuration; // every command but config needs a configuration row
     int (*run)(CliContext& context);
+    // A command that, with some arguments, works on the working folder before the start-up
+    // sequence (which would refuse what it converts): the context's state then only knows
+    // its working folder.
+    bool (*runs_before_startup)(const QStringList& args) = nullptr;
+    int (*before_startup)(CliContext& context) = nullptr;
 };
 
 // Each area adds its commands.
@@ -37,6 +42,7 @@ void add_breakdown_commands(QList<CliCommand>& commands);  // cmd_breakdown.cpp:
 void add_tables_commands(QList<CliCommand>& commands);     // cmd_tables.cpp: generate, render
 void add_staff_commands(QList<CliCommand>& commands);      // cmd_staff.cpp: staff
 void add_export_commands(QList<CliCommand>& commands);     // cmd_export.cpp: export
+void add_legacy_commands(QList<CliCommand>& commands);     // cmd_legacy.cpp: import-access
 
 // Removes every `name` from args; returns whether it was there.
 bool take_flag(QStringList& args, const QString& name);

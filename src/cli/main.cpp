@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     tolka::add_tables_commands(commands);
     tolka::add_staff_commands(commands);
     tolka::add_export_commands(commands);
+    tolka::add_legacy_commands(commands);
 
     QStringList args = QCoreApplication::arguments().mid(1);
     bool missing = false;
@@ -101,6 +102,14 @@ int main(int argc, char** argv)
     tolka::WorkingState state;
     tolka::CliUi ui(err);
     const QString working_dir = tolka::resolve_working_dir(QCoreApplication::applicationDirPath(), dir);
+    if (command->runs_before_startup && command->runs_before_startup(args)) {
+        state.working_dir = working_dir;
+        tolka::CliContext context{state, ui, out, err, args};
+        const int status = command->before_startup(context);
+        out.flush();
+        err.flush();
+        return status;
+    }
     const auto configure = [&] {
         if (command->needs_configuration)
             return false;

@@ -89,8 +89,10 @@ StartupResult start_up(WorkingState& state, UserInterface& ui, const QString& wo
 }
 
 Launch launch(WorkingState& state, UserInterface& ui, const QString& working_dir,
-              const std::function<bool()>& configure)
+              const std::function<bool()>& configure, const std::function<bool()>& before_opening)
 {
+    if (before_opening && !before_opening())
+        return Launch::Failed;
     switch (start_up(state, ui, working_dir)) {
     case StartupResult::Failed:
         return Launch::Failed;

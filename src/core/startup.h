@@ -38,11 +38,12 @@ enum class Launch {
     Failed,  // the database could not be opened or prepared; the message was shown
 };
 
-// How every front end starts: the start-up sequence, then, when there is no configuration,
-// `configure` (the configuration window, or a command that makes the configuration), which
-// returns whether the program goes on.
+// How every front end starts: `before_opening` when given (the conversion of a database of
+// the former program, which returns false to end the program, its reason shown), the start-up
+// sequence, then, when there is no configuration, `configure` (the configuration window, or a
+// command that makes the configuration), which returns whether the program goes on.
 Launch launch(WorkingState& state, UserInterface& ui, const QString& working_dir,
-              const std::function<bool()>& configure);
+              const std::function<bool()>& configure, const std::function<bool()>& before_opening = {});
 
 struct ConfigRow {
     QString finess;

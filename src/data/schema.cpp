@@ -154,6 +154,17 @@ void create_indexes(Database& db)
         db.exec(QString::fromLatin1(sql));
 }
 
+void drop_indexes(Database& db)
+{
+    QStringList names;
+    Query q(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix\\_%' ESCAPE '\\'"));
+    q.exec();
+    while (q.next())
+        names << q.value(0).toString();
+    for (const QString& name : names)
+        db.exec(QStringLiteral("DROP INDEX %1").arg(name));
+}
+
 void prepare_schema(Database& db)
 {
     Transaction tx(db);

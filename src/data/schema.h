@@ -17,6 +17,8 @@ void create_missing_tables(Database& db);
 void upgrade_columns(Database& db);
 void repair_values(Database& db);
 void create_indexes(Database& db);
+// Drops the per-year indexes, for a bulk insertion that recreates them with create_indexes.
+void drop_indexes(Database& db);
 
 // Column names of a table as the file declares them, in order.
 QStringList table_columns(Database& db, const QString& table);

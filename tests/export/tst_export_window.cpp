@@ -28,15 +28,9 @@ using namespace tolka;
 
 namespace {
 
-// Runs `act` on the export dialog as soon as it is shown modally.
 void when_dialog_shown(std::function<void(ExportDialog*)> act)
 {
-    QTimer::singleShot(10, [act] {
-        if (auto* dialog = qobject_cast<ExportDialog*>(QApplication::activeModalWidget()))
-            act(dialog);
-        else
-            when_dialog_shown(act);
-    });
+    test::when_modal_shown<ExportDialog>(std::move(act));
 }
 
 // Sets an environment variable for its lifetime.

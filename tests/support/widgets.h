@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QApplication>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 namespace tolka::test {
 
@@ -19,6 +23,18 @@ template <typename T>
 T* child(QWidget& window, const char* name)
 {
     return child<T>(&window, name);
+}
+
+// Runs `act` on the modal window of type T as soon as it is shown.
+template <typename T>
+void when_modal_shown(std::function<void(T*)> act)
+{
+    QTimer::singleShot(10, [act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()))
+            act(dialog);
+        else
+            when_modal_shown<T>(act);
+    });
 }
 
 } // namespace tolka::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace tolka {
+class Database;
+}
+
+namespace tolka::bench {
+
+struct Shape {
+    int clinical = 0;         // sections 1 and 2
+    int medico = 0;           // sections 4 and 6
+    int section6 = 0;
+    int charge_rows = 0;
+};
+
+// The benchmark establishment for one year: 400 sub-sections in sections 1 and 2, 150 in
+// sections 4 and 6, 30 in section 5, 10 in section 3, every amount filled, every one of the
+// 60 000 pairs of work units. Replaces the year's sub-sections, charges and pairs, and fills
+// its reconciliation row when there is one. One transaction.
+Shape build_establishment(Database& db, const QString& finess, qint16 year);
+
+// A deterministic spread of amounts with cents.
+double amount(int seed, int k);
+
+QString fixed(double value, int decimals);
+QString whole_text(qint64 value);
+
+// Peak resident memory in kB since the last reset (VmHWM); the reset may be refused.
+qint64 peak_kb();
+bool reset_peak();
+double median(QList<double> v);
+
+} // namespace tolka::bench

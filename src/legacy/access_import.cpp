@@ -1,0 +1,676 @@
+#include "legacy/access_import.h"
+
+#include "core/db_action.h"
+#include "core/startup.h"
+#include "core/user_interface.h"
+#include "data/database.h"
+#include "data/schema.h"
+#include "legacy/access_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace tolka {
+
+namespace {
+
+// How a column of the data model takes a value of the file: a text, a whole number (keys,
+// years, numbers of sections, types, categories and cells), or an amount or count.
+enum class Kind { Text, Whole, Amount };
+
+struct ColumnSpec {
+    const char* name;
+    Kind kind;
+    bool upgraded = false;  // one of the columns an older file may lack (the start-up upgrade)
+};
+
+struct TableSpec {
+    const char* name;
+    std::initializer_list<ColumnSpec> columns;
+};
+
+constexpr Kind T = Kind::Text;
+constexpr Kind W = Kind::Whole;
+constexpr Kind A = Kind::Amount;
+
+const TableSpec k_si{"SI", {{"numSI", W}, {"libelle", T}, {"liblong", T}}};
+const TableSpec k_typessi{"typeSSI", {{"numSI", W}, {"typeSSI", W}, {"libelle", T}}};
+const TableSpec k_catpers{"catpers", {{"numcatpers", W}, {"numcatpers2", W}, {"libelle", T}}};
+const TableSpec k_config{"config", {{"finess", T}, {"annee", W}, {"libelle", T}}};
+const TableSpec k_ssi{"SSI", {{"numSSI", W}, {"finess", T}, {"annee", W}, {"numSI", W}, {"typeSSI", W}, {"libelle", T}}};
+const TableSpec k_charge{"charge",
+                         {{"finess", T}, {"annee", W}, {"numSI", W}, {"numSSI", W},
+                          {"groupe1", A}, {"groupe2", A}, {"groupe3", A}, {"groupe4", A}, {"credexc", A},
+                          {"recsubs", A}, {"recsubs_smur", A}, {"repr111", A}, {"recsubs_aut", A}, {"nbuo", A},
+                          {"ces", A}, {"persmed", A}, {"UO", T}, {"persmed_b", A, true}, {"med_ded_mad", A},
+                          {"med_suppl_mad", A}, {"reconst_hono", A}, {"recsubs_pmed", A, true}, {"persnonmed", A},
+                          {"persnonmed_b", A, true}, {"nmed_ded_mad", A}, {"nmed_suppl_mad", A},
+                          {"recsubs_pnmed", A, true}}};
+const TableSpec k_effmed{"effmed",
+                         {{"finess", T}, {"annee", W}, {"numSSI", W}, {"ph", A}, {"internes", A}, {"assist", A},
+                          {"nbvac", A}, {"HospitaloU", A}}};
+const TableSpec k_effnonmed{"effnonmed",
+                            {{"finess", T}, {"annee", W}, {"numSSI", W}, {"numcatpers", W}, {"adm", A}, {"sgn", A},
+                             {"reed", A}, {"medt", A}, {"ouvr", A}, {"ces", A}}};
+const TableSpec k_recollement{"recollement",
+                              {{"finess", T}, {"annee", W}, {"compte603", A}, {"compte672", A}, {"compte675", A},
+                               {"medgratuit", A}, {"autres_dep", A, true}}};
+const TableSpec k_ssi_repuo{"ssi_repuo", {{"finess", T}, {"annee", W}, {"nssi1", W}, {"nssi2", W}, {"nbuo", A}}};
+const TableSpec k_tableaux{"tableaux",
+                           {{"numero", W}, {"ligne", W}, {"colonne", W}, {"valeur", T}, {"finess", T, true},
+                            {"annee", W, true}}};
+
+// The eleven tables in the order of the data model (and of the report).
+const TableSpec* const k_all[] = {&k_si, &k_typessi, &k_catpers, &k_config, &k_ssi, &k_charge,
+                                  &k_effmed, &k_effnonmed, &k_recollement, &k_ssi_repuo, &k_tableaux};
+const TableSpec* const k_per_year[] = {&k_ssi, &k_charge, &k_effmed, &k_effnonmed,
+                                       &k_recollement, &k_ssi_repuo, &k_tableaux};
+
+constexpr qint64 k_largest_subsection = 32767;
+
+QString name_of(const TableSpec& spec)
+{
+    return QString::fromLatin1(spec.name);
+}
+
+// A rule of the import that the file breaks: shown to the user, nothing written.
+struct Refusal {
+    QString text;
+};
+
+// The years that the database already holds, found when the import first meets them.
+struct Conflicts {
+    QStringList years;
+};
+
+using YearKey = QPair<QString, int>;
+
+QString year_text(const YearKey& key)
+{
+    return key.first + QLatin1Char(' ') + QString::number(key.second);
+}
+
+// A table of the file read through the columns of the data model: values come out in the
+// order of the table's specification, ready to be bound.
+class SpecReader {
+public:
+    SpecReader(AccessFile& file, const TableSpec& spec, ImportReport& report) : m_spec(spec)
+    {
+        m_table = file.open_table(file.find_table(name_of(spec)));
+        for (const ColumnSpec& c : spec.columns) {
+            const QString column = QString::fromLatin1(c.name);
+            const int index = m_table->column_index(column);
+            if (index < 0) {
+                if (!c.upgraded)
+                    throw Refusal{QStringLiteral("Le fichier ne peut pas être importé : la colonne %2 manque dans la table %1.")
+                                      .arg(name_of(spec), column)};
+                report.upgraded_columns << name_of(spec) + QLatin1Char('.') + column;
+            }
+            m_index << index;
+        }
+        for (const AccessColumn& c : m_table->columns()) {
+            bool known = false;
+            for (const ColumnSpec& s : spec.columns)
+                known = known || c.name.compare(QString::fromLatin1(s.name), Qt::CaseInsensitive) == 0;
+            if (!known)
+                report.ignored << name_of(spec) + QLatin1Char('.') + c.name;
+        }
+        m_values.resize(m_index.size());
+    }
+
+    int position(const char* column) const
+    {
+        int i = 0;
+        for (const ColumnSpec& c : m_spec.columns) {
+            if (qstrcmp(c.name, column) == 0)
+                return i;
+            ++i;
+        }
+        return -1;
+    }
+
+    bool has(int position) const { return m_index.at(position) >= 0; }
+
+    // Reads the next row into values(); false after the last. Throws Refusal on a value
+    // that is not a number in a number column, AccessError on a damaged file.
+    bool next()
+    {
+        if (!m_table->next())
+            return false;
+        int i = 0;
+        for (const ColumnSpec& c : m_spec.columns) {
+            m_values[i] = value(c, m_index.at(i));
+            ++i;
+        }
+        return true;
+    }
+
+    const QVariantList& values() const { return m_values; }
+    QVariant& operator[](int position) { return m_values[position]; }
+    qint64 row_number() const { return m_table->row_number(); }
+
+private:
+    QVariant value(const ColumnSpec& c, int index) const
+    {
+        // A column the file lacks stays empty until the upgrade's repairs fill it.
+        // So does an empty value of one of those columns, as start-up would have filled it.
+        if (index < 0 || (c.upgraded && m_table->is_empty(index)))
+            return c.kind == Kind::Text ? QVariant(QMetaType::fromType<QString>()) : QVariant(QMetaType::fromType<double>());
+        if (c.kind == Kind::Text) {
+            const QString text = m_table->text(index);
+            return text.isNull() ? QStringLiteral("") : text;
+        }
+        const std::optional<double> number = m_table->number(index);
+        if (!number || (c.kind == Kind::Whole && *number != std::floor(*number)))
+            throw Refusal{QStringLiteral("Le fichier ne peut pas être importé : table %1, ligne %2, colonne %3 : « %4 » "
+                                         "n'est pas un nombre%5.")
+                              .arg(name_of(m_spec))
+                              .arg(m_table->row_number())
+                              .arg(m_table->columns().at(index).name, m_table->text(index),
+                                   number ? QStringLiteral(" entier") : QString())};
+        if (c.kind == Kind::Whole)
+            return qint64(*number);
+        return *number;
+    }
+
+    const TableSpec& m_spec;
+    std::unique_ptr<AccessTable> m_table;
+    QList<int> m_index;
+    QVariantList m_values;
+};
+
+QString insert_sql(const TableSpec& spec)
+{
+    QStringList columns;
+    QStringList marks;
+    for (const ColumnSpec& c : spec.columns) {
+        columns << QString::fromLatin1(c.name);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name_of(spec), columns.join(QStringLiteral(", ")),
+                                                                  marks.join(QStringLiteral(", ")));
+}
+
+struct SubSection {
+    qint64 number;
+    QVariantList values;  // in the order of k_ssi
+    qint64 row;
+};
+
+// The rules every reference data keeps: the six sections labelled "SI n", at most 17 types
+// within them, general and medical logistics, and the staff categories 2 to 4 offered.
+QString reference_fault(const QList<QVariantList>& sections, const QList<QVariantList>& types,
+                        const QList<QVariantList>& categories)
+{
+    QMap<qint64, QString> labels;
+    for (const QVariantList& s : sections)
+        labels.insert(s.at(0).toLongLong(), s.at(1).toString());
+    if (sections.size() != 6 || labels.size() != 6)
+        return QStringLiteral("SI doit avoir 6 sections");
+    for (qint64 n = 1; n <= 6; ++n)
+        if (labels.value(n) != QStringLiteral("SI %1").arg(n))
+            return QStringLiteral("la section %1 doit s'appeler « SI %1 »").arg(n);
+    if (types.size() > 17)
+        return QStringLiteral("au plus 17 types de sous-sections");
+    QSet<QPair<qint64, qint64>> pairs;
+    for (const QVariantList& t : types) {
+        const qint64 section = t.at(0).toLongLong();
+        if (section < 1 || section > 6)
+            return QStringLiteral("un type appartient à la section %1, qui n'existe pas").arg(section);
+        pairs.insert({section, t.at(1).toLongLong()});
+    }
+    if (pairs.size() != types.size())
+        return QStringLiteral("un type de sous-section est en double");
+    if (!pairs.contains({5, 1}) || !pairs.contains({5, 2}))
+        return QStringLiteral("la section 5 doit avoir les types 1 et 2");
+    QSet<qint64> offered;
+    for (const QVariantList& c : categories)
+        if (c.at(1).toLongLong() == 2)
+            offered.insert(c.at(0).toLongLong());
+    if (offered != QSet<qint64>{2, 3, 4})
+        return QStringLiteral("les catégories de personnel proposées doivent être 2, 3 et 4");
+    return {};
+}
+
+class Importer {
+public:
+    Importer(Database& db, AccessFile& file, ExistingYears policy) : m_db(db), m_file(file), m_replace(policy == ExistingYears::Replace) {}
+
+    ImportReport run()
+    {
+        Transaction tx(m_db);
+        bool known = false;
+        for (const TableSpec* spec : k_all) {
+            const bool present = !m_file.find_table(name_of(*spec)).isEmpty();
+            known = known || present;
+            if (!present)
+                m_report.missing_tables << name_of(*spec);
+        }
+        if (!known)
+            throw Refusal{QStringLiteral("Le fichier %1 n'est pas une base de l'ancien programme : aucune de ses tables "
+                                         "n'est connue.")
+                              .arg(QDir::toNativeSeparators(m_file.path()))};
+        for (const QString& table : m_file.tables()) {
+            bool ours = false;
+            for (const TableSpec* spec : k_all)
+                ours = ours || table.compare(name_of(*spec), Qt::CaseInsensitive) == 0;
+            if (!ours)
+                m_report.ignored << table;
+        }
+
+        read_existing();
+        // Into a database without years (the usual case, a new one), the per-year indexes are
+        // built once at the end rather than kept up to date row by row.
+        if (!m_has_year_rows)
+            drop_indexes(m_db);
+        import_reference();
+        import_subsections();
+        import_rows(k_charge, {"numSSI"});
+        import_rows(k_effmed, {"numSSI"});
+        import_rows(k_effnonmed, {"numSSI"});
+        import_rows(k_recollement, {});
+        import_rows(k_ssi_repuo, {"nssi1", "nssi2"});
+        import_rows(k_tableaux, {});
+        if (!m_conflicts.isEmpty())
+            throw Conflicts{m_conflicts};
+        import_config();
+        // Columns an older file lacks get the values start-up gives them.
+        repair_values(m_db);
+        create_indexes(m_db);
+        tx.commit();
+
+        QList<QPair<QString, qint64>> rows;
+        for (const TableSpec* spec : k_all)
+            rows.append({name_of(*spec), m_written.value(name_of(*spec))});
+        m_report.rows = rows;
+        return m_report;
+    }
+
+private:
+    void read_existing()
+    {
+        for (const TableSpec* spec : k_per_year) {
+            const QString table = name_of(*spec);
+            Query q(m_db, QStringLiteral("SELECT DISTINCT finess, annee FROM %1 WHERE finess IS NOT NULL").arg(table));
+            q.exec();
+            while (q.next())
+                m_existing.insert({q.value(0).toString(), q.value(1).toInt()});
+            m_has_year_rows = m_has_year_rows || m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(table)).toBool();
+        }
+        Query numbers(m_db, QStringLiteral("SELECT numSSI, finess, annee FROM SSI"));
+        numbers.exec();
+        while (numbers.next())
+            m_used_numbers.insert(numbers.value(0).toLongLong(), {numbers.value(1).toString(), numbers.value(2).toInt()});
+        // Numbers are never given twice: the largest ever given counts, even when deleted since.
+        m_largest = std::max(m_db.scalar(QStringLiteral("SELECT max(numSSI) FROM SSI")).toLongLong(),
+                             m_db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'SSI'")).toLongLong());
+    }
+
+    QList<QVariantList> read_all(const TableSpec& spec)
+    {
+        QList<QVariantList> rows;
+        if (m_file.find_table(name_of(spec)).isEmpty())
+            return rows;
+        SpecReader reader(m_file, spec, m_report);
+        while (reader.next())
+            rows << reader.values();
+        return rows;
+    }
+
+    void import_reference()
+    {
+        const bool complete = !m_file.find_table(name_of(k_si)).isEmpty() && !m_file.find_table(name_of(k_typessi)).isEmpty()
+            && !m_file.find_table(name_of(k_catpers)).isEmpty();
+        const QList<QVariantList> sections = read_all(k_si);
+        const QList<QVariantList> types = read_all(k_typessi);
+        const QList<QVariantList> categories = read_all(k_catpers);
+        if (complete && !m_has_year_rows) {
+            const QString fault = reference_fault(sections, types, categories);
+            if (fault.isEmpty()) {
+                for (const auto& [spec, rows] : {std::pair{&k_si, &sections}, {&k_typessi, &types}, {&k_catpers, &categories}}) {
+                    m_db.exec(QStringLiteral("DELETE FROM %1").arg(name_of(*spec)));
+                    Query insert(m_db, insert_sql(*spec));
+                    for (const QVariantList& row : *rows)
+                        insert.bind_all(row).exec();
+                    m_written[name_of(*spec)] = rows->size();
+                }
+                m_report.reference_replaced = true;
+            } else {
+                m_report.reference_kept_reason = fault;
+            }
+        } else if (complete) {
+            m_report.reference_kept_reason = QStringLiteral("la base contient déjà des exercices");
+        }
+        Query q(m_db, QStringLiteral("SELECT numSI, typeSSI FROM typeSSI"));
+        q.exec();
+        while (q.next())
+            m_types.insert({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    }
+
+    void import_subsections()
+    {
+        QList<SubSection> subsections;
+        if (!m_file.find_table(name_of(k_ssi)).isEmpty()) {
+            SpecReader reader(m_file, k_ssi, m_report);
+            while (reader.next())
+                subsections << SubSection{reader.values().at(0).toLongLong(), reader.values(), reader.row_number()};
+        }
+        std::stable_sort(subsections.begin(), subsections.end(),
+                         [](const SubSection& a, const SubSection& b) { return a.number < b.number; });
+
+        // A year being replaced gives its numbers back.
+        QSet<YearKey> replaced;
+        if (m_replace)
+            for (const SubSection& s : subsections)
+                replaced.insert({s.values.at(1).toString(), s.values.at(2).toInt()});
+        bool clash = false;
+        for (int i = 0; i < subsections.size(); ++i) {
+            const SubSection& s = subsections.at(i);
+            if (i > 0 && subsections.at(i - 1).number == s.number)
+                throw Refusal{QStringLiteral("Le fichier ne peut pas être importé : le numéro de sous-section %1 est donné "
+                                             "deux fois dans la table SSI.")
+                                  .arg(s.number)};
+            const QPair<qint64, qint64> type{s.values.at(3).toLongLong(), s.values.at(4).toLongLong()};
+            if (!m_types.contains(type))
+                throw Refusal{QStringLiteral("Le fichier ne peut pas être importé : la sous-section %1 (table SSI, ligne %2) "
+                                             "est de la section %3, type %4, qui n'existe pas dans cette base.")
+                                  .arg(s.number)
+                                  .arg(s.row)
+                                  .arg(type.first)
+                                  .arg(type.second)};
+            const auto used = m_used_numbers.constFind(s.number);
+            clash = clash || (used != m_used_numbers.cend() && !replaced.contains(*used));
+        }
+        m_report.renumbered = clash;
+        for (int i = 0; i < subsections.size(); ++i) {
+            const qint64 number = clash ? m_largest + 1 + i : subsections.at(i).number;
+            if (number > k_largest_subsection)
+                throw Refusal{QStringLiteral("Le fichier ne peut pas être importé : ses sous-sections prendraient des numéros "
+                                             "au-delà de %1.")
+                                  .arg(k_largest_subsection)};
+            m_numbers.insert(subsections.at(i).number, number);
+        }
+
+        QHash<QString, int> labels;
+        for (const SubSection& s : subsections)
+            ++labels[label_key(s.values)];
+        QSet<QString> listed;
+        Query insert(m_db, insert_sql(k_ssi));
+        for (SubSection& s : subsections) {
+            const QString key = label_key(s.values);
+            if (labels.value(key) > 1 && !listed.contains(key)) {
+                listed.insert(key);
+                m_report.duplicate_labels << QStringLiteral("%1 %2, section %3, type %4 : %5")
+                                                 .arg(s.values.at(1).toString(), s.values.at(2).toString(),
+                                                      s.values.at(3).toString(), s.values.at(4).toString(),
+                                                      s.values.at(5).toString());
+            }
+            s.values[0] = m_numbers.value(s.number);
+            if (take_year(s.values.at(1).toString(), s.values.at(2).toInt())) {
+                insert.bind_all(s.values).exec();
+                ++m_written[name_of(k_ssi)];
+            }
+        }
+    }
+
+    static QString label_key(const QVariantList& ssi)
+    {
+        return QStringList{ssi.at(1).toString(), ssi.at(2).toString(), ssi.at(3).toString(), ssi.at(4).toString(),
+                           ssi.at(5).toString()}
+            .join(QChar(0));
+    }
+
+    // Streams one per-year table into ours, its sub-section numbers following the renumbering.
+    void import_rows(const TableSpec& spec, std::initializer_list<const char*> subsection_columns)
+    {
+        const QString table = name_of(spec);
+        if (m_file.find_table(table).isEmpty())
+            return;
+        SpecReader reader(m_file, spec, m_report);
+        QList<int> refs;
+        for (const char* c : subsection_columns)
+            refs << reader.position(c);
+        const int finess = reader.position("finess");
+        const int annee = reader.position("annee");
+        Query insert(m_db, insert_sql(spec));
+        qint64& written = m_written[table];
+        const bool cells = &spec == &k_tableaux;
+        while (reader.next()) {
+            // Cells of no establishment would be deleted by the next generation run.
+            if (cells && (!reader.has(finess) || reader.values().at(finess).toString().isEmpty())) {
+                ++m_report.cells_without_finess;
+                continue;
+            }
+            bool orphan = false;
+            for (const int r : refs) {
+                const auto found = m_numbers.constFind(reader.values().at(r).toLongLong());
+                if (found == m_numbers.cend())
+                    orphan = true;
+                else
+                    reader[r] = *found;
+            }
+            if (orphan) {
+                ++m_report.rows_without_subsection;
+                continue;
+            }
+            if (!take_year(reader.values().at(finess).toString(), reader.values().at(annee).toInt()))
+                continue;
+            insert.bind_all(reader.values()).exec();
+            ++written;
+        }
+    }
+
+    // Whether rows of this establishment and year are written: a year the database already
+    // holds is emptied first when replacing, else noted as a conflict and nothing more is written.
+    bool take_year(const QString& finess, int annee)
+    {
+        const YearKey key{finess, annee};
+        if (key == m_last_year)
+            return m_conflicts.isEmpty();
+        m_last_year = key;
+        if (!m_seen.contains(key)) {
+            m_seen.insert(key);
+            m_report.years << key;
+            if (m_existing.contains(key)) {
+                if (m_replace) {
+                    for (const TableSpec* spec : k_per_year)
+                        m_db.exec(QStringLiteral("DELETE FROM %1 WHERE finess = ? AND annee = ?").arg(name_of(*spec)),
+                                  {finess, annee});
+                } else {
+                    m_conflicts << year_text(key);
+                }
+            }
+        }
+        return m_conflicts.isEmpty();
+    }
+
+    void import_config()
+    {
+        if (m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM config)")).toBool())
+            return;
+        const QList<QVariantList> rows = read_all(k_config);
+        if (rows.isEmpty())
+            return;
+        m_db.exec(insert_sql(k_config), rows.first());
+        m_written[name_of(k_config)] = 1;
+        m_report.config_taken = true;
+    }
+
+    Database& m_db;
+    AccessFile& m_file;
+    bool m_replace;
+    ImportReport m_report;
+    QHash<QString, qint64> m_written;
+    QSet<YearKey> m_existing;
+    QSet<YearKey> m_seen;
+    YearKey m_last_year{QString(), -1};
+    QStringList m_conflicts;
+    bool m_has_year_rows = false;
+    QHash<qint64, YearKey> m_used_numbers;  // numSSI in use, and its year
+    qint64 m_largest = 0;
+    QSet<QPair<qint64, qint64>> m_types;
+    QHash<qint64, qint64> m_numbers;
+};
+
+QString conflict_text(const QStringList& years)
+{
+    return QStringLiteral("Ces exercices existent déjà : %1").arg(years.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+QStringList ImportReport::summary_lines() const
+{
+    QStringList lines;
+    for (const auto& [table, count] : rows)
+        lines << QStringLiteral("%1: %2 rows").arg(table).arg(count);
+    for (const YearKey& y : years)
+        lines << year_text(y);
+    return lines;
+}
+
+QStringList ImportReport::remarks() const
+{
+    QStringList lines;
+    if (renumbered)
+        lines << QStringLiteral("Les sous-sections ont reçu de nouveaux numéros, leurs données les suivent.");
+    if (reference_replaced)
+        lines << QStringLiteral("Les sections, types de sous-sections et catégories de personnel du fichier remplacent ceux de la base.");
+    if (!reference_kept_reason.isEmpty())
+        lines << QStringLiteral("Les sections, types et catégories de la base sont conservés (%1).").arg(reference_kept_reason);
+    if (config_taken)
+        lines << QStringLiteral("La configuration du fichier est reprise.");
+    if (rows_without_subsection > 0)
+        lines << QStringLiteral("lignes sans sous-section : %1").arg(rows_without_subsection);
+    if (cells_without_finess > 0)
+        lines << QStringLiteral("cellules de tableaux sans FINESS, non importées : %1").arg(cells_without_finess);
+    if (!duplicate_labels.isEmpty())
+        lines << QStringLiteral("Libellés en double sous un même type, importés tels quels : %1")
+                     .arg(duplicate_labels.join(QStringLiteral(" ; ")));
+    if (!upgraded_columns.isEmpty())
+        lines << QStringLiteral("Colonnes absentes du fichier, complétées comme au démarrage : %1")
+                     .arg(upgraded_columns.join(QStringLiteral(", ")));
+    if (!missing_tables.isEmpty())
+        lines << QStringLiteral("Tables absentes du fichier : %1").arg(missing_tables.join(QStringLiteral(", ")));
+    if (!ignored.isEmpty())
+        lines << QStringLiteral("Tables et colonnes du fichier ignorées : %1").arg(ignored.join(QStringLiteral(", ")));
+    return lines;
+}
+
+QString ImportReport::text() const
+{
+    QStringList lines{QStringLiteral("Import terminé.")};
+    for (const auto& [table, count] : rows)
+        lines << QStringLiteral("%1 : %2 ligne(s)").arg(table).arg(count);
+    QStringList imported;
+    for (const YearKey& y : years)
+        imported << year_text(y);
+    lines << QStringLiteral("Exercices importés : %1").arg(imported.isEmpty() ? QStringLiteral("aucun") : imported.join(QStringLiteral(", ")));
+    return (lines + remarks()).join(QLatin1Char('\n'));
+}
+
+ImportResult import_access(Database& db, const QString& access_path, UserInterface& ui, ExistingYears existing)
+{
+    ImportResult result;
+    BusyGuard busy(ui);
+    ExistingYears policy = existing == ExistingYears::Replace ? ExistingYears::Replace : ExistingYears::Refuse;
+    for (;;) {
+        try {
+            AccessFile file(access_path);
+            result.report = Importer(db, file, policy).run();
+            result.status = ImportStatus::Done;
+        } catch (const Conflicts& c) {
+            if (existing == ExistingYears::Ask && policy == ExistingYears::Refuse) {
+                const QString question = conflict_text(c.years) + QStringLiteral("\nRemplacer ces exercices ?");
+                if (ui.ask(question, Buttons::YesNoDefaultNo, Icon::Question) == Answer::Yes) {
+                    policy = ExistingYears::Replace;
+                    continue;
+                }
+                result.status = ImportStatus::Cancelled;
+            } else {
+                ui.critical(conflict_text(c.years) + QStringLiteral("\nImport non réalisé."));
+                result.status = ImportStatus::Refused;
+            }
+        } catch (const Refusal& r) {
+            ui.critical(r.text);
+            result.status = ImportStatus::Refused;
+        } catch (const AccessError& e) {
+            ui.report_failure(e.text());
+            result.status = ImportStatus::Failed;
+        } catch (const DbError& e) {
+            report_db_error(ui, e);
+            result.status = ImportStatus::Failed;
+        }
+        return result;
+    }
+}
+
+QString converted_access_name(const QString& working_dir)
+{
+    const QDir dir(working_dir);
+    QString name = QStringLiteral("vaviveruv2-access.mdb");
+    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
+        name = QStringLiteral("vaviveruv2-access-%1.mdb").arg(n);
+    return name;
+}
+
+ImportResult convert_access_database(const QString& working_dir, UserInterface& ui)
+{
+    ImportResult result;
+    const QDir dir(working_dir);
+    const QString database = dir.filePath(database_file_name());
+    if (!is_access_file(database)) {
+        ui.critical(QStringLiteral("Le fichier %1 n'est pas une base Access de l'ancien programme.")
+                        .arg(QDir::toNativeSeparators(database)));
+        result.status = ImportStatus::Refused;
+        return result;
+    }
+    const QString access = dir.filePath(converted_access_name(working_dir));
+    if (!QFile::rename(database, access)) {
+        ui.report_failure(QStringLiteral("Le fichier %1 n'a pas pu être renommé en %2.")
+                              .arg(QDir::toNativeSeparators(database), QFileInfo(access).fileName()));
+        return result;
+    }
+    {
+        Database db;
+        if (const auto problem = db.open(database)) {
+            ui.report_failure(QStringLiteral("Impossible de créer la base de données %1 : %2")
+                                  .arg(QDir::toNativeSeparators(database), *problem));
+        } else if (run_db_action(ui, [&] { prepare_schema(db); })) {
+            result = import_access(db, access, ui, ExistingYears::Refuse);
+        }
+    }
+    if (result.status != ImportStatus::Done) {
+        // The folder is left as it was found: the Access file under its own name.
+        QFile::remove(database);
+        QFile::remove(database + QStringLiteral("-journal"));
+        QFile::rename(access, database);
+    }
+    return result;
+}
+
+bool offer_access_conversion(const QString& working_dir, UserInterface& ui)
+{
+    const QString database = QDir(working_dir).filePath(database_file_name());
+    if (!is_access_file(database))
+        return true;
+    const QString question = QStringLiteral("Le fichier %1 est une base de données de l'ancien programme (Access).\n"
+                                            "Importer cette base dans Tolka ?")
+                                 .arg(QDir::toNativeSeparators(database));
+    if (ui.ask(question, Buttons::YesNo, Icon::Question) != Answer::Yes)
+        return true;
+    const ImportResult result = convert_access_database(working_dir, ui);
+    if (result.status != ImportStatus::Done)
+        return false;
+    ui.information(result.report.text());
+    return true;
+}
+
+} // namespace tolka

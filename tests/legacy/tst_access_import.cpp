@@ -1,0 +1,434 @@
+// Import of the former program's Access files: every row of the file found again, the rules of
+// numbering, reference tables and existing years, and refusals that leave the database as it was.
+
+#include "core/startup.h"
+#include "data/reference_data.h"
+#include "legacy/access_import.h"
+#include "legacy/access_reader.h"
+#include "legacy_fixture.h"
+#include "support/workspace.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace tolka;
+using tolka::test::Workspace;
+using tolka::test::legacy_file;
+using tolka::test::file_checksum;
+
+namespace {
+
+const QStringList k_text_columns = {"finess", "libelle", "liblong", "uo", "valeur"};
+const QStringList k_subsection_columns = {"numssi", "nssi1", "nssi2"};
+const QStringList k_per_year = {"SSI", "charge", "effmed", "effnonmed", "recollement", "ssi_repuo", "tableaux"};
+
+QJsonObject read_json(const QString& name)
+{
+    QFile file(legacy_file(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing %s", qPrintable(name));
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QJsonObject json_table(const QJsonObject& doc, const QString& name)
+{
+    for (const QJsonValue& t : doc.value("tables").toArray())
+        if (t.toObject().value("name").toString().compare(name, Qt::CaseInsensitive) == 0)
+            return t.toObject();
+    return {};
+}
+
+QStringList json_columns(const QJsonObject& table)
+{
+    QStringList names;
+    for (const QJsonValue& c : table.value("columns").toArray())
+        names << c.toObject().value("name").toString();
+    return names;
+}
+
+QString cell(const QString& column, const QVariant& value)
+{
+    if (k_text_columns.contains(column.toLower()))
+        return value.toString();
+    return QString::number(value.toDouble(), 'g', 17);
+}
+
+// Rows of a table as sorted texts, the columns in the given order.
+QStringList db_rows(Database& db, const QString& table, const QStringList& columns, const QString& where = {})
+{
+    QStringList rows;
+    Query q(db, QStringLiteral("SELECT %1 FROM %2 %3").arg(columns.join(", "), table, where));
+    q.exec();
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < columns.size(); ++i)
+            row << cell(columns.at(i), q.value(i));
+        rows << row.join(" | ");
+    }
+    rows.sort();
+    return rows;
+}
+
+QStringList json_rows(const QJsonObject& table, const QHash<qint64, qint64>& numbers)
+{
+    const QStringList columns = json_columns(table);
+    QStringList rows;
+    for (const QJsonValue& r : table.value("rows").toArray()) {
+        QStringList row;
+        const QJsonArray values = r.toArray();
+        for (int i = 0; i < columns.size(); ++i) {
+            QVariant v = values.at(i).toVariant();
+            if (k_subsection_columns.contains(columns.at(i).toLower()))
+                v = numbers.value(v.toLongLong(), -1);
+            row << cell(columns.at(i), v);
+        }
+        rows << row.join(" | ");
+    }
+    rows.sort();
+    return rows;
+}
+
+// Everything the database holds, to show that a refused import left it as it was.
+QString dump(Database& db)
+{
+    QStringList all;
+    for (const QString& table : QStringList{"SI", "typeSSI", "catpers", "config"} + k_per_year) {
+        Query q(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+        q.exec();
+        while (q.next()) {
+            QStringList row{table};
+            for (int i = 0; q.value(i).isValid(); ++i)
+                row << q.value(i).toString();
+            all << row.join('|');
+        }
+    }
+    all << db.scalar("SELECT seq FROM sqlite_sequence WHERE name = 'SSI'").toString();
+    return all.join('\n');
+}
+
+} // namespace
+
+class AccessImportTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void every_row_of_the_file_is_imported_data();
+    void every_row_of_the_file_is_imported();
+    void values_of_every_type_and_remarks();
+    void refusals_leave_the_database_as_it_was_data();
+    void refusals_leave_the_database_as_it_was();
+    void existing_years_replaced_or_kept_data();
+    void existing_years_replaced_or_kept();
+    void missing_tables_and_broken_reference_rows();
+    void conversion_of_the_working_folder();
+    void start_up_offers_the_conversion_data();
+    void start_up_offers_the_conversion();
+};
+
+void AccessImportTest::every_row_of_the_file_is_imported_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("configured");
+    for (const char* variant : {"double", "long", "money", "old"}) {
+        QTest::addRow("%s, new database", variant) << QString("scenario-%1").arg(variant) << false;
+        QTest::addRow("%s, database in use", variant) << QString("scenario-%1").arg(variant) << true;
+    }
+}
+
+// A database in use already has sub-sections numbered from 1: the file's are renumbered above
+// them, in the order of their old numbers, and every reference follows; its reference rows stay.
+void AccessImportTest::every_row_of_the_file_is_imported()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, configured);
+    Workspace w;
+    // Four configured years number their sub-sections 1 to 68, over the file's first numbers.
+    if (configured)
+        for (int year = 2000; year <= 2003; ++year)
+            w.configure("750000001", year);
+    const qint64 largest = w.scalar("SELECT coalesce(max(numSSI), 0) FROM SSI").toLongLong();
+    const QStringList reference_before = db_rows(w.db(), "typeSSI", {"numSI", "typeSSI", "libelle"});
+    const QString file = legacy_file(name + ".mdb");
+    const QByteArray checksum = file_checksum(file);
+
+    const ImportResult result = import_access(w.db(), file, w.ui, ExistingYears::Refuse);
+    QVERIFY2(result.status == ImportStatus::Done, qPrintable(w.ui.texts().join(" | ")));
+    QCOMPARE(file_checksum(file), checksum);
+    QCOMPARE(result.report.renumbered, configured);
+
+    const QJsonObject doc = read_json(name + ".json");
+    QList<qint64> old_numbers;
+    for (const QJsonValue& r : json_table(doc, "SSI").value("rows").toArray())
+        old_numbers << r.toArray().at(0).toInteger();
+    std::sort(old_numbers.begin(), old_numbers.end());
+    QHash<qint64, qint64> numbers;
+    for (int i = 0; i < old_numbers.size(); ++i)
+        numbers.insert(old_numbers.at(i), configured ? largest + 1 + i : old_numbers.at(i));
+
+    const bool old = name.endsWith("old");
+    const QString imported = configured ? QStringLiteral("WHERE finess <> '750000001'") : QString();
+    const QString and_imported = configured ? QStringLiteral("AND finess <> '750000001'") : QString();
+    for (const QString& table : k_per_year) {
+        const QJsonObject t = json_table(doc, table);
+        if (old && table == "tableaux") {
+            // Cells without FINESS would be deleted by the next generation run.
+            QCOMPARE(w.count("tableaux " + imported), 0);
+            QCOMPARE(result.report.cells_without_finess, qint64(t.value("rows").toArray().size()));
+            continue;
+        }
+        QCOMPARE(db_rows(w.db(), table, json_columns(t), imported), json_rows(t, numbers));
+    }
+    if (old) {
+        QCOMPARE(w.count("charge WHERE recsubs_pmed = 0 AND recsubs_pnmed = 0 AND persmed_b = persmed + med_ded_mad "
+                         "- med_suppl_mad - reconst_hono AND persnonmed_b = persnonmed + nmed_ded_mad - nmed_suppl_mad " + and_imported),
+                 json_table(doc, "charge").value("rows").toArray().size());
+        QCOMPARE(w.count("recollement WHERE autres_dep IS NULL"), 0);
+    }
+
+    for (const QString& table : {QString("SI"), QString("typeSSI"), QString("catpers"), QString("config")}) {
+        const QJsonObject t = json_table(doc, table);
+        if (configured && table != "config")
+            continue;
+        QCOMPARE(db_rows(w.db(), table, json_columns(t), configured ? "WHERE 0" : ""), configured ? QStringList() : json_rows(t, {}));
+    }
+    if (configured)
+        QCOMPARE(db_rows(w.db(), "typeSSI", {"numSI", "typeSSI", "libelle"}), reference_before);
+    QCOMPARE(result.report.reference_replaced, !configured);
+    QCOMPARE(result.report.config_taken, !configured);
+    QCOMPARE(result.report.years.size(), 4);
+    QVERIFY(result.report.duplicate_labels.isEmpty());
+    QCOMPARE(result.report.rows_without_subsection, 0);
+}
+
+void AccessImportTest::values_of_every_type_and_remarks()
+{
+    Workspace w;
+    w.ui.clear();
+    const ImportResult result = import_access(w.db(), legacy_file("edge.mdb"), w.ui, ExistingYears::Refuse);
+    QVERIFY2(result.status == ImportStatus::Done, qPrintable(w.ui.texts().join(" | ")));
+    QVERIFY(w.ui.shown().isEmpty());
+    // Decimal, text ("12,5", " 7 "), Currency, Single, Integer, Long; empty values are 0.
+    QCOMPARE(db_rows(w.db(), "charge", {"numSSI", "groupe1", "groupe2", "groupe3", "groupe4", "credexc", "recsubs", "nbuo", "UO", "persmed_b", "recsubs_pmed"}),
+             (QStringList{"12 | 1 | 7 | 2 | 3 | 4 | 5 | 9 | Z | 12 | 16",
+                          "5 | 1234.5599999999999 | 12.5 | 99.989999999999995 | 0.25 | -3 | -7 | 42.5 | Journées | 1000 | 0",
+                          "9 | 0 | 0 | 0 | 0 | 0 | 0 | 0 |   | 0 | 0"}));
+    QCOMPARE(db_rows(w.db(), "effmed", {"numSSI", "ph", "internes", "assist", "nbvac", "HospitaloU"}), QStringList{"5 | 1.5 | 2.25 | 3 | 4 | 0"});
+    QCOMPARE(db_rows(w.db(), "recollement", {"compte603", "compte672", "compte675", "medgratuit", "autres_dep"}),
+             QStringList{"1.5 | -2.25 | 1000000.75 | 0 | 0"});
+    QCOMPARE(db_rows(w.db(), "ssi_repuo", {"nssi1", "nssi2", "nbuo"}), (QStringList{"20 | 5 | 12.5", "20 | 9 | 0", "30 | 12 | 3"}));
+    // A text of no characters stays a text; labels keep their quotes and signs.
+    QCOMPARE(w.count("tableaux WHERE valeur = ''"), 1);
+    QCOMPARE(w.scalar("SELECT valeur FROM tableaux WHERE colonne = 0").toString(), QString("Médecine l'été"));
+    QCOMPARE(w.scalar("SELECT libelle FROM SSI WHERE numSSI = 20").toString(), QString("L'imagerie \"lourde\""));
+    QCOMPARE(w.scalar("SELECT libelle FROM config").toString(), QString("Hôpital « Les Tilleuls »"));
+    // The per-year indexes, dropped for the bulk insertion, are back.
+    QCOMPARE(w.count("sqlite_master WHERE type = 'index' AND name LIKE 'ix_%'"), 7);
+
+    const ImportReport& r = result.report;
+    QCOMPARE(r.rows_without_subsection, 4);  // charge 6, effmed 77, ssi_repuo 20→8 and 31→5
+    QCOMPARE(r.cells_without_finess, 1);
+    QCOMPARE(r.duplicate_labels, QStringList{"750000001 2003, section 1, type 1 : Médecine"});
+    QCOMPARE(w.count("SSI WHERE libelle = 'Médecine'"), 2);
+    QCOMPARE(r.ignored, (QStringList{"notes", "charge.commentaire"}));
+    QVERIFY(r.remarks().contains("lignes sans sous-section : 4"));
+    QCOMPARE(r.summary_lines(), (QStringList{"SI: 6 rows", "typeSSI: 7 rows", "catpers: 4 rows", "config: 1 rows", "SSI: 8 rows",
+                                             "charge: 3 rows", "effmed: 1 rows", "effnonmed: 3 rows", "recollement: 1 rows",
+                                             "ssi_repuo: 3 rows", "tableaux: 3 rows", "750000001 2003"}));
+}
+
+void AccessImportTest::refusals_leave_the_database_as_it_was_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("failure");  // a file failure rather than a refusal
+    QTest::addColumn<QString>("message");
+    QTest::newRow("text in a number column") << "bad-number.mdb" << false
+                                             << "table charge, ligne 2, colonne groupe2 : « douze » n'est pas un nombre.";
+    QTest::newRow("unknown type") << "unknown-type.mdb" << false << "est de la section 4, type 7, qui n'existe pas";
+    QTest::newRow("existing year") << "edge.mdb" << false << "Ces exercices existent déjà : 750000001 2003";
+    QTest::newRow("cut at half") << "truncated" << true << "est endommagé ou incomplet";
+    QTest::newRow("cut at a page") << "truncated-page" << true << "est endommagé ou incomplet";
+    QTest::newRow("not an Access file") << "plain" << true << "n'est pas une base de données Access";
+    QTest::newRow("missing") << "nothing-here.mdb" << true << "n'existe pas";
+}
+
+void AccessImportTest::refusals_leave_the_database_as_it_was()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, failure);
+    QFETCH(QString, message);
+    Workspace w;
+    w.configure("750000001", 2003);
+    QVERIFY(import_access(w.db(), legacy_file("scenario-long.mdb"), w.ui, ExistingYears::Refuse).status == ImportStatus::Done);
+    QTemporaryDir scratch;
+    QString path = legacy_file(file);
+    const QString edge = legacy_file("edge.mdb");
+    if (file == "truncated")
+        QVERIFY(tolka::test::copy_file(edge, path = scratch.filePath("t.mdb"), QFileInfo(edge).size() / 2 + 100));
+    if (file == "truncated-page")
+        QVERIFY(tolka::test::copy_file(edge, path = scratch.filePath("t.mdb"), QFileInfo(edge).size() - 16 * 4096));
+    if (file == "plain") {
+        QFile f(path = scratch.filePath("plain.mdb"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Standard Jet DB, ou presque : un simple texte.\n");
+    }
+    const QByteArray checksum = file_checksum(path);
+    const QString before = dump(w.db());
+    w.ui.clear();
+
+    const ImportResult result = import_access(w.db(), path, w.ui, ExistingYears::Refuse);
+    QCOMPARE(result.status, failure ? ImportStatus::Failed : ImportStatus::Refused);
+    QCOMPARE(w.ui.shown().size(), 1);
+    QVERIFY2(w.ui.last_text().contains(message), qPrintable(w.ui.last_text()));
+    QCOMPARE(w.ui.failures(), failure ? 1 : 0);
+    QCOMPARE(dump(w.db()), before);
+    QCOMPARE(file_checksum(path), checksum);
+}
+
+void AccessImportTest::existing_years_replaced_or_kept_data()
+{
+    QTest::addColumn<int>("existing");
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("--replace") << int(ExistingYears::Replace) << QList<Answer>{} << true;
+    QTest::newRow("asked, Yes") << int(ExistingYears::Ask) << QList<Answer>{Answer::Yes} << true;
+    QTest::newRow("asked, No") << int(ExistingYears::Ask) << QList<Answer>{Answer::No} << false;
+    QTest::newRow("asked, no answer") << int(ExistingYears::Ask) << QList<Answer>{} << false;
+}
+
+// The configured year 750000001 2003 and the file's year of that name: replaced, its sub-sections
+// and every row go, the file's come in with their own numbers, which the year gave back; another
+// year stays.
+void AccessImportTest::existing_years_replaced_or_kept()
+{
+    QFETCH(int, existing);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(bool, replaced);
+    Workspace w;
+    w.configure("750000001", 2003);
+    w.db().exec("INSERT INTO SSI (numSSI, finess, annee, numSI, typeSSI, libelle) VALUES (500, '750000001', 2002, 1, 1, 'Autre')");
+    w.db().exec("INSERT INTO charge (finess, annee, numSI, numSSI, UO) VALUES ('750000001', 2002, 1, 500, ' ')");
+    const QString before = dump(w.db());
+    const int kept = 1;
+    for (const Answer a : answers)
+        w.ui.push_answer(a);
+
+    const ImportResult result = import_access(w.db(), legacy_file("edge.mdb"), w.ui, ExistingYears(existing));
+    if (!replaced) {
+        QCOMPARE(result.status, ImportStatus::Cancelled);
+        QCOMPARE(dump(w.db()), before);
+        QCOMPARE(w.ui.shown().size(), 1);
+        QCOMPARE(w.ui.last_text(), QString("Ces exercices existent déjà : 750000001 2003\nRemplacer ces exercices ?"));
+        QCOMPARE(w.ui.shown().first().answer, Answer::No);
+        return;
+    }
+    QCOMPARE(result.status, ImportStatus::Done);
+    QCOMPARE(w.ui.shown().size(), existing == int(ExistingYears::Ask) ? 1 : 0);
+    QCOMPARE(db_rows(w.db(), "SSI", {"numSSI"}, "WHERE annee = 2003"), (QStringList{"12", "13", "20", "21", "22", "30", "5", "9"}));
+    QCOMPARE(w.count("charge WHERE annee = 2003"), 3);
+    QCOMPARE(w.count("SSI WHERE annee = 2002"), kept);
+    QCOMPARE(w.count("charge WHERE annee = 2002"), kept);
+    QCOMPARE(w.count("recollement"), 1);
+}
+
+void AccessImportTest::missing_tables_and_broken_reference_rows()
+{
+    {
+        Workspace w;
+        const ImportResult result = import_access(w.db(), legacy_file("missing-table.mdb"), w.ui, ExistingYears::Refuse);
+        QCOMPARE(result.status, ImportStatus::Done);
+        QCOMPARE(result.report.missing_tables, (QStringList{"effmed", "recollement"}));
+        QCOMPARE(w.count("effmed"), 0);
+        QCOMPARE(w.count("charge"), 3);
+    }
+    {
+        // Section 3 labelled "Structure" breaks the rules: our reference rows stay, and every
+        // sub-section of the file finds its section and type in them.
+        Workspace w;
+        const ImportResult result = import_access(w.db(), legacy_file("bad-reference.mdb"), w.ui, ExistingYears::Refuse);
+        QCOMPARE(result.status, ImportStatus::Done);
+        QVERIFY(!result.report.reference_replaced);
+        QCOMPARE(result.report.reference_kept_reason, QString("la section 3 doit s'appeler « SI 3 »"));
+        QCOMPARE(w.count("typeSSI"), int(reference_types().size()));
+        QCOMPARE(w.count("SSI"), 8);
+    }
+}
+
+void AccessImportTest::conversion_of_the_working_folder()
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath("vaviveruv2.mdb");
+    QVERIFY(tolka::test::copy_file(legacy_file("bad-number.mdb"), database));
+    QVERIFY(tolka::test::copy_file(legacy_file("edge.mdb"), dir.filePath("vaviveruv2-access.mdb")));
+    const QByteArray refused = file_checksum(database);
+    ScriptedUi ui;
+    // A refused file gets its name back and no database is left in its place.
+    QCOMPARE(convert_access_database(dir.path(), ui).status, ImportStatus::Refused);
+    QCOMPARE(file_checksum(database), refused);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+
+    QVERIFY(QFile::remove(database));
+    QVERIFY(tolka::test::copy_file(legacy_file("scenario-money.mdb"), database));
+    const QByteArray checksum = file_checksum(database);
+    ui.clear();
+    const ImportResult result = convert_access_database(dir.path(), ui);
+    QCOMPARE(result.status, ImportStatus::Done);
+    QCOMPARE(file_checksum(dir.filePath("vaviveruv2-access-2.mdb")), checksum);
+    QVERIFY(!is_access_file(database));
+    QVERIFY(result.report.config_taken);
+
+    Workspace w(dir.path());
+    QCOMPARE(w.started, StartupResult::Ready);
+    const QJsonArray config = json_table(read_json("scenario-money.json"), "config").value("rows").toArray().at(0).toArray();
+    QCOMPARE(w.state.finess_courant, config.at(0).toString());
+    QCOMPARE(int(w.state.annee_courante), config.at(1).toInt());
+}
+
+void AccessImportTest::start_up_offers_the_conversion_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<Launch>("expected");
+    QTest::addColumn<QString>("last");  // start of the last text shown
+    QTest::newRow("Yes") << "edge.mdb" << Answer::Yes << Launch::Run << "Import terminé.\nSI : 6 ligne(s)\n";
+    QTest::newRow("No") << "edge.mdb" << Answer::No << Launch::Failed << "Impossible d'ouvrir la base de données";
+    QTest::newRow("Yes, refused") << "bad-number.mdb" << Answer::Yes << Launch::Failed << "Le fichier ne peut pas être importé";
+}
+
+void AccessImportTest::start_up_offers_the_conversion()
+{
+    QFETCH(QString, file);
+    QFETCH(Answer, answer);
+    QFETCH(Launch, expected);
+    QFETCH(QString, last);
+    QTemporaryDir dir;
+    const QString database = dir.filePath("vaviveruv2.mdb");
+    QVERIFY(tolka::test::copy_file(legacy_file(file), database));
+    const QByteArray checksum = file_checksum(database);
+    WorkingState state;
+    ScriptedUi ui;
+    ui.push_answer(answer);
+    int offered = 0;
+    const Launch launched = launch(state, ui, dir.path(), [&] { return ++offered, false; },
+                                   [&] { return offer_access_conversion(dir.path(), ui); });
+    QCOMPARE(launched, expected);
+    QCOMPARE(offered, 0);
+    QCOMPARE(ui.shown().size(), 2);
+    QCOMPARE(ui.shown().first().text, "Le fichier " + QDir::toNativeSeparators(database)
+                                          + " est une base de données de l'ancien programme (Access).\nImporter cette base dans Tolka ?");
+    QVERIFY2(ui.last_text().startsWith(last), qPrintable(ui.last_text()));
+    if (expected == Launch::Run) {
+        QCOMPARE(state.finess_courant, QString("750000001"));
+        QCOMPARE(state.annee_courante, qint16(2003));
+        QCOMPARE(file_checksum(dir.filePath("vaviveruv2-access.mdb")), checksum);
+    } else {
+        QCOMPARE(file_checksum(database), checksum);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"vaviveruv2.mdb"});
+    }
+}
+
+QTEST_GUILESS_MAIN(AccessImportTest)
+#include "tst_access_import.moc"
