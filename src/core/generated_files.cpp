@@ -43,7 +43,8 @@ QString decode_windows1252(const QByteArray& bytes)
     QString out;
     out.reserve(bytes.size());
     for (char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
+        // Every byte but those of 0x80 to 0x9F stands for the Latin-1 character of its value.
+        const auto u = static_cast<char16_t>(static_cast<unsigned char>(b));
         if (u >= 0x80 && u < 0xA0)
             out.append(k_high[u - 0x80] ? QChar(k_high[u - 0x80]) : QChar(u));
         else
