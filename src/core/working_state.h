@@ -15,7 +15,6 @@ struct WorkingState {
     QString libelle_etab;
     QString chemin_base;
     Database base;
-    qint16 ssi_courante = 0;
     QChar separateur_decimal = QLatin1Char('.');
 
     // Where the database lives and every generated file is written.

@@ -346,7 +346,6 @@ void ChargesWindow::open_group1_clicked()
     const int s = get_numSSI();
     if (s < 0)
         return;
-    m_state.ssi_courante = static_cast<qint16>(s);
     Group1Window dialog(m_state, m_ui, s, selected_section(), subtitle(), this);
     dialog.exec();
     if (!dialog.saved())
@@ -362,7 +361,6 @@ void ChargesWindow::open_distribution_clicked()
     const int s = get_numSSI();
     if (s < 0)
         return;
-    m_state.ssi_courante = static_cast<qint16>(s);
     DistributionWindow dialog(m_state, m_ui, s, m_lblsi->text().left(4) + QStringLiteral(" - ") + m_choix->currentText(),
                               [this] { return m_nbuo->value_text(); }, this);
     dialog.exec();
@@ -377,7 +375,6 @@ void ChargesWindow::open_staff_clicked()
             ensure_staff_rows(m_state.base, SubsectionKey{m_state.finess_courant, m_state.annee_courante, s});
         }))
         return;
-    m_state.ssi_courante = static_cast<qint16>(s);
     StaffCountsWindow dialog(m_state, m_ui, s, selected_section(), subtitle(), this);
     dialog.exec();
 }

@@ -68,7 +68,6 @@ void TestDistributionWindow::lines_for_every_clinical_subsection()
     QVERIFY(d.open(QStringLiteral("0"), [&](QWidget* w) {
         QCOMPARE(w->objectName(), QStringLiteral("frmrepuoact"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Répartion des UO par activités"));
-        QCOMPARE(d.ws.state.ssi_courante, s);
         QCOMPARE(child<QLabel>(w, "Lbltitre2")->text(), QStringLiteral("SI 4 - Laboratoires - Laboratoires"));
         QVERIFY(child<QScrollArea>(w, "lines"));
         QVERIFY(line(w, 7));

@@ -97,7 +97,6 @@ void TestGroup1Window::ok_writes_and_hands_back_the_total()
         QCOMPARE(w->objectName(), QStringLiteral("frmchgpe1"));
         QCOMPARE(child<QLabel>(w, "Lbltitre2")->text(),
                  QStringLiteral("SI 1 - Activités cliniques MCO - Chirurgie - Chirurgie"));
-        QCOMPARE(c.ws.state.ssi_courante, s);
         QVERIFY(!child<AmountField>(w, "txt_ces")->isEnabled());
         QCOMPARE(value(w, "txt_ces"), QStringLiteral("35"));
         type_example(w);

@@ -65,7 +65,6 @@ void TestStaffCountsWindow::counts_are_written_for_the_chosen_category()
     const int s = test::numSSI_of(st.ws, 1, QStringLiteral("Médecine"));
     st.open(1, [&](QWidget* w) {
         QCOMPARE(w->objectName(), QStringLiteral("frmetp2"));
-        QCOMPARE(st.ws.state.ssi_courante, s);
         QCOMPARE(child<QLabel>(w, "Lbltitre2")->text(), QStringLiteral("SI 1 - Activités cliniques MCO - Médecine - Médecine"));
         auto* list = child<QComboBox>(w, "cmbChoix");
         QCOMPARE(list->count(), 3);
@@ -269,7 +268,6 @@ void TestStaffCountsWindow::every_count_in_its_column()
     Staff st(locale);
     const int s = test::numSSI_of(st.ws, 5, QStringLiteral("Logistique générale"));
     st.open(5, [&](QWidget* w) {
-        QCOMPARE(st.ws.state.ssi_courante, s);
         child<QComboBox>(w, "cmbChoix")->setCurrentIndex(1);
         auto* first = child<QLineEdit>(w, "Txtph");
         first->setFocus();
