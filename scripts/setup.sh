@@ -13,6 +13,7 @@ packages=(
   libbenchmark-dev
   fonts-dejavu-core
   unzip p7zip-full
+  sqlite3
 )
 
 missing=()

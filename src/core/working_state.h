@@ -7,6 +7,8 @@
 
 namespace tolka {
 
+class UserInterface;
+
 // The application-wide values that every window and command reads to know which
 // establishment and year it works on and how to reach the database.
 struct WorkingState {
@@ -25,8 +27,16 @@ struct WorkingState {
 
     // Title line of every window and subtitle of every generated page.
     QString title_line() const;
-    // working_dir + "/" + FINESS + "." + year + ending, the path of a generated file.
+    // working_dir + "/" + FINESS + "." + year + ending, the path of a generated file. Never a
+    // path outside the working folder: a name that would lead elsewhere gives the empty text,
+    // which no file can be written to.
     QString output_path(const QString& ending) const;
+    // Whether generated files may be named from the configuration: a stored FINESS that breaks
+    // the configuration window's rule (written there by another tool) is reported instead.
+    bool files_allowed(UserInterface& ui) const;
 };
+
+// "Le numéro Finess enregistré ... n'est pas valide : ...", naming the stored value.
+QString stored_finess_message(const QString& finess);
 
 } // namespace tolka

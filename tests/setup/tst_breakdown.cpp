@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <functional>
 #include <tuple>
 
 using namespace tolka;
@@ -20,6 +21,18 @@ namespace {
 const QString k_minimum = QStringLiteral(
     "Vous ne pouvez pas supprimer cette sous-section d'imputation. Niveau de découpage minimum.");
 const QString k_empty = QStringLiteral("Le champ doit être rempli.");
+const QString k_control = QStringLiteral(
+    "Le libellé ne doit contenir ni tabulation, ni retour à la ligne, ni autre caractère de contrôle.");
+
+// Labels holding each control character that would cut a line of a file or a listing.
+void add_control_character_rows(const std::function<void(const char* name, const QString& label)>& row)
+{
+    row("tab", QStringLiteral("Bloc\tA"));
+    row("line feed", QStringLiteral("Bloc\nA"));
+    row("carriage return", QStringLiteral("Bloc A\r"));
+    row("nul", QStringLiteral("Bloc") + QChar(0) + QStringLiteral("A"));
+    row("del", QStringLiteral("\x7f" "Bloc A"));
+}
 
 int year_ssi(Workspace& w)
 {
@@ -159,6 +172,9 @@ void TstBreakdown::add_refusals_data()
     QTest::newRow("not trimmed") << 4 << 3 << QStringLiteral("Blocs opératoires ") << done << QString();
     QTest::newRow("spaces only") << 4 << 3 << QStringLiteral("   ") << done << QString();
     QTest::newRow("dash separator") << 4 << 3 << QStringLiteral("Bloc - ambulatoire") << done << QString();
+    add_control_character_rows([](const char* name, const QString& label) {
+        QTest::newRow(name) << 4 << 3 << label << int(EditOutcome::EmptyLabel) << k_control;
+    });
 }
 
 void TstBreakdown::add_refusals()
@@ -369,6 +385,9 @@ void TstBreakdown::rename_data()
         << QStringLiteral("Cette Sous-section d'imputation existe déjà. Modification non réalisée.");
     QTest::newRow("another year's sub-section") << "other year" << QStringLiteral("X") << int(EditOutcome::NotFound) << QString();
     QTest::newRow("unknown number") << "unknown" << QStringLiteral("X") << int(EditOutcome::NotFound) << QString();
+    add_control_character_rows([](const char* name, const QString& label) {
+        QTest::newRow(name) << "extra" << label << int(EditOutcome::EmptyLabel) << k_control;
+    });
 }
 
 void TstBreakdown::rename()
