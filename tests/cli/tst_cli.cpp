@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "support/cli_runner.h"
+#include "support/other_program.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void config_without_name_keeps_the_stored_name();
     void refusals_exit_2();
     void unusable_database_exits_3();
+    void locked_database_reported_as_in_use_data();
+    void locked_database_reported_as_in_use();
 };
 
 void CliTest::usage_and_help()
@@ -136,6 +139,35 @@ void CliTest::unusable_database_exits_3()
     QCOMPARE(r.status, 3);
     QVERIFY(r.err.contains("n'est pas une base de données SQLite"));
     QCOMPARE(QFileInfo(f.fileName()).size(), 2048);
+}
+
+// Another program holds a lock on the database longer than the tool waits (this test, through
+// a connection of its own): reported as in use, exit 3, and the database is left as it was.
+void CliTest::locked_database_reported_as_in_use_data()
+{
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no reading, at start-up") << "BEGIN EXCLUSIVE" << QStringList{"info"};
+    QTest::newRow("no writing, adding a sub-section") << "BEGIN IMMEDIATE" << QStringList{"ssi", "add", "4", "3", "Bloc"};
+}
+
+void CliTest::locked_database_reported_as_in_use()
+{
+    QFETCH(QString, begin);
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "2024", "CH"}).status, 0);
+    const int before = count(dir.path(), "SELECT count(*) FROM SSI");
+    {
+        const tolka::test::LockHolder other(dir.filePath("vaviveruv2.mdb"), begin);
+        QVERIFY(other.holding());
+        const Run r = cli(dir.path(), args);
+        QCOMPARE(r.status, 3);
+        QVERIFY2(r.err.contains("La base de données est utilisée par un autre programme ; réessayez."), qPrintable(r.err));
+        QVERIFY2(!r.err.contains("endommagée") && !r.err.contains("illisible"), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    }
+    QCOMPARE(count(dir.path(), "SELECT count(*) FROM SSI"), before);
 }
 
 QTEST_GUILESS_MAIN(CliTest)

@@ -3,6 +3,7 @@
 #include "breakdown_fixture.h"
 #include "core/generated_files.h"
 #include "setup/breakdown.h"
+#include "support/other_program.h"
 #include "support/workspace.h"
 
 #include <QFile>
@@ -111,6 +112,9 @@ private Q_SLOTS:
     void rename_data();
     void rename();
     void listing_order_and_years();
+    void two_programs_on_one_type_data();
+    void two_programs_on_one_type();
+    void locked_database_reported_as_in_use();
     void page_rows_span_their_groups();
     void page_of_default_breakdown();
     void page_has_no_group_limit();
@@ -412,6 +416,61 @@ void TstBreakdown::rename()
     QCOMPARE(w.count(QStringLiteral("charge WHERE numSSI = ? AND groupe2 = 1500"), {extra}), 1);
     QCOMPARE(w.scalar(QStringLiteral("SELECT libelle FROM SSI WHERE numSSI = ?"), {other_year}).toString(),
              QStringLiteral("Blocs opératoires"));
+}
+
+// Another program (the sqlite3 tool) changes the same type inside its own write transaction
+// while this one acts: the checks made inside this one's write transaction see its change,
+// so the rules hold.
+void TstBreakdown::two_programs_on_one_type_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<QString>("other");   // the other program's statements; :first and :extra are the type's two
+    QTest::addColumn<QString>("message");
+    QTest::newRow("both add the same label")
+        << false
+        << "INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES ('750000001', 2024, 4, 3, 'Bloc de nuit');"
+        << k_duplicate;
+    QTest::newRow("each deletes one of the last two")
+        << true << "DELETE FROM SSI WHERE numSSI = :first; DELETE FROM charge WHERE numSSI = :first;" << k_minimum;
+}
+
+void TstBreakdown::two_programs_on_one_type()
+{
+    QFETCH(bool, deleting);
+    QFETCH(QString, other);
+    QFETCH(QString, message);
+    Workspace w;
+    w.configure();
+    const int first = first_of(w, 4, 3);
+    const int extra = added(w, 4, 3, QStringLiteral("Bloc ambulatoire"));
+    other.replace(QStringLiteral(":first"), QString::number(first));
+    test::SqliteSession session(w.state.chemin_base,
+                                QStringLiteral("BEGIN IMMEDIATE;\n") + other + QStringLiteral("\n.shell sleep 1\nCOMMIT;"));
+    QVERIFY(session.holds_lock());
+    w.ui.script({Answer::Ok});
+    const EditOutcome outcome = deleting ? delete_subsection(w.state, w.ui, extra, QStringLiteral("Bloc ambulatoire"))
+                                         : add_subsection(w.state, w.ui, 4, 3, QStringLiteral("Bloc de nuit"));
+    const QString tool = session.finish();
+    QVERIFY2(tool.isEmpty(), qPrintable(tool));
+    QCOMPARE(outcome, deleting ? EditOutcome::MinimumBreakdown : EditOutcome::Duplicate);
+    QCOMPARE(w.ui.last_text(), message);
+    QCOMPARE(w.count(QStringLiteral("SSI WHERE numSI = 4 AND typeSSI = 3")), deleting ? 1 : 3);
+    QCOMPARE(w.count(QStringLiteral("SSI WHERE libelle = 'Bloc de nuit'")), deleting ? 0 : 1);
+    QCOMPARE(w.count(QStringLiteral("charge")), w.count(QStringLiteral("SSI")) + (deleting ? 0 : -1));
+}
+
+// Another program keeps the write lock longer than this one waits: the change is abandoned and
+// reported as the database being in use, not as a damaged one.
+void TstBreakdown::locked_database_reported_as_in_use()
+{
+    Workspace w;
+    w.configure();
+    const test::LockHolder other(w.state.chemin_base, QStringLiteral("BEGIN IMMEDIATE"));
+    QVERIFY(other.holding());
+    QCOMPARE(add_subsection(w.state, w.ui, 4, 3, QStringLiteral("Bloc de nuit")), EditOutcome::Failed);
+    QCOMPARE(w.ui.texts(), QStringList{QStringLiteral("La base de données est utilisée par un autre programme ; réessayez.")});
+    QCOMPARE(w.ui.failures(), 1);
+    QCOMPARE(w.db().transaction_depth(), 0);
 }
 
 void TstBreakdown::listing_order_and_years()
