@@ -14,6 +14,7 @@ packages=(
   fonts-dejavu-core
   unzip p7zip-full
   clang-format
+  sqlite3
 )
 
 missing=()

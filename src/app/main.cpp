@@ -43,7 +43,10 @@ int main(int argc, char** argv)
 
     tolka::WorkingState state;
     tolka::QtUi ui;
-    const QString working_dir = tolka::resolve_working_dir(QCoreApplication::applicationDirPath(), dir);
+    const tolka::WorkingFolder folder = tolka::resolve_working_dir(QCoreApplication::applicationDirPath(), dir);
+    if (!folder.stranded_database.isEmpty() && !tolka::copy_stranded_database(folder, ui))
+        return 1;
+    const QString& working_dir = folder.dir;
     const auto configure = [&] { return tolka::configure_at_start_up(state, ui); };
     const auto convert = [&] { return tolka::offer_access_conversion(working_dir, ui); };
     switch (tolka::launch(state, ui, working_dir, configure, convert)) {

@@ -5,10 +5,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 static void init_tolka_resources()
@@ -59,6 +61,11 @@ MainWindow::MainWindow(WorkingState& state, UserInterface& ui, QWidget* parent)
     layout->addWidget(info);
     layout->addStretch();
     setCentralWidget(central);
+    // Which database is used: the one of the application's folder or of the user's data folder.
+    auto* base = new QLabel(QStringLiteral("Base de données : ") + QDir::toNativeSeparators(state.chemin_base), this);
+    base->setObjectName(QStringLiteral("lblBase"));
+    base->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(base);
     resize(480, 360);
 
     build_menu();

@@ -1,4 +1,5 @@
 #include "core/db_action.h"
+#include "core/text_rules.h"
 #include "core/working_state.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
@@ -55,9 +56,11 @@ int ssi_list(CliContext& c, const QStringList& args)
             rows = year_subsections(c.state.base, c.state.finess_courant, c.state.annee_courante, section);
         }))
         return c.ui.status();
+    // A label stored by another tool may hold a tab or a line break: printed as a space, so that
+    // each sub-section stays one line of five fields.
     for (const SubsectionRow& r : rows)
-        c.out << QStringList{QString::number(r.numSSI), QString::number(r.numSI), QString::number(r.typeSSI), r.libelle,
-                             r.type_libelle}
+        c.out << QStringList{QString::number(r.numSSI), QString::number(r.numSI), QString::number(r.typeSSI),
+                             without_control_characters(r.libelle), without_control_characters(r.type_libelle)}
                      .join(QLatin1Char('\t'))
               << Qt::endl;
     return CliOk;

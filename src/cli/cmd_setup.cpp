@@ -1,5 +1,6 @@
 #include "core/db_action.h"
 #include "core/startup.h"
+#include "core/text_rules.h"
 #include "core/working_state.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
@@ -16,13 +17,17 @@ int run_info(CliContext& c)
         return CliUsage;
     }
     const WorkingState& s = c.state;
-    c.out << "finess: " << s.finess_courant << Qt::endl;
-    c.out << "libelle: " << s.libelle_etab << Qt::endl;
-    c.out << "annee: " << QString::number(s.annee_courante) << Qt::endl;
-    c.out << "base: " << s.chemin_base << Qt::endl;
-    c.out << "dossier: " << s.working_dir << Qt::endl;
-    c.out << "separateur_decimal: " << s.separateur_decimal << Qt::endl;
-    c.out << "version: " << s.version_label << Qt::endl;
+    // One line per key, whatever another tool stored: a control character is printed as a space.
+    const auto line = [&c](const char* key, const QString& value) {
+        c.out << key << ": " << without_control_characters(value) << Qt::endl;
+    };
+    line("finess", s.finess_courant);
+    line("libelle", s.libelle_etab);
+    line("annee", QString::number(s.annee_courante));
+    line("base", s.chemin_base);
+    line("dossier", s.working_dir);
+    line("separateur_decimal", s.separateur_decimal);
+    line("version", s.version_label);
     return CliOk;
 }
 

@@ -101,7 +101,14 @@ int main(int argc, char** argv)
 
     tolka::WorkingState state;
     tolka::CliUi ui(err);
-    const QString working_dir = tolka::resolve_working_dir(QCoreApplication::applicationDirPath(), dir);
+    const tolka::WorkingFolder folder = tolka::resolve_working_dir(QCoreApplication::applicationDirPath(), dir);
+    if (!folder.stranded_database.isEmpty()) {
+        // No question on the command line: the user copies the database or names a folder.
+        ui.report_failure(tolka::stranded_database_text(folder)
+                          + QStringLiteral(" Copiez-la dans un dossier accessible en écriture et indiquez-le avec --dir."));
+        return tolka::CliFailure;
+    }
+    const QString& working_dir = folder.dir;
     if (command->runs_before_startup && command->runs_before_startup(args)) {
         state.working_dir = working_dir;
         tolka::CliContext context{state, ui, out, err, args};
@@ -110,13 +117,8 @@ int main(int argc, char** argv)
         err.flush();
         return status;
     }
-    const auto configure = [&] {
-        if (command->needs_configuration)
-            return false;
-        // The missing configuration is what this command makes: it does not count against it.
-        ui.reset_status();
-        return true;
-    };
+    // Without a configuration, only the command that makes it goes on.
+    const auto configure = [&] { return !command->needs_configuration; };
     switch (tolka::launch(state, ui, working_dir, configure)) {
     case tolka::Launch::Failed:
         return tolka::CliFailure;
@@ -125,6 +127,10 @@ int main(int argc, char** argv)
     case tolka::Launch::Run:
         break;
     }
+    // What start-up reported of the stored configuration (none yet, a FINESS or a year to
+    // correct) is what `config` makes or corrects: it does not count against it.
+    if (!command->needs_configuration)
+        ui.reset_status();
     tolka::CliContext context{state, ui, out, err, args};
     const int status = command->run(context);
     out.flush();

@@ -4,6 +4,8 @@ namespace tolka {
 
 QString db_error_text(const DbError& error)
 {
+    if (error.locked())
+        return database_in_use_text();
     return QStringLiteral("Erreur de base de données\n") + error.engine_text();
 }
 

@@ -1,6 +1,7 @@
 #include "core/generated_files.h"
 
 #include "core/staged_file.h"
+#include "core/text_rules.h"
 #include "core/user_interface.h"
 
 #include <QDir>
@@ -67,7 +68,7 @@ QString html_escape(const QString& text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
+    for (QChar c : without_control_characters(text)) {
         switch (c.unicode()) {
         case '&': out += QStringLiteral("&amp;"); break;
         case '<': out += QStringLiteral("&lt;"); break;
@@ -81,11 +82,9 @@ QString html_escape(const QString& text)
 
 QString csv_field(const QString& text)
 {
-    const bool quote = text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"'))
-        || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
-    if (!quote)
-        return text + QLatin1Char(';');
-    QString inner = text;
+    QString inner = without_control_characters(text);
+    if (!inner.contains(QLatin1Char(';')) && !inner.contains(QLatin1Char('"')))
+        return inner + QLatin1Char(';');
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + inner + QStringLiteral("\";");
 }

@@ -17,11 +17,13 @@ QString decode_windows1252(const QByteArray& bytes);
 // a failure is reported with "Erreur n°" naming the file; returns false then.
 bool write_text_file(UserInterface& ui, const QString& path, const QStringList& lines);
 
-// & < > " written as entities, so that any text shows as typed in a page.
+// & < > " written as entities, so that any text shows as typed in a page; a control character
+// (a label written by another tool) becomes a space.
 QString html_escape(const QString& text);
 
-// One CSV field followed by ";". A text holding ";", a double quote, CR or LF is quoted, with
-// inner double quotes doubled; any other text is written unchanged.
+// One CSV field followed by ";", each control character replaced by a space, so that a field
+// never cuts its line. A text holding ";" or a double quote is quoted, with inner double quotes
+// doubled; any other text is written unchanged.
 QString csv_field(const QString& text);
 QString csv_line(const QStringList& fields);
 

@@ -2,15 +2,18 @@
 
 #include "core/backups.h"
 #include "core/db_action.h"
+#include "core/text_rules.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
 #include "data/schema.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace tolka {
 
@@ -19,20 +22,67 @@ QString database_file_name()
     return QStringLiteral("vaviveruv2.mdb");
 }
 
-QString resolve_working_dir(const QString& application_dir, const std::optional<QString>& override_dir)
+namespace {
+
+// Whether a file can be created in the folder: what the permissions say is not enough (a
+// read-only medium, access rules that the mode bits do not show).
+bool can_create_files_in(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".tolka-XXXXXX")));
+    return probe.open();
+}
+
+} // namespace
+
+WorkingFolder resolve_working_dir(const QString& application_dir, const std::optional<QString>& override_dir)
 {
     if (override_dir) {
         QDir().mkpath(*override_dir);
-        return QDir(*override_dir).absolutePath();
+        return {QDir(*override_dir).absolutePath(), {}};
     }
     const QFileInfo app(application_dir);
-    if (app.isDir() && app.isWritable())
-        return app.absoluteFilePath();
+    if (can_create_files_in(application_dir))
+        return {app.absoluteFilePath(), {}};
     QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (data.isEmpty())
         data = QDir::home().filePath(QStringLiteral(".tolka"));
     QDir().mkpath(data);
-    return data;
+    WorkingFolder folder{QDir(data).absolutePath(), {}};
+    const QString there = QDir(app.absoluteFilePath()).filePath(database_file_name());
+    if (QFileInfo::exists(there) && !QFileInfo::exists(QDir(folder.dir).filePath(database_file_name())))
+        folder.stranded_database = there;
+    return folder;
+}
+
+QString stranded_database_text(const WorkingFolder& folder)
+{
+    return QStringLiteral("La base de données %1 ne peut pas être utilisée à cet endroit : le dossier %2 n'est pas "
+                          "accessible en écriture.")
+        .arg(QDir::toNativeSeparators(folder.stranded_database),
+             QDir::toNativeSeparators(QFileInfo(folder.stranded_database).absolutePath()));
+}
+
+bool copy_stranded_database(const WorkingFolder& folder, UserInterface& ui)
+{
+    const QString copy = QDir(folder.dir).filePath(database_file_name());
+    const Answer answer = ui.ask(stranded_database_text(folder)
+                                     + QStringLiteral("\nVoulez-vous la copier dans votre dossier de données (%1) et "
+                                                      "continuer avec la copie ?")
+                                           .arg(QDir::toNativeSeparators(folder.dir)),
+                                 Buttons::YesNo, Icon::Question);
+    if (answer != Answer::Yes)
+        return false;
+    QFile source(folder.stranded_database);
+    if (!source.copy(copy)) {
+        ui.report_failure(QStringLiteral("Impossible de copier la base de données dans %1 : %2")
+                              .arg(QDir::toNativeSeparators(copy), source.errorString()));
+        return false;
+    }
+    // The copy of a read-only file is read-only too; it is the user's own now.
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    return true;
 }
 
 QChar locale_decimal_separator()
@@ -82,8 +132,17 @@ StartupResult start_up(WorkingState& state, UserInterface& ui, const QString& wo
         return StartupResult::NotConfigured;
     }
     state.finess_courant = row->finess;
-    state.annee_courante = static_cast<qint16>(row->annee);
     state.libelle_etab = row->libelle;
+    // Values another tool may have stored: reported, never wrapped to 16 bits nor used to name
+    // files (WorkingState::files_allowed).
+    if (year_valid(row->annee)) {
+        state.annee_courante = static_cast<qint16>(row->annee);
+    } else {
+        state.annee_courante = 0;
+        ui.critical(stored_year_message(row->annee));
+    }
+    if (!finess_valid(row->finess))
+        ui.critical(stored_finess_message(row->finess));
     daily_backup(state, ui, QDateTime::currentDateTime());
     return StartupResult::Ready;
 }

@@ -14,9 +14,25 @@ class Database;
 // The database file's name in the working folder.
 QString database_file_name();
 
-// The working folder: `override_dir` when given; else the application's folder when it is
-// writable; else the user's data folder, created when needed.
-QString resolve_working_dir(const QString& application_dir, const std::optional<QString>& override_dir);
+// Where the program works.
+struct WorkingFolder {
+    QString dir;
+    // The database of the application's folder when that folder is not writable and `dir`, the
+    // user's data folder, holds no database yet: it must not be left for a new, empty one
+    // (see copy_stranded_database). Empty otherwise.
+    QString stranded_database;
+};
+
+// The working folder: `override_dir` when given; else the application's folder when a file can
+// be created in it; else the user's data folder, created when needed.
+WorkingFolder resolve_working_dir(const QString& application_dir, const std::optional<QString>& override_dir);
+
+// Where the stranded database is and why it cannot be used there.
+QString stranded_database_text(const WorkingFolder& folder);
+// The application's question about a stranded database: Yes copies it into the working folder
+// and the program goes on with the copy; No ends the program. Returns whether it goes on; a
+// failed copy is reported.
+bool copy_stranded_database(const WorkingFolder& folder, UserInterface& ui);
 
 // The locale's decimal separator: second character of one half written by the locale.
 QChar locale_decimal_separator();
@@ -29,7 +45,9 @@ enum class StartupResult {
 };
 
 // The start-up sequence: separator, version label, database path, open (creating the file on
-// first use), schema upgrade and value repairs, configuration row.
+// first use), schema upgrade and value repairs, configuration row. A stored FINESS that breaks
+// the configuration window's rule, or a stored year outside 1900..9999, is reported (the
+// program goes on, so that it can be corrected, but writes no file until then).
 StartupResult start_up(WorkingState& state, UserInterface& ui, const QString& working_dir);
 
 enum class Launch {

@@ -5,7 +5,11 @@
 #include <QChar>
 #include <QString>
 
+#include <optional>
+
 namespace tolka {
+
+class UserInterface;
 
 // The application-wide values that every window and command reads to know which
 // establishment and year it works on and how to reach the database.
@@ -24,8 +28,22 @@ struct WorkingState {
 
     // Title line of every window and subtitle of every generated page.
     QString title_line() const;
-    // working_dir + "/" + FINESS + "." + year + ending, the path of a generated file.
+    // working_dir + "/" + FINESS + "." + year + ending, the path of a generated file. Never a
+    // path outside the working folder: a name that would lead elsewhere gives the empty text,
+    // which no file can be written to.
     QString output_path(const QString& ending) const;
+    // Whether generated files may be named from the configuration: a stored FINESS that breaks
+    // the configuration window's rule, or a year outside 1900..9999 (written there by another
+    // tool), is reported instead.
+    bool files_allowed(UserInterface& ui) const;
 };
+
+// "Le numéro Finess enregistré ... n'est pas valide : ...", naming the stored value.
+QString stored_finess_message(const QString& finess);
+
+// A year the working state can hold and name files with.
+inline bool year_valid(int annee) { return annee >= 1900 && annee <= 9999; }
+// "L'année enregistrée ... n'est pas valide : ...", naming the stored value when given.
+QString stored_year_message(std::optional<int> annee);
 
 } // namespace tolka

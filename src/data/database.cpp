@@ -11,6 +11,10 @@ namespace tolka {
 namespace {
 QAtomicInt g_connection_counter;
 
+// SQLite's primary result codes for a lock held by another connection.
+constexpr int k_sqlite_busy = 5;
+constexpr int k_sqlite_locked = 6;
+
 QString engine_text(const QSqlError& error)
 {
     QString text = error.databaseText();
@@ -20,12 +24,35 @@ QString engine_text(const QSqlError& error)
         text = error.text();
     return text;
 }
+
+bool is_lock(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == k_sqlite_busy || code == k_sqlite_locked);
+}
+
+constexpr int k_sqlite_misuse = 21;
+
+DbError statement_error(const QSqlError& error, const QString& sql)
+{
+    // The driver refuses a text holding several statements with SQLite's misuse code while the
+    // engine itself reports no error ("not an error"): say what was refused.
+    if (error.nativeErrorCode() == QString::number(k_sqlite_misuse) && error.databaseText() == QLatin1String("not an error"))
+        return DbError(QStringLiteral("le texte contient plusieurs instructions SQL ; une seule est acceptée à la fois"), sql);
+    return DbError(engine_text(error), sql, is_lock(error));
+}
 } // namespace
 
-DbError::DbError(QString engine_text, QString statement)
-    : m_engine_text(std::move(engine_text)), m_statement(std::move(statement))
+DbError::DbError(QString engine_text, QString statement, bool locked)
+    : m_engine_text(std::move(engine_text)), m_statement(std::move(statement)), m_locked(locked)
 {
     m_what = (m_engine_text + QStringLiteral(" [") + m_statement + QStringLiteral("]")).toUtf8();
+}
+
+QString database_in_use_text()
+{
+    return QStringLiteral("La base de données est utilisée par un autre programme ; réessayez.");
 }
 
 Database::Database()
@@ -78,6 +105,8 @@ std::optional<QString> Database::open(const QString& path)
         }
     } catch (const DbError& e) {
         close();
+        if (e.locked())
+            return database_in_use_text();
         return QStringLiteral("la base de données est illisible ou endommagée (%1). Elle n'a pas été modifiée.")
             .arg(e.engine_text());
     }
@@ -121,7 +150,7 @@ Query::Query(Database& db, const QString& sql) : m_query(db.handle()), m_sql(sql
         throw DbError(QStringLiteral("la base de données n'est pas ouverte"), sql);
     m_query.setForwardOnly(true);
     if (!m_query.prepare(sql))
-        throw DbError(engine_text(m_query.lastError()), sql);
+        throw statement_error(m_query.lastError(), sql);
 }
 
 Query& Query::bind(const QVariant& value)
@@ -141,7 +170,7 @@ Query& Query::exec()
 {
     m_position = 0;
     if (!m_query.exec())
-        throw DbError(engine_text(m_query.lastError()), m_sql);
+        throw statement_error(m_query.lastError(), m_sql);
     return *this;
 }
 

@@ -15,16 +15,23 @@ namespace tolka {
 // action that ran it, which reports it once (see report_db_error in core/db_action.h).
 class DbError : public std::exception {
 public:
-    DbError(QString engine_text, QString statement);
+    DbError(QString engine_text, QString statement, bool locked = false);
     const char* what() const noexcept override { return m_what.constData(); }
     const QString& engine_text() const { return m_engine_text; }
     const QString& statement() const { return m_statement; }
+    // The database was locked by another program (it waited, then gave up): nothing is wrong
+    // with it, the action can be tried again.
+    bool locked() const { return m_locked; }
 
 private:
     QString m_engine_text;
     QString m_statement;
+    bool m_locked;
     QByteArray m_what;
 };
+
+// The text reporting a database locked by another program.
+QString database_in_use_text();
 
 // The one connection of the application, to an SQLite file.
 class Database {
@@ -43,7 +50,8 @@ public:
 
     QSqlDatabase& handle() { return m_db; }
 
-    // Convenience: prepare, bind every value positionally, run. Throws DbError.
+    // Convenience: prepare, bind every value positionally, run. Throws DbError. The text is
+    // one statement: a text holding several is refused.
     void exec(const QString& sql, const QVariantList& values = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {});

@@ -2,6 +2,7 @@
 
 #include "core/db_action.h"
 #include "core/generated_files.h"
+#include "core/text_rules.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
 #include "data/database.h"
@@ -46,16 +47,66 @@ std::optional<SubsectionRow> find_subsection(Database& db, const WorkingState& s
     return SubsectionRow{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(), {}};
 }
 
-// Runs `change` on a sub-section of the working year, as one user action.
+// The refusals of the editor, shown once the write transaction has ended, so that no other
+// program waits on this one while a message is on screen.
+void show_refusal(UserInterface& ui, EditOutcome outcome, const QString& duplicate)
+{
+    switch (outcome) {
+    case EditOutcome::Duplicate:
+        ui.critical(duplicate);
+        break;
+    case EditOutcome::MinimumBreakdown:
+        ui.critical(QStringLiteral("Vous ne pouvez pas supprimer cette sous-section d'imputation. Niveau de "
+                                   "découpage minimum."));
+        break;
+    case EditOutcome::Failed: // the last sub-section number is used
+        ui.critical(QStringLiteral("Le nombre maximal de sous-sections d'imputation est atteint. Ajout non réalisé."));
+        break;
+    default:
+        break;
+    }
+}
+
+// A label is refused when empty or when it holds a control character; returns the outcome of
+// the refusal, shown, or nothing when the label may be written.
+std::optional<EditOutcome> refused_label(UserInterface& ui, const QString& label)
+{
+    if (label.isEmpty()) {
+        ui.critical(k_empty_label);
+        return EditOutcome::EmptyLabel;
+    }
+    if (has_control_characters(label)) {
+        ui.critical(QStringLiteral("Le libellé ne doit contenir ni tabulation, ni retour à la ligne, ni autre caractère "
+                                   "de contrôle."));
+        return EditOutcome::EmptyLabel;
+    }
+    return std::nullopt;
+}
+
+int same_type_count(Database& db, const WorkingState& s, const SubsectionRow& row)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM SSI WHERE finess = ? AND annee = ? AND numSI = ? AND typeSSI = ?"),
+                     {s.finess_courant, s.annee_courante, row.numSI, row.typeSSI})
+        .toInt();
+}
+
+// One editing action: `change` runs its checks and writes inside one write transaction
+// (BEGIN IMMEDIATE), committed when it returns Done; its refusal is shown afterwards, with
+// `duplicate` as the text of a duplicate label.
 template <typename F>
-EditOutcome on_subsection(WorkingState& state, UserInterface& ui, int numSSI, F&& change)
+EditOutcome edit(WorkingState& state, UserInterface& ui, const QString& duplicate, F&& change)
 {
     EditOutcome outcome = EditOutcome::Done;
     const bool ok = run_db_action(ui, [&] {
-        const std::optional<SubsectionRow> row = find_subsection(state.base, state, numSSI);
-        outcome = row ? change(*row) : EditOutcome::NotFound;
+        Transaction tx(state.base);
+        outcome = change(state.base);
+        if (outcome == EditOutcome::Done)
+            tx.commit();
     });
-    return ok ? outcome : EditOutcome::Failed;
+    if (!ok)
+        return EditOutcome::Failed;
+    show_refusal(ui, outcome, duplicate);
+    return outcome;
 }
 
 } // namespace
@@ -111,50 +162,44 @@ QList<SubsectionRow> year_subsections(Database& db, const QString& finess, qint1
 EditOutcome add_subsection(WorkingState& state, UserInterface& ui, int numSI, int typeSSI, const QString& label,
                            int* numSSI)
 {
-    if (label.isEmpty()) {
-        ui.critical(k_empty_label);
-        return EditOutcome::EmptyLabel;
-    }
-    EditOutcome outcome = EditOutcome::Done;
-    const bool ok = run_db_action(ui, [&] {
-        Database& db = state.base;
-        if (label_taken(db, state, numSI, typeSSI, label, -1)) {
-            ui.critical(QStringLiteral("Cette Sous-section d'imputation existe déjà. Ajout non réalisé."));
-            outcome = EditOutcome::Duplicate;
-            return;
-        }
-        Transaction tx(db);
+    if (const auto refused = refused_label(ui, label))
+        return *refused;
+    int number = 0;
+    // The check and the insert run in one write transaction: another program adding the same
+    // label waits for it and then finds the label taken.
+    const EditOutcome outcome = edit(state, ui, QStringLiteral("Cette Sous-section d'imputation existe déjà. Ajout non réalisé."),
+                                     [&](Database& db) {
+        if (label_taken(db, state, numSI, typeSSI, label, -1))
+            return EditOutcome::Duplicate;
         Query insert(db, QStringLiteral("INSERT INTO SSI (finess, annee, typeSSI, numSI, libelle) VALUES (?, ?, ?, ?, ?)"));
         insert.bind(state.finess_courant).bind(state.annee_courante).bind(typeSSI).bind(numSI).bind(label).exec();
-        const qlonglong number = insert.last_insert_id().toLongLong();
+        const qlonglong inserted = insert.last_insert_id().toLongLong();
         // Sub-section numbers are held in 16-bit integers everywhere else; numbers are not reused.
-        if (number > std::numeric_limits<qint16>::max()) {
-            ui.critical(QStringLiteral("Le nombre maximal de sous-sections d'imputation est atteint. Ajout non réalisé."));
-            outcome = EditOutcome::Failed;
-            return;
-        }
-        insert_charge_row(db, state.finess_courant, state.annee_courante, numSI, static_cast<int>(number));
-        tx.commit();
-        if (numSSI)
-            *numSSI = static_cast<int>(number);
+        if (inserted > std::numeric_limits<qint16>::max())
+            return EditOutcome::Failed;
+        number = static_cast<int>(inserted);
+        insert_charge_row(db, state.finess_courant, state.annee_courante, numSI, number);
+        return EditOutcome::Done;
     });
-    return ok ? outcome : EditOutcome::Failed;
+    if (outcome == EditOutcome::Done && numSSI)
+        *numSSI = number;
+    return outcome;
 }
 
 EditOutcome rename_subsection(WorkingState& state, UserInterface& ui, int numSSI, const QString& label)
 {
-    if (label.isEmpty()) {
-        ui.critical(k_empty_label);
-        return EditOutcome::EmptyLabel;
-    }
-    return on_subsection(state, ui, numSSI, [&](const SubsectionRow& row) {
+    if (const auto refused = refused_label(ui, label))
+        return *refused;
+    return edit(state, ui, QStringLiteral("Cette Sous-section d'imputation existe déjà. Modification non réalisée."),
+                [&](Database& db) {
+        const std::optional<SubsectionRow> row = find_subsection(db, state, numSSI);
+        if (!row)
+            return EditOutcome::NotFound;
         // Two sub-sections of one section and type never share a label: a rename keeps it so.
-        if (label_taken(state.base, state, row.numSI, row.typeSSI, label, numSSI)) {
-            ui.critical(QStringLiteral("Cette Sous-section d'imputation existe déjà. Modification non réalisée."));
+        if (label_taken(db, state, row->numSI, row->typeSSI, label, numSSI))
             return EditOutcome::Duplicate;
-        }
-        state.base.exec(QStringLiteral("UPDATE SSI SET libelle = ? WHERE finess = ? AND annee = ? AND numSSI = ?"),
-                        {label, state.finess_courant, state.annee_courante, numSSI});
+        db.exec(QStringLiteral("UPDATE SSI SET libelle = ? WHERE finess = ? AND annee = ? AND numSSI = ?"),
+                {label, state.finess_courant, state.annee_courante, numSSI});
         return EditOutcome::Done;
     });
 }
@@ -163,32 +208,43 @@ EditOutcome delete_subsection(WorkingState& state, UserInterface& ui, int numSSI
 {
     if (label.isEmpty())
         return EditOutcome::Cancelled;
-    return on_subsection(state, ui, numSSI, [&](const SubsectionRow& row) {
-        Database& db = state.base;
-        const int same_type = db.scalar(QStringLiteral("SELECT count(*) FROM SSI WHERE finess = ? AND annee = ? "
-                                                       "AND numSI = ? AND typeSSI = ?"),
-                                        {state.finess_courant, state.annee_courante, row.numSI, row.typeSSI})
-                                  .toInt();
-        if (same_type <= 1) {
-            ui.critical(QStringLiteral("Vous ne pouvez pas supprimer cette sous-section d'imputation. Niveau de "
-                                       "découpage minimum."));
+    Database& db = state.base;
+    // First look: refuse the last sub-section of its type before asking anything.
+    std::optional<SubsectionRow> row;
+    int same_type = 0;
+    if (!run_db_action(ui, [&] {
+            row = find_subsection(db, state, numSSI);
+            if (row)
+                same_type = same_type_count(db, state, *row);
+        }))
+        return EditOutcome::Failed;
+    if (!row)
+        return EditOutcome::NotFound;
+    if (same_type <= 1) {
+        show_refusal(ui, EditOutcome::MinimumBreakdown, QString());
+        return EditOutcome::MinimumBreakdown;
+    }
+    // The question names the sub-section that is deleted, whatever the label box holds.
+    const Answer answer = ui.ask(QStringLiteral("Vous allez supprimer la sous-section d'imputation : ") + row->libelle
+                                     + QStringLiteral(". Toutes les données saisies pour cette sous-section seront "
+                                                      "également supprimées"),
+                                 Buttons::OkCancel, Icon::None, Answer::Cancel);
+    if (answer != Answer::Ok)
+        return EditOutcome::Cancelled;
+    // The checks again, inside the write transaction of the deletion: another program may have
+    // deleted a sub-section of the same type meanwhile.
+    return edit(state, ui, QString(), [&](Database& db) {
+        const std::optional<SubsectionRow> current = find_subsection(db, state, numSSI);
+        if (!current)
+            return EditOutcome::NotFound;
+        if (same_type_count(db, state, *current) <= 1)
             return EditOutcome::MinimumBreakdown;
-        }
-        // The question names the sub-section that is deleted, whatever the label box holds.
-        const Answer answer = ui.ask(QStringLiteral("Vous allez supprimer la sous-section d'imputation : ") + row.libelle
-                                         + QStringLiteral(". Toutes les données saisies pour cette sous-section seront "
-                                                          "également supprimées"),
-                                     Buttons::OkCancel, Icon::None, Answer::Cancel);
-        if (answer != Answer::Ok)
-            return EditOutcome::Cancelled;
         const QVariantList key{state.finess_courant, state.annee_courante, numSSI};
-        Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM SSI WHERE finess = ? AND annee = ? AND numSSI = ?"), key);
         db.exec(QStringLiteral("DELETE FROM charge WHERE finess = ? AND annee = ? AND numSSI = ?"), key);
         db.exec(QStringLiteral("DELETE FROM effmed WHERE finess = ? AND annee = ? AND numSSI = ?"), key);
         db.exec(QStringLiteral("DELETE FROM effnonmed WHERE finess = ? AND annee = ? AND numSSI = ?"), key);
         db.exec(QStringLiteral("DELETE FROM ssi_repuo WHERE finess = ? AND annee = ? AND nssi1 = ?"), key);
-        tx.commit();
         return EditOutcome::Done;
     });
 }
@@ -242,6 +298,8 @@ QStringList breakdown_page_lines(WorkingState& state)
 
 QString write_breakdown_page(WorkingState& state, UserInterface& ui, bool open)
 {
+    if (!state.files_allowed(ui))
+        return {};
     const QString path = state.output_path(QStringLiteral(".decoupage.htm"));
     QStringList lines;
     if (!run_db_action(ui, [&] { lines = breakdown_page_lines(state); }))

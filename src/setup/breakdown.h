@@ -42,7 +42,8 @@ QList<SubsectionRow> year_subsections(Database& db, const QString& finess, qint1
 
 enum class EditOutcome {
     Done,             // written; the grid is to be reloaded
-    EmptyLabel,       // "Le champ doit être rempli." shown; the focus belongs in the label box
+    EmptyLabel,       // an empty label, or one with a control character, was refused; the focus
+                      // belongs in the label box
     Duplicate,        // the label exists under the same section and type; nothing written
     MinimumBreakdown, // the last sub-section of its type; nothing deleted
     Cancelled,        // the deletion was not confirmed, or the label box was empty
@@ -51,7 +52,8 @@ enum class EditOutcome {
 };
 
 // "Ajouter": a sub-section of section numSI and type typeSSI labelled `label` (as typed), with
-// its charge row, in one transaction. Sets *numSSI to the new number on success.
+// its charge row; the duplicate check and the inserts form one write transaction. Sets *numSSI
+// to the new number on success.
 EditOutcome add_subsection(WorkingState& state, UserInterface& ui, int numSI, int typeSSI, const QString& label,
                            int* numSSI = nullptr);
 
@@ -60,8 +62,8 @@ EditOutcome add_subsection(WorkingState& state, UserInterface& ui, int numSI, in
 EditOutcome rename_subsection(WorkingState& state, UserInterface& ui, int numSSI, const QString& label);
 
 // "Supprimer": `label` is the label box's text (nothing happens when it is empty). Refuses the
-// last sub-section of a type; otherwise asks for confirmation, then deletes the sub-section and
-// all the data entered for it in one transaction.
+// last sub-section of a type; otherwise asks for confirmation, then checks again and deletes the
+// sub-section and all the data entered for it in one write transaction.
 EditOutcome delete_subsection(WorkingState& state, UserInterface& ui, int numSSI, const QString& label);
 
 // The lines of the breakdown page: the page head, then one table row per sub-section, each

@@ -2,6 +2,7 @@
 
 #include "core/backups.h"
 #include "core/db_action.h"
+#include "core/text_rules.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
 #include "setup/init_base.h"
@@ -20,23 +21,14 @@ QStringList offered_years()
     return years;
 }
 
-bool finess_has_forbidden_characters(const QString& finess)
-{
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-    for (QChar c : finess)
-        if (forbidden.contains(c) || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            return true;
-    return false;
-}
-
 SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QString& finess,
                                std::optional<int> year, const QString& name)
 {
-    if (finess.size() != 9) {
+    if (!finess_length_valid(finess)) {
         ui.critical(QStringLiteral("Le numéro Finess doit comporter 9 caractères"));
         return SaveOutcome::FinessRefused;
     }
-    if (finess_has_forbidden_characters(finess)) {
+    if (!finess_characters_valid(finess)) {
         ui.critical(QStringLiteral("Le numéro Finess ne doit contenir que des lettres, des chiffres ou des espaces."));
         return SaveOutcome::FinessRefused;
     }

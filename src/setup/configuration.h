@@ -26,7 +26,4 @@ enum class SaveOutcome {
 SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QString& finess,
                                std::optional<int> year, const QString& name);
 
-// A FINESS number names every generated file: letters, digits and spaces only are safe.
-bool finess_has_forbidden_characters(const QString& finess);
-
 } // namespace tolka

@@ -3,6 +3,7 @@
 #include "core/db_action.h"
 #include "core/generated_files.h"
 #include "core/numbers.h"
+#include "core/stored_amounts.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
 #include "data/database.h"
@@ -80,6 +81,36 @@ QString joined(const QString& table)
 }
 
 const QString k_order = QStringLiteral(" ORDER BY SSI.numSI, SSI.typeSSI, SSI.numSSI");
+
+// The stored numbers of a staff table: the counts of `table` (added up in `precision`), named
+// after the rows of the table that show them, and the personnel charges `charges` of their
+// sub-sections.
+QList<AmountSource> staff_amounts(const QString& table, const QStringList& counts, const QStringList& labels,
+                                  Precision precision, const QString& charges)
+{
+    const QString from = QStringLiteral("FROM %1 t LEFT JOIN SSI s ON s.numSSI = t.numSSI AND s.finess = t.finess "
+                                        "AND s.annee = t.annee "
+                                        "LEFT JOIN charge c ON c.numSSI = t.numSSI AND c.finess = t.finess "
+                                        "AND c.annee = t.annee WHERE t.finess = ? AND t.annee = ? ORDER BY t.numSSI")
+                             .arg(table);
+    const QStringList names{QStringLiteral("s.libelle"), QStringLiteral("t.numSSI")};
+    const auto name = [](const QVariantList& n) { return subsection_name(n.at(0), n.at(1)); };
+    AmountSource staff{{}, names, from, name, precision};
+    for (qsizetype i = 0; i < counts.size(); ++i)
+        staff.columns << AmountColumn{QStringLiteral("t.") + counts.at(i), labels.at(i)};
+    const AmountSource money{{{QStringLiteral("c.") + charges, QStringLiteral("Total en Euros")}}, names, from, name,
+                             Precision::Double};
+    return {staff, money};
+}
+
+// Checks the stored numbers first, inside the command's transaction: a value that no table can
+// show is reported by the caller, and nothing is purged.
+bool amounts_valid(Database& db, const QString& finess, qint16 annee, const QList<AmountSource>& sources,
+                   std::optional<InvalidAmount>* invalid)
+{
+    *invalid = find_invalid_amount(db, finess, annee, sources);
+    return !invalid->has_value();
+}
 
 // A stored value as a cell shows it: numbers in plain text, a missing value empty.
 QString cell_text(const QVariant& value)
@@ -169,9 +200,18 @@ QList<Column> read_columns(Query& q, const QVariantList& values, int width)
     return columns;
 }
 
-Grid read_medical_grid(Database& db, const QString& finess, qint16 annee)
+Grid read_medical_grid(Database& db, const QString& finess, qint16 annee, std::optional<InvalidAmount>* invalid)
 {
     Transaction transaction(db);
+    // The totals of the medical table are single-precision sums of the counts.
+    if (!amounts_valid(db, finess, annee,
+                       staff_amounts(QStringLiteral("effmed"),
+                                     {QStringLiteral("ph"), QStringLiteral("internes"), QStringLiteral("assist"),
+                                      QStringLiteral("nbvac"), QStringLiteral("HospitaloU")},
+                                     k_medical_labels.mid(k_first_total_row, 5), Precision::Single,
+                                     QStringLiteral("persmed")),
+                       invalid))
+        return {};
     purge_zero_rows(
         db, QStringLiteral("effmed"), QStringLiteral("ph + internes + assist + nbvac + HospitaloU"), finess, annee);
     Query q(db,
@@ -190,9 +230,17 @@ struct NonMedicalGrids {
     QList<Grid> categories; // in the order of k_categories
 };
 
-NonMedicalGrids read_nonmedical_grids(Database& db, const QString& finess, qint16 annee)
+NonMedicalGrids read_nonmedical_grids(Database& db, const QString& finess, qint16 annee,
+                                      std::optional<InvalidAmount>* invalid)
 {
     Transaction transaction(db);
+    if (!amounts_valid(db, finess, annee,
+                       staff_amounts(QStringLiteral("effnonmed"),
+                                     {QStringLiteral("adm"), QStringLiteral("sgn"), QStringLiteral("reed"),
+                                      QStringLiteral("medt"), QStringLiteral("ouvr"), QStringLiteral("ces")},
+                                     k_category_labels.mid(2, 6), Precision::Double, QStringLiteral("persnonmed")),
+                       invalid))
+        return {};
     purge_zero_rows(
         db, QStringLiteral("effnonmed"), QStringLiteral("adm + sgn + reed + medt + ouvr + ces"), finess, annee);
     NonMedicalGrids grids;
@@ -239,12 +287,26 @@ std::optional<StaffTableFiles> write_and_open(const WorkingState& state, UserInt
     return files;
 }
 
+// Reports a stored number that no table can show; true when there was none.
+bool report_invalid(UserInterface& ui, const std::optional<InvalidAmount>& invalid)
+{
+    if (!invalid)
+        return true;
+    ui.critical(invalid_amount_text(*invalid));
+    return false;
+}
+
 } // namespace
 
 std::optional<StaffTableFiles> medical_staff_table(WorkingState& state, UserInterface& ui)
 {
+    if (!state.files_allowed(ui))
+        return std::nullopt;
     Grid grid;
-    if (!run_db_action(ui, [&] { grid = read_medical_grid(state.base, state.finess_courant, state.annee_courante); }))
+    std::optional<InvalidAmount> invalid;
+    if (!run_db_action(
+            ui, [&] { grid = read_medical_grid(state.base, state.finess_courant, state.annee_courante, &invalid); })
+        || !report_invalid(ui, invalid))
         return std::nullopt;
 
     QStringList csv;
@@ -258,9 +320,16 @@ std::optional<StaffTableFiles> medical_staff_table(WorkingState& state, UserInte
 
 std::optional<StaffTableFiles> nonmedical_staff_tables(WorkingState& state, UserInterface& ui)
 {
+    if (!state.files_allowed(ui))
+        return std::nullopt;
     NonMedicalGrids grids;
-    if (!run_db_action(
-            ui, [&] { grids = read_nonmedical_grids(state.base, state.finess_courant, state.annee_courante); }))
+    std::optional<InvalidAmount> invalid;
+    if (!run_db_action(ui,
+                       [&] {
+                           grids = read_nonmedical_grids(state.base, state.finess_courant, state.annee_courante,
+                                                         &invalid);
+                       })
+        || !report_invalid(ui, invalid))
         return std::nullopt;
 
     QStringList csv { QStringLiteral("Charges de personnels non médicaux ") };

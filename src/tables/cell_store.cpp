@@ -2,6 +2,9 @@
 
 #include "data/database.h"
 
+#include <limits>
+#include <optional>
+
 namespace tolka {
 
 CellStore::CellStore(Database& db, const QString& finess, qint16 annee) : m_db(db), m_finess(finess), m_annee(annee) {}
@@ -19,14 +22,36 @@ void CellStore::ecrit_cellule(qint16 numero, qint16 ligne, qint16 colonne, const
     m_insert->bind(int{numero}).bind(int{ligne}).bind(int{colonne}).bind(text).bind(m_finess).bind(int{m_annee}).exec();
 }
 
+namespace {
+
+// A stored coordinate as a 16-bit integer; nothing for a text, a fraction, a missing value or
+// a number beyond 16 bits, which would otherwise be read as another cell's place.
+std::optional<qint16> coordinate(const QVariant& stored)
+{
+    const int type = stored.typeId();
+    if (stored.isNull() || (type != QMetaType::LongLong && type != QMetaType::Int))
+        return std::nullopt;
+    const qlonglong value = stored.toLongLong();
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return static_cast<qint16>(value);
+}
+
+} // namespace
+
 QList<Cell> CellStore::read_table(qint16 numero)
 {
     QList<Cell> cells;
     Query q(m_db, QStringLiteral("SELECT ligne, colonne, valeur FROM tableaux WHERE finess = ? AND annee = ? AND numero = ? "
                                  "ORDER BY ligne, colonne"));
     q.bind(m_finess).bind(int{m_annee}).bind(int{numero}).exec();
-    while (q.next())
-        cells << Cell{static_cast<qint16>(q.value(0).toInt()), static_cast<qint16>(q.value(1).toInt()), q.value(2).toString()};
+    while (q.next()) {
+        const std::optional<qint16> ligne = coordinate(q.value(0));
+        const std::optional<qint16> colonne = coordinate(q.value(1));
+        if (!ligne || !colonne)
+            return {};
+        cells << Cell{*ligne, *colonne, q.value(2).toString()};
+    }
     return cells;
 }
 

@@ -38,7 +38,9 @@ public:
     // Inserts one cell (the statement is prepared once and reused). Throws DbError.
     void ecrit_cellule(qint16 numero, qint16 ligne, qint16 colonne, const QString& valeur);
 
-    // Every cell of a table, ordered by ligne then colonne.
+    // Every cell of a table, ordered by ligne then colonne. A stored row or column number that
+    // is not a 16-bit integer (written by another tool) makes the table unreadable: no cell is
+    // returned, as for a table that was never built.
     QList<Cell> read_table(qint16 numero);
 
     // Deletes every cell of this establishment and year, and every cell without finess.

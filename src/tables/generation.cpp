@@ -4,6 +4,7 @@
 #include "core/working_state.h"
 #include "tables/builders.h"
 #include "tables/cell_store.h"
+#include "tables/table_inputs.h"
 
 #include <optional>
 
@@ -68,6 +69,11 @@ private:
     int m_shown = 0;
 };
 
+// Ends a run whose stored numbers hold one that no table can show.
+struct InvalidAmountStop {
+    InvalidAmount invalid;
+};
+
 } // namespace
 
 TableBuilders TableBuilders::standard()
@@ -81,10 +87,16 @@ GenerationResult run_generation(WorkingState& state, UserInterface& ui, const Ta
     RunUi run_ui(ui);
     Next after_1b = Next::Continue;
     std::optional<DbError> failure;
+    std::optional<InvalidAmount> invalid;
     {
         const BusyGuard busy(run_ui);
         try {
             Transaction transaction(state.base);
+            // Every stored number the builders read is checked first, in the run's transaction:
+            // an infinity or a text would be written as 0. Nothing is cleared then.
+            if (auto found = find_invalid_amount(state.base, state.finess_courant, state.annee_courante,
+                                                 cost_table_amounts()))
+                throw InvalidAmountStop{*found};
             CellStore cells(state.base, state.finess_courant, state.annee_courante);
             cells.clear();
             GenerationContext context{state, run_ui, cells};
@@ -99,7 +111,14 @@ GenerationResult run_generation(WorkingState& state, UserInterface& ui, const Ta
             transaction.commit();
         } catch (const DbError& error) {
             failure = error;
+        } catch (const InvalidAmountStop& stop) {
+            invalid = stop.invalid;
         }
+    }
+    if (invalid) {
+        run_ui.critical(invalid_amount_text(*invalid));
+        result.messages = run_ui.shown();
+        return result;
     }
     result.messages = run_ui.shown();
     if (failure) {

@@ -34,7 +34,9 @@ struct GenerationResult {
 // unless Table 1B found that the restated accounts are not entered yet (Next::Stop), Table 2
 // and the synthesis. The whole run is one transaction committed at its end, so the cells a
 // builder wrote before stopping with its message are kept; a database failure rolls it back
-// whole, leaving the previous cells, and is reported once. The busy pointer shows
+// whole, leaving the previous cells, and is reported once. A stored number that no table can
+// show (see find_invalid_amount) is reported, "Montant invalide : ...", before any cell is
+// cleared, and ends the run. The busy pointer shows
 // while the run works and is lifted while a message is on screen.
 GenerationResult run_generation(WorkingState& state, UserInterface& ui,
                                 const TableBuilders& builders = TableBuilders::standard());

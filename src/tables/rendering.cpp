@@ -3,6 +3,7 @@
 #include "core/db_action.h"
 #include "core/generated_files.h"
 #include "core/numbers.h"
+#include "core/text_rules.h"
 #include "core/working_state.h"
 #include "tables/cell_store.h"
 
@@ -104,15 +105,6 @@ QString opening_tag(Alignment alignment)
     case Alignment::Right: break;
     }
     return QStringLiteral("<td align=\"right\">");
-}
-
-qsizetype character_count(const QString& text)
-{
-    qsizetype n = text.size();
-    for (QChar ch : text)
-        if (ch.isLowSurrogate())
-            --n;
-    return n;
 }
 
 } // namespace
@@ -284,6 +276,8 @@ QString not_generated_message()
 QStringList render_table(WorkingState& state, UserInterface& ui, const RenderedTable& table, bool open)
 {
     QStringList written;
+    if (!state.files_allowed(ui))
+        return written;
     const QString csv = state.output_path(table.csv_ending());
     const QString html = state.output_path(table.html_ending());
     const auto on_disk = [](Written w) { return w == Written::Complete || w == Written::Partial; };

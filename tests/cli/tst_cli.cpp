@@ -2,10 +2,16 @@
 
 #include "data/database.h"
 #include "support/cli_runner.h"
+#include "support/other_program.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +43,11 @@ private Q_SLOTS:
     void config_without_name_keeps_the_stored_name();
     void refusals_exit_2();
     void unusable_database_exits_3();
+    void stored_finess_blocks_every_file_data();
+    void stored_finess_blocks_every_file();
+    void stranded_database_exits_3();
+    void locked_database_reported_as_in_use_data();
+    void locked_database_reported_as_in_use();
 };
 
 void CliTest::usage_and_help()
@@ -136,6 +147,135 @@ void CliTest::unusable_database_exits_3()
     QCOMPARE(r.status, 3);
     QVERIFY(r.err.contains("n'est pas une base de données SQLite"));
     QCOMPARE(QFileInfo(f.fileName()).size(), 2048);
+}
+
+// A FINESS that another tool stored with a slash: start-up reports it, no command writes a file
+// (least of all in a folder the slash names), and `config` corrects it.
+void CliTest::stored_finess_blocks_every_file_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("breakdown page") << QStringList{"breakdown"};
+    QTest::newRow("table") << QStringList{"render", "1"};
+    QTest::newRow("medical staff") << QStringList{"staff", "med"};
+    QTest::newRow("non-medical staff") << QStringList{"staff", "nonmed"};
+}
+
+void CliTest::stored_finess_blocks_every_file()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "2024", "CH"}).status, 0);
+    QCOMPARE(cli(dir.path(), {"info"}).status, 0);  // the day's backup is made
+    QVERIFY(QDir().mkpath(dir.filePath("75")));
+    const QString written =
+        tolka::test::sqlite3_exec(dir.filePath("vaviveruv2.mdb"), "UPDATE config SET finess = '75/000001';");
+    QVERIFY2(written.isEmpty(), qPrintable(written));
+    const QString message = QStringLiteral("Le numéro Finess enregistré « 75/000001 » n'est pas valide : corrigez-le dans "
+                                           "la Configuration générale.");
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    const Run r = cli(dir.path(), args);
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err.count(message), 2);  // at start-up, then by the command
+    QCOMPARE(QDir(dir.filePath("75")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+
+    const Run corrected = cli(dir.path(), {"config", "750000001", "2024"});
+    QCOMPARE(corrected.status, 0);
+    QVERIFY(corrected.err.contains(message));
+    QCOMPARE(cli(dir.path(), {"breakdown"}).status, 0);
+}
+
+// The application's folder holds the database but cannot be written (the program is copied
+// there; as root, it runs as the user nobody, whom the folder's mode stops): the tool says where
+// the database is and why, exits 3, and does not start on a new database in the data folder.
+// With a database in the data folder too, that one is used and named by info.
+void CliTest::stranded_database_exits_3()
+{
+    QStringList runner;
+    if (geteuid() == 0) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            QSKIP("running as root without setpriv: no user whom a read-only folder stops");
+        runner = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    QTemporaryDir root;
+    QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                   | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    const QString application = root.filePath("application");
+    const QString data_home = root.filePath("data");
+    QVERIFY(QDir().mkpath(application));
+    QVERIFY(QDir().mkpath(data_home));
+    QVERIFY(QFile::setPermissions(data_home, QFile::Permissions(0x7777)));
+    const QString program = QDir(application).filePath("tolka-cli");
+    QVERIFY(QFile::copy(qEnvironmentVariable("TOLKA_CLI"), program));
+    QCOMPARE(cli(application, {"config", "750000001", "2024", "CH"}).status, 0);
+    const QString database = QDir(application).filePath("vaviveruv2.mdb");
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(database, readable));
+    QVERIFY(QFile::setPermissions(application, readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+
+    const auto run = [&](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", data_home);
+        env.insert("HOME", data_home);
+        p.setProcessEnvironment(env);
+        const QStringList command = runner + QStringList{program} + args;
+        p.start(command.first(), command.mid(1));
+        Run r;
+        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
+            r.status = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    };
+    const QString copy = QDir(data_home).filePath("Tolka/Tolka/vaviveruv2.mdb");
+    const Run stranded = run({"info"});
+    QCOMPARE(stranded.status, 3);
+    QVERIFY2(stranded.err.contains(QStringLiteral("La base de données %1 ne peut pas être utilisée à cet endroit : le "
+                                                  "dossier %2 n'est pas accessible en écriture.")
+                                       .arg(database, application)),
+             qPrintable(stranded.err));
+    QVERIFY(stranded.err.contains("--dir"));
+    QCOMPARE(stranded.out, QString());
+    QVERIFY(!QFile::exists(copy));
+
+    QVERIFY(QFile::copy(database, copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::Permissions(0x6666)));
+    const Run used = run({"info"});
+    QCOMPARE(used.status, 0);
+    QVERIFY2(used.out.split('\n').contains("base: " + copy), qPrintable(used.out + used.err));
+    QFile::setPermissions(application, QFile::Permissions(0x7700));
+}
+
+// Another program holds a lock on the database longer than the tool waits (this test, through
+// a connection of its own): reported as in use, exit 3, and the database is left as it was.
+void CliTest::locked_database_reported_as_in_use_data()
+{
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no reading, at start-up") << "BEGIN EXCLUSIVE" << QStringList{"info"};
+    QTest::newRow("no writing, adding a sub-section") << "BEGIN IMMEDIATE" << QStringList{"ssi", "add", "4", "3", "Bloc"};
+}
+
+void CliTest::locked_database_reported_as_in_use()
+{
+    QFETCH(QString, begin);
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "2024", "CH"}).status, 0);
+    const int before = count(dir.path(), "SELECT count(*) FROM SSI");
+    {
+        const tolka::test::LockHolder other(dir.filePath("vaviveruv2.mdb"), begin);
+        QVERIFY(other.holding());
+        const Run r = cli(dir.path(), args);
+        QCOMPARE(r.status, 3);
+        QVERIFY2(r.err.contains("La base de données est utilisée par un autre programme ; réessayez."), qPrintable(r.err));
+        QVERIFY2(!r.err.contains("endommagée") && !r.err.contains("illisible"), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    }
+    QCOMPARE(count(dir.path(), "SELECT count(*) FROM SSI"), before);
 }
 
 QTEST_GUILESS_MAIN(CliTest)

@@ -123,8 +123,13 @@ void TstGeneratedFiles::csv_quoting_data()
     QTest::newRow("apostrophe stays") << QStringLiteral("L'unité") << QStringLiteral("L'unité;");
     QTest::newRow("semicolon") << QStringLiteral("a;b") << QStringLiteral("\"a;b\";");
     QTest::newRow("double quote doubled") << QStringLiteral("Bloc \"A\"") << QStringLiteral("\"Bloc \"\"A\"\"\";");
-    QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("\"a\nb\";");
-    QTest::newRow("carriage return") << QStringLiteral("a\rb") << QStringLiteral("\"a\rb\";");
+    // A control character never cuts the line: it becomes a space.
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("a b;");
+    QTest::newRow("carriage return and line feed") << QStringLiteral("a\r\nb") << QStringLiteral("a  b;");
+    QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a b;");
+    QTest::newRow("nul") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << QStringLiteral("a b;");
+    QTest::newRow("del") << QStringLiteral("a\x7f" "b") << QStringLiteral("a b;");
+    QTest::newRow("control and semicolon") << QStringLiteral("a\n;b") << QStringLiteral("\"a ;b\";");
 }
 
 void TstGeneratedFiles::csv_quoting()
@@ -143,6 +148,8 @@ void TstGeneratedFiles::html_escaping_data()
     QTest::newRow("double quote") << QStringLiteral("\"x\"") << QStringLiteral("&quot;x&quot;");
     QTest::newRow("entity is shown as typed") << QStringLiteral("&nbsp;") << QStringLiteral("&amp;nbsp;");
     QTest::newRow("apostrophe and accents stay") << QStringLiteral("L'hôpital") << QStringLiteral("L'hôpital");
+    QTest::newRow("controls become spaces") << QString(QStringLiteral("a\tb\r\nc") + QChar(0) + QStringLiteral("d\x7f"))
+                                            << QStringLiteral("a b  c d ");
 }
 
 void TstGeneratedFiles::html_escaping()

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void values_are_bound_and_statements_rebound();
     void transaction_rolls_back_unless_committed();
     void failed_statement_carries_engine_text();
+    void one_statement_per_text_data();
+    void one_statement_per_text();
     void subsection_numbers_are_never_reused();
 };
 
@@ -293,6 +295,35 @@ void DataTest::failed_statement_carries_engine_text()
     } catch (const DbError& e) {
         QVERIFY2(e.engine_text().contains("nope"), qPrintable(e.engine_text()));
         QVERIFY(e.statement().contains("INSERT INTO config"));
+    }
+}
+
+// A text holding several statements is refused as a whole, with a text that says why (the
+// driver alone reports "not an error"); a final semicolon or space is one statement.
+void DataTest::one_statement_per_text_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("two statements") << "INSERT INTO config (finess) VALUES ('A'); DELETE FROM SSI" << true;
+    QTest::newRow("two, the second without semicolon") << "INSERT INTO config (finess) VALUES ('A');DELETE FROM SSI" << true;
+    QTest::newRow("final semicolon") << "INSERT INTO config (finess) VALUES ('A');" << false;
+    QTest::newRow("final semicolon and spaces") << "INSERT INTO config (finess) VALUES ('A');  \n" << false;
+}
+
+void DataTest::one_statement_per_text()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, refused);
+    Workspace w;
+    try {
+        w.db().exec(sql);
+        QVERIFY(!refused);
+        QCOMPARE(w.count("config"), 1);
+    } catch (const DbError& e) {
+        QVERIFY(refused);
+        QCOMPARE(e.engine_text(), QString("le texte contient plusieurs instructions SQL ; une seule est acceptée à la fois"));
+        QCOMPARE(e.statement(), sql);
+        QCOMPARE(w.count("config"), 0);
     }
 }
 

@@ -3,11 +3,13 @@
 #include "breakdown_fixture.h"
 #include "core/generated_files.h"
 #include "setup/breakdown.h"
+#include "support/other_program.h"
 #include "support/workspace.h"
 
 #include <QFile>
 #include <QTest>
 
+#include <functional>
 #include <tuple>
 
 using namespace tolka;
@@ -20,6 +22,18 @@ namespace {
 const QString k_minimum = QStringLiteral(
     "Vous ne pouvez pas supprimer cette sous-section d'imputation. Niveau de découpage minimum.");
 const QString k_empty = QStringLiteral("Le champ doit être rempli.");
+const QString k_control = QStringLiteral(
+    "Le libellé ne doit contenir ni tabulation, ni retour à la ligne, ni autre caractère de contrôle.");
+
+// Labels holding each control character that would cut a line of a file or a listing.
+void add_control_character_rows(const std::function<void(const char* name, const QString& label)>& row)
+{
+    row("tab", QStringLiteral("Bloc\tA"));
+    row("line feed", QStringLiteral("Bloc\nA"));
+    row("carriage return", QStringLiteral("Bloc A\r"));
+    row("nul", QStringLiteral("Bloc") + QChar(0) + QStringLiteral("A"));
+    row("del", QStringLiteral("\x7f" "Bloc A"));
+}
 
 int year_ssi(Workspace& w)
 {
@@ -98,6 +112,9 @@ private Q_SLOTS:
     void rename_data();
     void rename();
     void listing_order_and_years();
+    void two_programs_on_one_type_data();
+    void two_programs_on_one_type();
+    void locked_database_reported_as_in_use();
     void page_rows_span_their_groups();
     void page_of_default_breakdown();
     void page_has_no_group_limit();
@@ -159,6 +176,9 @@ void TstBreakdown::add_refusals_data()
     QTest::newRow("not trimmed") << 4 << 3 << QStringLiteral("Blocs opératoires ") << done << QString();
     QTest::newRow("spaces only") << 4 << 3 << QStringLiteral("   ") << done << QString();
     QTest::newRow("dash separator") << 4 << 3 << QStringLiteral("Bloc - ambulatoire") << done << QString();
+    add_control_character_rows([](const char* name, const QString& label) {
+        QTest::newRow(name) << 4 << 3 << label << int(EditOutcome::EmptyLabel) << k_control;
+    });
 }
 
 void TstBreakdown::add_refusals()
@@ -369,6 +389,9 @@ void TstBreakdown::rename_data()
         << QStringLiteral("Cette Sous-section d'imputation existe déjà. Modification non réalisée.");
     QTest::newRow("another year's sub-section") << "other year" << QStringLiteral("X") << int(EditOutcome::NotFound) << QString();
     QTest::newRow("unknown number") << "unknown" << QStringLiteral("X") << int(EditOutcome::NotFound) << QString();
+    add_control_character_rows([](const char* name, const QString& label) {
+        QTest::newRow(name) << "extra" << label << int(EditOutcome::EmptyLabel) << k_control;
+    });
 }
 
 void TstBreakdown::rename()
@@ -393,6 +416,61 @@ void TstBreakdown::rename()
     QCOMPARE(w.count(QStringLiteral("charge WHERE numSSI = ? AND groupe2 = 1500"), {extra}), 1);
     QCOMPARE(w.scalar(QStringLiteral("SELECT libelle FROM SSI WHERE numSSI = ?"), {other_year}).toString(),
              QStringLiteral("Blocs opératoires"));
+}
+
+// Another program (the sqlite3 tool) changes the same type inside its own write transaction
+// while this one acts: the checks made inside this one's write transaction see its change,
+// so the rules hold.
+void TstBreakdown::two_programs_on_one_type_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<QString>("other");   // the other program's statements; :first and :extra are the type's two
+    QTest::addColumn<QString>("message");
+    QTest::newRow("both add the same label")
+        << false
+        << "INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES ('750000001', 2024, 4, 3, 'Bloc de nuit');"
+        << k_duplicate;
+    QTest::newRow("each deletes one of the last two")
+        << true << "DELETE FROM SSI WHERE numSSI = :first; DELETE FROM charge WHERE numSSI = :first;" << k_minimum;
+}
+
+void TstBreakdown::two_programs_on_one_type()
+{
+    QFETCH(bool, deleting);
+    QFETCH(QString, other);
+    QFETCH(QString, message);
+    Workspace w;
+    w.configure();
+    const int first = first_of(w, 4, 3);
+    const int extra = added(w, 4, 3, QStringLiteral("Bloc ambulatoire"));
+    other.replace(QStringLiteral(":first"), QString::number(first));
+    test::SqliteSession session(w.state.chemin_base,
+                                QStringLiteral("BEGIN IMMEDIATE;\n") + other + QStringLiteral("\n.shell sleep 1\nCOMMIT;"));
+    QVERIFY(session.holds_lock());
+    w.ui.script({Answer::Ok});
+    const EditOutcome outcome = deleting ? delete_subsection(w.state, w.ui, extra, QStringLiteral("Bloc ambulatoire"))
+                                         : add_subsection(w.state, w.ui, 4, 3, QStringLiteral("Bloc de nuit"));
+    const QString tool = session.finish();
+    QVERIFY2(tool.isEmpty(), qPrintable(tool));
+    QCOMPARE(outcome, deleting ? EditOutcome::MinimumBreakdown : EditOutcome::Duplicate);
+    QCOMPARE(w.ui.last_text(), message);
+    QCOMPARE(w.count(QStringLiteral("SSI WHERE numSI = 4 AND typeSSI = 3")), deleting ? 1 : 3);
+    QCOMPARE(w.count(QStringLiteral("SSI WHERE libelle = 'Bloc de nuit'")), deleting ? 0 : 1);
+    QCOMPARE(w.count(QStringLiteral("charge")), w.count(QStringLiteral("SSI")) + (deleting ? 0 : -1));
+}
+
+// Another program keeps the write lock longer than this one waits: the change is abandoned and
+// reported as the database being in use, not as a damaged one.
+void TstBreakdown::locked_database_reported_as_in_use()
+{
+    Workspace w;
+    w.configure();
+    const test::LockHolder other(w.state.chemin_base, QStringLiteral("BEGIN IMMEDIATE"));
+    QVERIFY(other.holding());
+    QCOMPARE(add_subsection(w.state, w.ui, 4, 3, QStringLiteral("Bloc de nuit")), EditOutcome::Failed);
+    QCOMPARE(w.ui.texts(), QStringList{QStringLiteral("La base de données est utilisée par un autre programme ; réessayez.")});
+    QCOMPARE(w.ui.failures(), 1);
+    QCOMPARE(w.db().transaction_depth(), 0);
 }
 
 void TstBreakdown::listing_order_and_years()

@@ -1,6 +1,7 @@
 // tolka-cli ssi and breakdown, run as a user would run them.
 
 #include "support/cli_runner.h"
+#include "support/other_program.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void refusals();
     void listing();
     void add_rename_delete_and_page();
+    void labels_with_control_characters_from_another_tool();
     void not_configured();
 
 private:
@@ -82,6 +84,9 @@ void TstBreakdownCli::refusals_data()
     QTest::newRow("delete, minimum") << QStringList{"ssi", "delete", "11"} << 2
                                      << QStringLiteral("Vous ne pouvez pas supprimer cette sous-section d'imputation. "
                                                        "Niveau de découpage minimum.");
+    const QString control = QStringLiteral("Le libellé ne doit contenir ni tabulation, ni retour à la ligne");
+    QTest::newRow("add, label with a tab") << QStringList{"ssi", "add", "4", "3", "Bloc\tA"} << 2 << control;
+    QTest::newRow("rename, label with a line feed") << QStringList{"ssi", "rename", "11", "Bloc\nA"} << 2 << control;
     QTest::newRow("delete, unknown") << QStringList{"ssi", "delete", "999"} << 2
                                      << QStringLiteral("Sous-section introuvable pour l'année en cours : 999");
 }
@@ -149,6 +154,38 @@ void TstBreakdownCli::add_rename_delete_and_page()
     const QByteArray html = f.readAll();
     QVERIFY(html.contains("<td rowspan=1>Blocs op\xE9ratoires</td>\r\n<td>Bloc &lt;A&gt; &amp; l'ambulatoire - jour</td>\r\n"));
     QVERIFY(!html.contains(">Blocs op\xE9ratoires</td>\r\n</tr>"));
+}
+
+// Labels that another tool stored with control characters: the listing, the working state and
+// the page show a space in their place, so that every line stays whole.
+void TstBreakdownCli::labels_with_control_characters_from_another_tool()
+{
+    QTemporaryDir dir;
+    QVERIFY(configure(dir.path()));
+    const QString written = tolka::test::sqlite3_exec(
+        dir.filePath(QStringLiteral("vaviveruv2.mdb")),
+        QStringLiteral("UPDATE SSI SET libelle = 'Bloc' || char(9) || 'A' || char(13, 10) || 'B' || char(127) WHERE numSSI = 11;"
+                       "UPDATE config SET libelle = 'CH' || char(10) || 'de test' || char(0, 27);"));
+    QVERIFY2(written.isEmpty(), qPrintable(written));
+
+    const Run list = run(dir.path(), {"ssi", "list", "4"});
+    QCOMPARE(list.status, 0);
+    QCOMPARE(lines(list.out).at(2), QStringLiteral("11\t4\t3\tBloc A  B \tBlocs opératoires"));
+    const Run info = run(dir.path(), {"info"});
+    QCOMPARE(info.status, 0);
+    QVERIFY2(lines(info.out).contains(QStringLiteral("libelle: CH de test  ")), qPrintable(info.out));
+    for (const QString& out : {list.out, info.out})
+        for (QChar c : out)
+            QVERIFY2(c == QLatin1Char('\n') || c == QLatin1Char('\t') || c.category() != QChar::Other_Control,
+                     qPrintable(out));
+
+    const Run page = run(dir.path(), {"breakdown"});
+    QCOMPARE(page.status, 0);
+    QFile f(page.out.trimmed());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray html = f.readAll();
+    QVERIFY2(html.contains("<td>Bloc A  B </td>\r\n"), html.constData());
+    QVERIFY(html.contains("<h1>750000001 : CH de test   - Ann\xE9" "e : 2024</h1>\r\n"));
 }
 
 void TstBreakdownCli::not_configured()

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -167,6 +168,9 @@ void ConfigWindowTest::main_window_shows_title_version_and_menu()
     QVERIFY(child<QLabel>(window, "lbllabel")->font().bold());
     QCOMPARE(child<QLabel>(window, "lblInfo")->text(), w.state.version_label);
     QVERIFY(!child<QLabel>(window, "Image1")->pixmap().isNull());
+    // The database used is named in the status bar.
+    QCOMPARE(child<QLabel>(window, "lblBase")->text(),
+             QString("Base de données : ") + QDir::toNativeSeparators(w.state.chemin_base));
 
     const QStringList menus = {"Traitement", "Configuration", "Export", "Quitter"};
     QStringList shown;

@@ -261,6 +261,13 @@ void ConfigurationTest::finess_checks_data()
     QTest::newRow("colon star question") << "7:*?00001" << std::optional<int>(2024) << chars;
     QTest::newRow("quote and brackets") << "7\"<>|0001" << std::optional<int>(2024) << chars;
     QTest::newRow("control character") << QString("7500\t0001") << std::optional<int>(2024) << chars;
+    QTest::newRow("point") << "75000000." << std::optional<int>(2024) << chars;
+    QTest::newRow("dash") << "7500-0001" << std::optional<int>(2024) << chars;
+    // Counted as characters: a letter outside the basic plane is one, though two UTF-16 units.
+    QTest::newRow("9 characters in 10 UTF-16 units pass") << QString("75000000") + QString::fromUcs4(U"\U0001D400")
+                                                         << std::optional<int>(2024) << "Configuration réalisée.";
+    QTest::newRow("10 characters, three outside the basic plane") << QString("7500000") + QString::fromUcs4(U"\U0001D400\U0001D400\U0001D400")
+                                   << std::optional<int>(2024) << length;
     QTest::newRow("no year") << "750000001" << std::optional<int>() << "Veuillez choisir une année.";
     QTest::newRow("letters and a space pass") << "2A 000001" << std::optional<int>(2024) << "Configuration réalisée.";
 }

@@ -1,5 +1,6 @@
 #include "staff/staff_tables.h"
 #include "staff_fixture.h"
+#include "support/other_program.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void failed_read_keeps_the_rows();
     void unwritable_file_data() { add_cases_for_both_tables(); }
     void unwritable_file();
+    void stored_values_no_table_can_show_data();
+    void stored_values_no_table_can_show();
     void page_that_cannot_be_opened_data() { add_cases_for_both_tables(); }
     void page_that_cannot_be_opened();
 
@@ -476,6 +479,67 @@ void TestStaffTables::unwritable_file()
     QVERIFY(f.w.ui.last_text().contains(QDir::toNativeSeparators(csv)));
     QVERIFY(f.w.ui.opened().isEmpty());
     QCOMPARE(QDir(f.w.dir()).entryList({ QStringLiteral("*.htm") }, QDir::Files), QStringList());
+}
+
+// Values written by another tool into the counts or the personnel charges: an infinity, a text,
+// or a count whose single-precision total cannot be shown. The command names the sub-section
+// and the table's row, purges nothing and writes no file.
+void TestStaffTables::stored_values_no_table_can_show_data()
+{
+    QTest::addColumn<bool>("medical");
+    QTest::addColumn<QString>("sql");  // :n stands for the sub-section's number
+    QTest::addColumn<QString>("message");
+    QTest::newRow("medical count infinite") << true << "UPDATE effmed SET ph = 1e999 WHERE numSSI = :n"
+                                            << "Montant invalide : Bloc, Praticiens Hospitaliers.";
+    QTest::newRow("medical count as text") << true << "UPDATE effmed SET nbvac = 'trois' WHERE numSSI = :n"
+                                           << "Montant invalide : Bloc, Nbre de Vacations payées.";
+    QTest::newRow("medical total beyond single precision")
+        << true << "UPDATE effmed SET assist = 1e39 WHERE numSSI = :n" << "Montant invalide : Bloc, Assistants.";
+    QTest::newRow("medical charges infinite") << true << "UPDATE charge SET persmed = -1e999 WHERE numSSI = :n"
+                                              << "Montant invalide : Bloc, Total en Euros.";
+    QTest::newRow("non-medical count infinite") << false << "UPDATE effnonmed SET adm = 1e999 WHERE numSSI = :n"
+                                                << "Montant invalide : Bloc, Personnels administratifs.";
+    QTest::newRow("non-medical count as text") << false << "UPDATE effnonmed SET ces = 'n/a' WHERE numSSI = :n"
+                                               << "Montant invalide : Bloc, Emplois Aidés / CES.";
+    QTest::newRow("non-medical charges as text") << false << "UPDATE charge SET persnonmed = 'x' WHERE numSSI = :n"
+                                                 << "Montant invalide : Bloc, Total en Euros.";
+    // Nothing adds the non-medical counts in single precision: a large count is shown.
+    QTest::newRow("non-medical large count") << false << "UPDATE effnonmed SET sgn = 1e39 WHERE numSSI = :n"
+                                             << QString();
+}
+
+void TestStaffTables::stored_values_no_table_can_show()
+{
+    QFETCH(bool, medical);
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    StaffFixture f;
+    const int numSSI = f.add_subsection(1, 1, QStringLiteral("Bloc"));
+    const int zero = f.add_subsection(1, 1, QStringLiteral("Vide"));
+    if (medical) {
+        f.add_effmed(numSSI, { 1, 0, 0, 0, 0 });
+        f.add_effmed(zero, { 0, 0, 0, 0, 0 });
+    } else {
+        f.add_effnonmed(numSSI, 2, { 1, 0, 0, 0, 0, 0 });
+        f.add_effnonmed(zero, 2, { 0, 0, 0, 0, 0, 0 });
+    }
+    const QString written
+        = sqlite3_exec(f.w.state.chemin_base, QString(sql).replace(QStringLiteral(":n"), QString::number(numSSI)) + ';');
+    QVERIFY2(written.isEmpty(), qPrintable(written));
+
+    const std::optional<StaffTableFiles> files = run_table(medical, f);
+    if (message.isEmpty()) {
+        QVERIFY(files);
+        QCOMPARE(f.w.ui.texts(), QStringList());
+        return;
+    }
+    QVERIFY(!files);
+    QCOMPARE(f.w.ui.texts(), QStringList { message });
+    QCOMPARE(f.w.ui.shown().first().icon, Icon::Critical);
+    QCOMPARE(f.w.count(medical ? QStringLiteral("effmed") : QStringLiteral("effnonmed")), 2);
+    QCOMPARE(f.w.db().transaction_depth(), 0);
+    QCOMPARE(
+        QDir(f.w.dir()).entryList({ QStringLiteral("*.csv"), QStringLiteral("*.htm") }, QDir::Files), QStringList());
 }
 
 // The files stay written; the failure to open the page is reported as the desktop's own.

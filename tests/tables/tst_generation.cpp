@@ -1,5 +1,6 @@
 // The generation run: what it clears, the order of the builders, the stop after Table 1B,
 // the one transaction, the busy pointer.
+#include "support/other_program.h"
 #include "support/workspace.h"
 #include "table_fixture.h"
 #include "tables/builders.h"
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void database_failure_keeps_previous_cells_data();
     void database_failure_keeps_previous_cells();
     void busy_pointer_lifted_for_messages();
+    void stored_amounts_no_table_can_show_data();
+    void stored_amounts_no_table_can_show();
     void real_run_twice_gives_same_cells();
     void real_run_stops_when_accounts_not_entered();
 };
@@ -185,6 +188,74 @@ void GenerationTest::busy_pointer_lifted_for_messages()
     run_generation(ws.state, ui, fake.builders());
     QCOMPARE(ui.busy_during_messages, QList<bool>{false});
     QVERIFY(!ui.busy());
+}
+
+// Values written by another tool into the columns the builders read: an infinity, a text, or
+// amounts whose sum leaves the range of numbers. The run reports the sub-section and the
+// column, calls no builder and keeps the previous cells.
+void GenerationTest::stored_amounts_no_table_can_show_data()
+{
+    QTest::addColumn<QStringList>("statements");  // :first, :second: the first two sub-sections of section 1
+    QTest::addColumn<QString>("message");         // %1, %2: their labels
+    const QString first = QStringLiteral("UPDATE charge SET %1 WHERE numSSI = :first");
+    QTest::newRow("infinity") << QStringList{first.arg("groupe1 = 1e999")} << "Montant invalide : %1, Groupe 1.";
+    QTest::newRow("minus infinity") << QStringList{first.arg("credexc = -1e999")}
+                                    << "Montant invalide : %1, Crédits Exception.";
+    QTest::newRow("text in a number column") << QStringList{first.arg("nbuo = 'douze'")}
+                                             << "Montant invalide : %1, Nombre d'UO.";
+    QTest::newRow("nan as text") << QStringList{first.arg("recsubs_pnmed = 'nan'")}
+                                 << "Montant invalide : %1, Autres recettes subsidiaires Groupe 1 du personnel non médical.";
+    QTest::newRow("sum beyond the range")
+        << QStringList{first.arg("groupe4 = 1e308"), QStringLiteral("UPDATE charge SET groupe4 = 1e308 WHERE numSSI = :second")}
+        << "Montant invalide : %2, Groupe 4.";
+    QTest::newRow("reconciliation amount") << QStringList{QStringLiteral("UPDATE recollement SET compte672 = 'x'")}
+                                           << "Montant invalide : Données complémentaires, Compte 672-21 + 672-41 + 672-11.";
+    QTest::newRow("distributed work units")
+        << QStringList{QStringLiteral("INSERT INTO ssi_repuo (finess, annee, nssi1, nssi2, nbuo) "
+                                      "SELECT finess, annee, :first, :second, 1e999 FROM config")}
+        << "Montant invalide : %1 vers %2, Nombre d'UO.";
+    QTest::newRow("large amounts that add up") << QStringList{first.arg("groupe1 = 1e300, groupe2 = -1e300")} << QString();
+}
+
+void GenerationTest::stored_amounts_no_table_can_show()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QString, message);
+    test::Workspace ws;
+    ws.configure();
+    Query q(ws.db(), QStringLiteral("SELECT numSSI, libelle FROM SSI WHERE numSI = 1 ORDER BY numSSI LIMIT 2"));
+    q.exec();
+    QStringList numbers;
+    QStringList labels;
+    while (q.next()) {
+        numbers << q.value(0).toString();
+        labels << q.value(1).toString();
+    }
+    QCOMPARE(numbers.size(), 2);
+    QString sql = statements.join(QStringLiteral(";\n")) + QLatin1Char(';');
+    sql.replace(QStringLiteral(":first"), numbers.at(0)).replace(QStringLiteral(":second"), numbers.at(1));
+    const QString written = test::sqlite3_exec(ws.state.chemin_base, sql);
+    QVERIFY2(written.isEmpty(), qPrintable(written));
+    message.replace(QStringLiteral("%1"), labels.at(0)).replace(QStringLiteral("%2"), labels.at(1));
+    test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table1, 0, 0, QStringLiteral("previous"));
+    const QStringList before = test::all_cells(ws.db());
+
+    FakeBuilders fake;
+    const GenerationResult r = run_generation(ws.state, ws.ui, fake.builders());
+    if (message.isEmpty()) {
+        QVERIFY(r.complete);
+        QCOMPARE(ws.ui.texts(), QStringList());
+        return;
+    }
+    QCOMPARE(ws.ui.texts(), QStringList{message});
+    QCOMPARE(ws.ui.shown().first().icon, Icon::Critical);
+    QVERIFY(!r.complete);
+    QVERIFY(!r.failed);
+    QCOMPARE(r.messages, 1);
+    QCOMPARE(fake.calls, QStringList());
+    QCOMPARE(test::all_cells(ws.db()), before);
+    QCOMPARE(ws.db().transaction_depth(), 0);
+    QVERIFY(!ws.ui.busy());
 }
 
 // With the real builders: the same data gives the same cells, every time.
