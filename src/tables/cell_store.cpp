@@ -39,8 +39,10 @@ std::optional<qint16> coordinate(const QVariant& stored)
 
 } // namespace
 
-QList<Cell> CellStore::read_table(qint16 numero)
+QList<Cell> CellStore::read_table(qint16 numero, bool* readable)
 {
+    if (readable)
+        *readable = true;
     QList<Cell> cells;
     Query q(m_db, QStringLiteral("SELECT ligne, colonne, valeur FROM tableaux WHERE finess = ? AND annee = ? AND numero = ? "
                                  "ORDER BY ligne, colonne"));
@@ -48,8 +50,11 @@ QList<Cell> CellStore::read_table(qint16 numero)
     while (q.next()) {
         const std::optional<qint16> ligne = coordinate(q.value(0));
         const std::optional<qint16> colonne = coordinate(q.value(1));
-        if (!ligne || !colonne)
+        if (!ligne || !colonne) {
+            if (readable)
+                *readable = false;
             return {};
+        }
         cells << Cell{*ligne, *colonne, q.value(2).toString()};
     }
     return cells;

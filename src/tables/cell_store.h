@@ -40,8 +40,8 @@ public:
 
     // Every cell of a table, ordered by ligne then colonne. A stored row or column number that
     // is not a 16-bit integer (written by another tool) makes the table unreadable: no cell is
-    // returned, as for a table that was never built.
-    QList<Cell> read_table(qint16 numero);
+    // returned and *readable, when given, is set to false.
+    QList<Cell> read_table(qint16 numero, bool* readable = nullptr);
 
     // Deletes every cell of this establishment and year, and every cell without finess.
     void clear();

@@ -31,6 +31,7 @@ const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau
 // The cells of one table and the rectangle they are laid out on.
 struct Rectangle {
     QList<Cell> cells;
+    bool readable = true;  // false when a stored coordinate is not a 16-bit integer
     int first_row = 0;
     int last_row = -1;
     int first_column = 0;
@@ -41,7 +42,7 @@ Rectangle read_rectangle(WorkingState& state, qint16 numero)
 {
     Rectangle rect;
     CellStore store(state.base, state.finess_courant, state.annee_courante);
-    rect.cells = store.read_table(numero);
+    rect.cells = store.read_table(numero, &rect.readable);
     if (rect.cells.isEmpty())
         return rect;
     // Ordered by ligne: the first and last cells hold the smallest and largest rows.
@@ -285,10 +286,10 @@ QStringList render_table(WorkingState& state, UserInterface& ui, const RenderedT
     const bool done = run_db_action(ui, [&] {
         // Both files of one click show the same cells: they are read once.
         const Rectangle rect = read_rectangle(state, table.numero);
-        // A table that the generation never built for this year is said so once, and no page
-        // is written or opened.
+        // A table that the generation never built for this year, or whose cells cannot be
+        // placed, is said so once, and no page is written or opened.
         if (rect.cells.isEmpty()) {
-            ui.critical(not_generated_message());
+            ui.critical(rect.readable ? not_generated_message() : k_shortage);
             remove_stale(csv);
             page = remove_stale(html);
             return;

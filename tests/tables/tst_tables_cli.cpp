@@ -175,7 +175,7 @@ void TablesCliTest::render_unreadable_coordinates()
     const CliRun r = run_cli(ws.dir(), {QStringLiteral("render"), QStringLiteral("1")});
     QCOMPARE(r.status, 2);
     QCOMPARE(r.out_lines(), QStringList());
-    QCOMPARE(r.err.count(k_shortage), 2);
+    QCOMPARE(r.err.trimmed(), k_shortage);
     QVERIFY(!QFile::exists(html));
     QVERIFY(!QFile::exists(ws.state.output_path(QStringLiteral(".tableau1.csv"))));
 }
