@@ -1,7 +1,10 @@
+#include "core/backups.h"
 #include "core/working_state.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 #include "legacy/access_import.h"
+
+#include <QDateTime>
 
 namespace tolka {
 
@@ -38,6 +41,7 @@ int run_import(CliContext& c)
         print_usage(c);
         return CliUsage;
     }
+    backup_before(c.state, c.ui, BackupReason::BeforeImport, QDateTime::currentDateTime());
     const ImportResult result =
         import_access(c.state.base, args.first(), c.ui, replace ? ExistingYears::Replace : ExistingYears::Refuse);
     return print_import(c, result);

@@ -1,6 +1,7 @@
 // tolka-cli import-access run as a real program: the conversion of the working folder's Access
 // database before start-up, the merge of another file, and its exit statuses.
 
+#include "core/backups.h"
 #include "data/database.h"
 #include "legacy_fixture.h"
 #include "support/cli_runner.h"
@@ -49,6 +50,11 @@ void ImportCliTest::conversion_then_merge()
     const auto replaced = run_cli(dir.path(), {"import-access", dir.filePath("vaviveruv2-access.mdb"), "--replace"});
     QCOMPARE(replaced.status, 0);
     QVERIFY(replaced.out_lines().contains("SSI: 8 rows"));
+    // Each merge first kept the database it merged into, as a backup kept 90 days.
+    int before_import = 0;
+    for (const tolka::BackupInfo& backup : tolka::list_backups(dir.path()))
+        before_import += backup.reason == tolka::BackupReason::BeforeImport ? 1 : 0;
+    QCOMPARE(before_import, 2);
 
     // The database now has the types of the converted file, which the other file's do not match.
     const auto merged = run_cli(dir.path(), {"import-access", legacy_file("scenario-double.mdb")});
