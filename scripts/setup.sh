@@ -8,11 +8,11 @@ build_dir="${1:-$here/build}"
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libqt6sql6-sqlite zlib1g-dev qt6-translations-l10n
+  qt6-base-dev libqt6sql6-sqlite zlib1g-dev qt6-translations-l10n libxlsxwriter-dev
   mdbtools-dev
   libbenchmark-dev
   fonts-dejavu-core
-  unzip p7zip-full
+  unzip p7zip-full poppler-utils
   clang-format
   sqlite3
 )

@@ -6,7 +6,8 @@
 //   (a) the whole generation run with the builders linked in;
 //   (b) inserting the same number of cells into `tableaux` with one prepared statement in one
 //       transaction;
-//   (c) rendering the six tables (CSV file and page each).
+//   (c) rendering the six tables (CSV file and page each);
+//   (d) the workbook of every table and (e) the PDF document of every table.
 // Each figure is the median of N repetitions (3 by default). The peak resident memory of the
 // run is read from the kernel. When the linked builders write no cell, (b) and (c) work on
 // cells laid out like the six tables of this establishment.
@@ -17,13 +18,15 @@
 #include "core/working_state.h"
 #include "core/numbers.h"
 #include "data/database.h"
+#include "handover/handover.h"
 #include "setup/configuration.h"
 #include "tables/cell_store.h"
 #include "tables/generation.h"
 #include "tables/rendering.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -83,10 +86,13 @@ QList<StoredCell> stored_cells(Database& db, qint16 annee)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The PDF document is laid out with Qt's fonts, which want a GUI application (no display).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QTextStream out(stdout);
-    QStringList args = QCoreApplication::arguments().mid(1);
+    QStringList args = QGuiApplication::arguments().mid(1);
     int repeat = 3;
     QString dir;
     for (qsizetype i = 0; i + 1 < args.size(); ++i) {
@@ -169,6 +175,22 @@ int main(int argc, char** argv)
         render_messages = static_cast<int>(ui.shown().size());
     }
 
+    // (d) the workbook, (e) the PDF document
+    const auto hand_on = [&](std::optional<QString> (*write)(WorkingState&, UserInterface&, bool), qint64* size) {
+        QList<double> ms;
+        for (int i = 0; i < repeat; ++i) {
+            ui.clear();
+            timer.restart();
+            const std::optional<QString> path = write(state, ui, false);
+            ms << timer.nsecsElapsed() / 1e6;
+            *size = path ? QFileInfo(*path).size() : -1;
+        }
+        return median(ms);
+    };
+    qint64 workbook_size = 0, pdf_size = 0;
+    const double d = hand_on(&write_workbook, &workbook_size);
+    const double e = hand_on(&write_pdf, &pdf_size);
+
     const double a = median(run_ms), b = median(insert_ms), c = median(render_ms);
     out << "cells: " << whole_text(cells.size()) << (from_run ? " written by the run" : " laid out (the run wrote none)")
         << Qt::endl;
@@ -182,6 +204,13 @@ int main(int argc, char** argv)
     if (render_messages > 0)
         out << " (" << whole_text(render_messages) << " message(s))";
     out << Qt::endl;
+    const auto size_text = [](qint64 bytes) {
+        return bytes < 0 ? QStringLiteral("not written") : fixed(bytes / 1048576.0, 1) + QStringLiteral(" MB");
+    };
+    out << "(d) workbook, every table: " << fixed(d, 1) << " ms, " << size_text(workbook_size) << "  (target under 2000 ms)"
+        << Qt::endl;
+    out << "(e) PDF, every table: " << fixed(e, 1) << " ms, " << size_text(pdf_size) << "  (target under 2000 ms)"
+        << Qt::endl;
     out << "peak memory of the run: " << (run_peak < 0 ? QStringLiteral("unknown") : fixed(run_peak / 1024.0, 1) + QStringLiteral(" MB"))
         << (peak_reset ? "" : " (process peak: the kernel refused the reset)") << "  (target under 150 MB)" << Qt::endl;
     return 0;

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 #include "app/menu_wiring.h"
+#include "handover/handover.h"
+#include "handover/print_dialog.h"
 #include "tables/generation.h"
 #include "tables/tables_window.h"
 
@@ -7,11 +9,18 @@ namespace tolka {
 
 void wire_tables_menu(MainWindow& window)
 {
+    // The tables window's buttons that hand every table on in one file.
+    const QList<TablesWindowButton> buttons = {
+        {QStringLiteral("cmdClasseur"), QStringLiteral("Classeur Excel"),
+         [&window](QWidget*) { write_workbook(window.state(), window.ui(), true); }},
+        {QStringLiteral("cmdImprimer"), QStringLiteral("Imprimer / PDF…"),
+         [&window](QWidget* tables) { print_tables_dialog(window.state(), window.ui(), tables); }},
+    };
     // "Elaboration des tableaux": the run (busy pointer restored on every path), then the
     // tables window unless the run stopped.
-    window.connect_item(QStringLiteral("mnumktab"), [&window] {
+    window.connect_item(QStringLiteral("mnumktab"), [&window, buttons] {
         if (run_generation(window.state(), window.ui()).complete)
-            show_tables_window(window.state(), window.ui(), &window);
+            show_tables_window(window.state(), window.ui(), &window, buttons);
     });
 }
 

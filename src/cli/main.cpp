@@ -5,7 +5,7 @@
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -51,11 +51,27 @@ void print_help(QTextStream& out, const QList<tolka::CliCommand>& commands)
         << Qt::endl;
 }
 
+// Qt warns when the session has no runtime folder, which a command-line tool does not need:
+// that line would read as one of the command's messages.
+QtMessageHandler g_default_handler = nullptr;
+
+void quiet_handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    g_default_handler(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The PDF document is laid out with Qt's fonts and painter, which want a GUI application;
+    // the tool shows no window, so it needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_default_handler = qInstallMessageHandler(quiet_handler);
+    QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setApplicationName(QStringLiteral("Tolka"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tolka"));
@@ -75,6 +91,7 @@ int main(int argc, char** argv)
     tolka::add_staff_commands(commands);
     tolka::add_export_commands(commands);
     tolka::add_legacy_commands(commands);
+    tolka::add_handover_commands(commands);
 
     QStringList args = QCoreApplication::arguments().mid(1);
     bool missing = false;

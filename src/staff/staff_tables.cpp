@@ -4,6 +4,7 @@
 #include "core/generated_files.h"
 #include "core/numbers.h"
 #include "core/stored_amounts.h"
+#include "core/table_model.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
 #include "data/database.h"
@@ -157,15 +158,51 @@ void append_csv(QStringList& lines, const Grid& grid)
         lines << csv_line(row);
 }
 
-void append_html(QStringList& lines, const Grid& grid)
+// The grid as its page shows it: the rows from `first_number_row` on hold numbers in their
+// sub-section and total columns, the full-time equivalents of a category (`fte_row`) with two
+// decimals; labels and empty cells are text.
+ShownBlock shown_block(const Grid& grid, const QString& heading, int fte_row = -1)
 {
-    for (const QStringList& row : grid) {
+    constexpr int k_first_number_row = 2;
+    ShownBlock block;
+    block.heading = heading;
+    block.header_rows = k_first_number_row;
+    const NumberReader numbers;
+    for (int k = 0; k < grid.size(); ++k) {
+        ShownRow row;
+        for (int i = 0; i < grid.at(k).size(); ++i) {
+            ShownCell cell;
+            cell.text = grid.at(k).at(i);
+            cell.shown = cell.text;
+            cell.alignment = i == 0 ? Alignment::Left : Alignment::Right;
+            if (k >= k_first_number_row && i > 0) {
+                QString plain = cell.text;
+                if (k == fte_row)
+                    plain.remove(QLatin1Char(' '));
+                cell.number = numbers.read(plain);
+                if (cell.number)
+                    cell.kind = k == fte_row ? CellKind::TwoDecimals : CellKind::Number;
+            }
+            row << cell;
+        }
+        block.rows << row;
+    }
+    return block;
+}
+
+void append_html(QStringList& lines, const ShownBlock& block)
+{
+    for (const ShownRow& row : block.rows) {
         QString line = QStringLiteral("<tr>");
-        for (const QString& cell : row)
-            line += QStringLiteral("<td>") + html_escape(cell) + QStringLiteral("</td>");
+        for (const ShownCell& cell : row)
+            line += QStringLiteral("<td>") + (cell.is_number() ? html_number(cell.shown) : html_escape(cell.text))
+                + QStringLiteral("</td>");
         lines << line + QStringLiteral("</tr>");
     }
 }
+
+// Row of a category grid holding the full-time equivalents.
+constexpr int k_fte_row = 8;
 
 // Per count row, the sum of the sub-section columns read as single-precision numbers (an
 // empty cell counts as 0), written with at most 7 significant digits.
@@ -200,7 +237,20 @@ QList<Column> read_columns(Query& q, const QVariantList& values, int width)
     return columns;
 }
 
-Grid read_medical_grid(Database& db, const QString& finess, qint16 annee, std::optional<InvalidAmount>* invalid)
+// The condition that keeps the rows a purge would leave, for reading without deleting.
+QString kept_rows(const QString& counts)
+{
+    return QStringLiteral(" AND coalesce(") + counts + QStringLiteral(" <> 0, 1)");
+}
+
+const QString k_medical_counts = QStringLiteral("effmed.ph + effmed.internes + effmed.assist + effmed.nbvac + effmed.HospitaloU");
+const QString k_nonmedical_counts = QStringLiteral(
+    "effnonmed.adm + effnonmed.sgn + effnonmed.reed + effnonmed.medt + effnonmed.ouvr + effnonmed.ces");
+
+// The grid of the medical staff table, after deleting the rows whose counts are all zero
+// when `purge`, else leaving those rows out.
+Grid read_medical_grid(Database& db, const QString& finess, qint16 annee, bool purge,
+                       std::optional<InvalidAmount>* invalid)
 {
     Transaction transaction(db);
     // The totals of the medical table are single-precision sums of the counts.
@@ -212,12 +262,12 @@ Grid read_medical_grid(Database& db, const QString& finess, qint16 annee, std::o
                                      QStringLiteral("persmed")),
                        invalid))
         return {};
-    purge_zero_rows(
-        db, QStringLiteral("effmed"), QStringLiteral("ph + internes + assist + nbvac + HospitaloU"), finess, annee);
+    if (purge)
+        purge_zero_rows(db, QStringLiteral("effmed"), k_medical_counts, finess, annee);
     Query q(db,
         QStringLiteral("SELECT SI.libelle, SSI.libelle, effmed.ph, effmed.internes, effmed.assist, "
                        "effmed.nbvac, effmed.HospitaloU, charge.persmed")
-            + joined(QStringLiteral("effmed")) + k_order);
+            + joined(QStringLiteral("effmed")) + (purge ? QString() : kept_rows(k_medical_counts)) + k_order);
     const QList<Column> columns = read_columns(q, { finess, annee }, int(k_medical_labels.size()));
     transaction.commit();
     Grid grid = fill_grid(k_medical_labels, columns);
@@ -230,7 +280,7 @@ struct NonMedicalGrids {
     QList<Grid> categories; // in the order of k_categories
 };
 
-NonMedicalGrids read_nonmedical_grids(Database& db, const QString& finess, qint16 annee,
+NonMedicalGrids read_nonmedical_grids(Database& db, const QString& finess, qint16 annee, bool purge,
                                       std::optional<InvalidAmount>* invalid)
 {
     Transaction transaction(db);
@@ -241,15 +291,16 @@ NonMedicalGrids read_nonmedical_grids(Database& db, const QString& finess, qint1
                                      k_category_labels.mid(2, 6), Precision::Double, QStringLiteral("persnonmed")),
                        invalid))
         return {};
-    purge_zero_rows(
-        db, QStringLiteral("effnonmed"), QStringLiteral("adm + sgn + reed + medt + ouvr + ces"), finess, annee);
+    if (purge)
+        purge_zero_rows(db, QStringLiteral("effnonmed"), k_nonmedical_counts, finess, annee);
+    const QString kept = purge ? QString() : kept_rows(k_nonmedical_counts);
     NonMedicalGrids grids;
 
     // Each sub-section that has a staff row left in any category, once.
     Query charges(db,
         QStringLiteral("SELECT DISTINCT SI.libelle, SSI.libelle, charge.persnonmed, "
                        "SSI.numSI, SSI.typeSSI, SSI.numSSI")
-            + joined(QStringLiteral("effnonmed")) + k_order);
+            + joined(QStringLiteral("effnonmed")) + kept + k_order);
     grids.charges = fill_grid(k_charges_labels, read_columns(charges, { finess, annee }, int(k_charges_labels.size())));
 
     constexpr int k_counts = 8; // labels, then adm, sgn, reed, medt, ouvr, ces
@@ -258,7 +309,7 @@ NonMedicalGrids read_nonmedical_grids(Database& db, const QString& finess, qint1
                        "effnonmed.medt, effnonmed.ouvr, effnonmed.ces, "
                        "effnonmed.adm + effnonmed.sgn + effnonmed.reed + effnonmed.medt "
                        "+ effnonmed.ouvr")
-            + joined(QStringLiteral("effnonmed")) + QStringLiteral(" AND effnonmed.numcatpers = ?") + k_order);
+            + joined(QStringLiteral("effnonmed")) + kept + QStringLiteral(" AND effnonmed.numcatpers = ?") + k_order);
     for (const Category& c : k_categories) {
         category.bind(finess).bind(annee).bind(c.numcatpers).exec();
         QList<Column> columns;
@@ -305,7 +356,7 @@ std::optional<StaffTableFiles> medical_staff_table(WorkingState& state, UserInte
     Grid grid;
     std::optional<InvalidAmount> invalid;
     if (!run_db_action(
-            ui, [&] { grid = read_medical_grid(state.base, state.finess_courant, state.annee_courante, &invalid); })
+            ui, [&] { grid = read_medical_grid(state.base, state.finess_courant, state.annee_courante, true, &invalid); })
         || !report_invalid(ui, invalid))
         return std::nullopt;
 
@@ -313,7 +364,7 @@ std::optional<StaffTableFiles> medical_staff_table(WorkingState& state, UserInte
     append_csv(csv, grid);
     QStringList html;
     entete(html, QStringLiteral("Tableau Effectifs médicaux"), state.title_line());
-    append_html(html, grid);
+    append_html(html, shown_block(grid, QString()));
     html << QStringLiteral("</table></body></html>");
     return write_and_open(state, ui, QStringLiteral(".tabeffmed.csv"), csv, QStringLiteral(".tableffmed.htm"), html);
 }
@@ -326,7 +377,7 @@ std::optional<StaffTableFiles> nonmedical_staff_tables(WorkingState& state, User
     std::optional<InvalidAmount> invalid;
     if (!run_db_action(ui,
                        [&] {
-                           grids = read_nonmedical_grids(state.base, state.finess_courant, state.annee_courante,
+                           grids = read_nonmedical_grids(state.base, state.finess_courant, state.annee_courante, true,
                                                          &invalid);
                        })
         || !report_invalid(ui, invalid))
@@ -336,7 +387,7 @@ std::optional<StaffTableFiles> nonmedical_staff_tables(WorkingState& state, User
     append_csv(csv, grids.charges);
     QStringList html;
     entete(html, QStringLiteral("Charges de personnels non médicaux"), state.title_line());
-    append_html(html, grids.charges);
+    append_html(html, shown_block(grids.charges, QString()));
     for (qsizetype c = 0; c < grids.categories.size(); ++c) {
         const Category& category = k_categories[c];
         csv << QString::fromUtf8(category.csv_title);
@@ -344,10 +395,51 @@ std::optional<StaffTableFiles> nonmedical_staff_tables(WorkingState& state, User
         html << QStringLiteral("</table><p><hr><h2>") + html_escape(QString::fromUtf8(category.heading))
                 + QStringLiteral("</h2><p>");
         html << QStringLiteral("<table border=1>");
-        append_html(html, grids.categories.at(c));
+        append_html(html, shown_block(grids.categories.at(c), QString(), k_fte_row));
     }
     html << QStringLiteral("</table></body></html>");
     return write_and_open(state, ui, QStringLiteral(".tabeffnmed.csv"), csv, QStringLiteral(".tabeffnmed.htm"), html);
+}
+
+} // namespace tolka
+
+namespace tolka {
+
+std::optional<QList<ShownTable>> staff_shown_tables(WorkingState& state, UserInterface& ui)
+{
+    QList<ShownTable> tables;
+    std::optional<InvalidAmount> invalid;
+    Database& db = state.base;
+    const QVariantList year { state.finess_courant, state.annee_courante };
+    const auto any = [&](const QString& table, const QString& counts) {
+        return db.scalar(QStringLiteral("SELECT count(*)") + joined(table) + kept_rows(counts), year).toInt() > 0;
+    };
+    if (any(QStringLiteral("effmed"), k_medical_counts)) {
+        ShownTable t;
+        t.sheet_name = QStringLiteral("Effectifs médicaux");
+        t.title = QStringLiteral("Tableau Effectifs médicaux");
+        t.subtitle = state.title_line();
+        t.blocks << shown_block(read_medical_grid(db, state.finess_courant, state.annee_courante, false, &invalid),
+                                QString());
+        if (!report_invalid(ui, invalid))
+            return std::nullopt;
+        tables << t;
+    }
+    if (any(QStringLiteral("effnonmed"), k_nonmedical_counts)) {
+        const NonMedicalGrids grids
+            = read_nonmedical_grids(db, state.finess_courant, state.annee_courante, false, &invalid);
+        if (!report_invalid(ui, invalid))
+            return std::nullopt;
+        ShownTable t;
+        t.sheet_name = QStringLiteral("Effectifs non médicaux");
+        t.title = t.sheet_name;
+        t.subtitle = state.title_line();
+        t.blocks << shown_block(grids.charges, QStringLiteral("Charges de personnels non médicaux"));
+        for (qsizetype c = 0; c < grids.categories.size(); ++c)
+            t.blocks << shown_block(grids.categories.at(c), QString::fromUtf8(k_categories[c].heading), k_fte_row);
+        tables << t;
+    }
+    return tables;
 }
 
 } // namespace tolka

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/table_model.h"
+
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -27,5 +30,12 @@ std::optional<StaffTableFiles> medical_staff_table(WorkingState& state, UserInte
 // tables one after the other (the charges, then categories A, B, C and D) to
 // FINESS.year.tabeffnmed.csv and FINESS.year.tabeffnmed.htm.
 std::optional<StaffTableFiles> nonmedical_staff_tables(WorkingState& state, UserInterface& ui);
+
+// The staff tables as their pages show them, for the workbook and the print: the medical
+// table when the year has medical staff rows, the non-medical tables (charges, then each
+// category under its heading) when it has non-medical ones. The rows whose counts are all
+// zero are left out, not deleted. A stored amount that no table can show is reported, and
+// nothing is returned. Throws DbError.
+std::optional<QList<ShownTable>> staff_shown_tables(WorkingState& state, UserInterface& ui);
 
 } // namespace tolka

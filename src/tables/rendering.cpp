@@ -118,14 +118,19 @@ QString RenderedTable::short_name() const
 const QList<RenderedTable>& rendered_tables()
 {
     static const QList<RenderedTable> tables = {
-        {Table1, QStringLiteral("Tableau 1"), QStringLiteral("Tableau 1"), QStringLiteral(".tableau1")},
+        {Table1, QStringLiteral("Tableau 1"), QStringLiteral("Tableau 1"), QStringLiteral(".tableau1"),
+         QStringLiteral("Tableau 1")},
         {Table1B, QStringLiteral("Tableau 1b : Logist. Médicale"),
-         QStringLiteral("Tableau 1B : Répartition de la logistique médicale"), QStringLiteral(".tableau1b")},
-        {Table2, QStringLiteral("Tableau 2"), QStringLiteral("Tableau 2"), QStringLiteral(".tableau2")},
+         QStringLiteral("Tableau 1B : Répartition de la logistique médicale"), QStringLiteral(".tableau1b"),
+         QStringLiteral("Tableau 1B")},
+        {Table2, QStringLiteral("Tableau 2"), QStringLiteral("Tableau 2"), QStringLiteral(".tableau2"),
+         QStringLiteral("Tableau 2")},
         {TableSynthese, QStringLiteral("Tableau de synthèse"), QStringLiteral("Tableau de synthèse"),
-         QStringLiteral(".tableau3")},
-        {TableFinal, QStringLiteral("Tableau Final"), QStringLiteral("Tableau Final"), QStringLiteral(".tableau4")},
-        {Table1C, QStringLiteral("Répartition des UO"), QStringLiteral("Répartition des UO"), QStringLiteral(".tableau1c")},
+         QStringLiteral(".tableau3"), QStringLiteral("Synthèse")},
+        {TableFinal, QStringLiteral("Tableau Final"), QStringLiteral("Tableau Final"), QStringLiteral(".tableau4"),
+         QStringLiteral("Tableau final")},
+        {Table1C, QStringLiteral("Répartition des UO"), QStringLiteral("Répartition des UO"), QStringLiteral(".tableau1c"),
+         QStringLiteral("Répartition UO")},
     };
     return tables;
 }
@@ -199,32 +204,73 @@ QString chaine_nbsp(int n)
 
 namespace {
 
-void append_cell(QString& out, const QString& text, bool bold, Alignment alignment, CellMarker marker,
-                 const NumberReader& numbers, const QLocale& locale)
+// The cell at row r, column c as its page shows it.
+ShownCell shown_cell(const QString& text, const CellStyle& style, const NumberReader& numbers, const QLocale& locale)
 {
-    out += opening_tag(alignment);
-    if (bold)
+    ShownCell cell;
+    cell.text = text;
+    cell.shown = text;
+    cell.bold = style.bold;
+    cell.alignment = style.alignment;
+    if (style.marker == CellMarker::Header) {
+        cell.kind = CellKind::Header;
+        return cell;
+    }
+    cell.number = numbers.read(text);
+    if (!cell.number)
+        return cell;
+    if (style.marker == CellMarker::TwoDecimals) {
+        cell.kind = CellKind::TwoDecimals;
+        cell.shown = format_two_decimals_spaced(*cell.number, locale);
+    } else {
+        cell.kind = CellKind::Whole;
+        cell.shown = format_whole_spaced(*cell.number);
+    }
+    return cell;
+}
+
+void append_cell(QString& out, const ShownCell& cell)
+{
+    out += opening_tag(cell.alignment);
+    if (cell.bold)
         out += QStringLiteral("<b>");
-    switch (marker) {
-    case CellMarker::Header: {
+    if (cell.kind == CellKind::Header) {
         // The padding comes from the text as stored, before its characters are escaped.
-        const int n = 10 - static_cast<int>(character_count(text) / 2);
-        out += chaine_nbsp(n) + espaces_nbsp(html_escape(text)) + chaine_nbsp(n);
-        break;
+        const int n = 10 - static_cast<int>(character_count(cell.text) / 2);
+        out += chaine_nbsp(n) + espaces_nbsp(html_escape(cell.text)) + chaine_nbsp(n);
+    } else if (cell.is_number()) {
+        out += html_number(cell.shown);
+    } else {
+        out += html_escape(cell.text);
     }
-    case CellMarker::TwoDecimals:
-    case CellMarker::None: {
-        const std::optional<double> number = numbers.read(text);
-        if (!number)
-            out += html_escape(text);
-        else if (marker == CellMarker::TwoDecimals)
-            out += format_two_decimals_spaced(*number, locale);
-        else
-            out += format_whole_spaced(*number);
-        break;
-    }
-    }
-    out += bold ? QStringLiteral("</b></td>") : QStringLiteral("</td>");
+    out += cell.bold ? QStringLiteral("</b></td>") : QStringLiteral("</td>");
+}
+
+// Rows headed like the header row: in Table 1 the sub-section labels under the sections too.
+int header_rows(qint16 numero, const Rectangle& rect)
+{
+    if (rect.first_row != 0 || rect.cells.isEmpty())
+        return 0;
+    return numero == Table1 && rect.last_row >= 1 ? 2 : 1;
+}
+
+// The rectangle as its page shows it; `complete` false when the cells ran out.
+ShownBlock shown_block(qint16 numero, const Rectangle& rect, bool* complete)
+{
+    ShownBlock block;
+    block.header_rows = header_rows(numero, rect);
+    const QLocale locale;
+    const NumberReader numbers(locale);
+    *complete = walk_rows(rect, [&](int r, const QList<const QString*>& texts) {
+        ShownRow row;
+        row.reserve(texts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            const CellStyle s = cell_style(numero, r, rect.first_column + i, rect.last_row, rect.last_column);
+            row << shown_cell(*texts.at(i), s, numbers, locale);
+        }
+        block.rows << row;
+    });
+    return block;
 }
 
 Written write_csv(UserInterface& ui, const QString& path, const Rectangle& rect)
@@ -244,17 +290,15 @@ Written write_html(WorkingState& state, UserInterface& ui, const QString& path, 
 {
     QStringList lines;
     entete(lines, title, state.title_line());
-    const QLocale locale;
-    const NumberReader numbers(locale);
-    const bool complete = walk_rows(rect, [&](int r, const QList<const QString*>& texts) {
+    bool complete = true;
+    const ShownBlock block = shown_block(numero, rect, &complete);
+    for (const ShownRow& row : block.rows) {
         QString line = QStringLiteral("<tr>");
-        for (int i = 0; i < texts.size(); ++i) {
-            const CellStyle s = cell_style(numero, r, rect.first_column + i, rect.last_row, rect.last_column);
-            append_cell(line, *texts.at(i), s.bold, s.alignment, s.marker, numbers, locale);
-        }
+        for (const ShownCell& cell : row)
+            append_cell(line, cell);
         line += QStringLiteral("</tr>");
         lines << line;
-    });
+    }
     if (complete)
         lines << QStringLiteral("</table></body></html>");
     return finish(ui, path, lines, rect.cells.isEmpty(), complete);
@@ -265,13 +309,26 @@ Written write_html(WorkingState& state, UserInterface& ui, const QString& path, 
 QString format_cellule(const QString& text, bool bold, Alignment alignment, CellMarker marker, const QLocale& locale)
 {
     QString out;
-    append_cell(out, text, bold, alignment, marker, NumberReader(locale), locale);
+    append_cell(out, shown_cell(text, CellStyle{bold, alignment, marker}, NumberReader(locale), locale));
     return out;
 }
 
 QString not_generated_message()
 {
     return QStringLiteral("Le tableau n'a pas encore été élaboré pour cet exercice : lancez « Elaboration des tableaux ».");
+}
+
+std::optional<ReadTable> read_shown_table(WorkingState& state, const RenderedTable& table)
+{
+    const Rectangle rect = read_rectangle(state, table.numero);
+    if (rect.cells.isEmpty())
+        return std::nullopt;
+    ReadTable read;
+    read.table.sheet_name = table.sheet;
+    read.table.title = table.title;
+    read.table.subtitle = state.title_line();
+    read.table.blocks << shown_block(table.numero, rect, &read.complete);
+    return read;
 }
 
 QStringList render_table(WorkingState& state, UserInterface& ui, const RenderedTable& table, bool open)

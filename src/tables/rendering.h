@@ -1,22 +1,27 @@
 #pragma once
 
+#include "core/table_model.h"
+
 #include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace tolka {
 
 struct WorkingState;
 class UserInterface;
 
-// One table of the tables window: its number, its button's caption, the page title and the
-// ending of its two files (".csv" and ".htm" follow).
+// One table of the tables window: its number, its button's caption, the page title, the
+// ending of its two files (".csv" and ".htm" follow) and its sheet in the workbook.
 struct RenderedTable {
     qint16 numero;
     QString button;
     QString title;
     QString ending;
+    QString sheet;
 
     // The name the command-line tool knows it by: "1", "1b", "2", "3", "4", "1c".
     QString short_name() const;
@@ -30,7 +35,6 @@ const QList<RenderedTable>& rendered_tables();
 const RenderedTable* find_rendered_table(const QString& short_name);
 
 // How a cell of a page is laid out (worked out from its table number and place, never stored).
-enum class Alignment { Right = 0, Left = 1, Center = 2 };
 enum class CellMarker {
     None,        // a number is shown as a whole number, "### ### ##0"
     Header,      // "T:10": a header, padded to about twenty characters, never number-formatted
@@ -59,6 +63,14 @@ QString format_cellule(const QString& text, bool bold, Alignment alignment, Cell
 
 // "Le tableau n'a pas encore été élaboré pour cet exercice : lancez « Elaboration des tableaux »."
 QString not_generated_message();
+
+// The stored table as its page shows it, with the rows before a shortage of cells when it
+// lacks some (`complete` false then); nothing when it has no cell. Throws DbError.
+struct ReadTable {
+    ShownTable table;
+    bool complete = true;
+};
+std::optional<ReadTable> read_shown_table(WorkingState& state, const RenderedTable& table);
 
 // A button of the tables window: writes the CSV file, then the page, then opens the page when
 // `open`, unless the page could not be written (what bears its name is not this table). Both

@@ -10,7 +10,8 @@
 
 namespace tolka {
 
-TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* parent)
+TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* parent,
+                           const QList<TablesWindowButton>& buttons)
     : QWidget(parent, Qt::Window), m_state(state), m_ui(ui)
 {
     setObjectName(QStringLiteral("Frmtab"));
@@ -34,6 +35,15 @@ TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* pare
         });
         layout->addWidget(button);
     }
+    for (const TablesWindowButton& b : buttons) {
+        auto* button = new QPushButton(b.caption, this);
+        button->setObjectName(b.object_name);
+        connect(button, &QPushButton::clicked, this, [this, clicked = b.clicked] {
+            show_title();
+            clicked(this);
+        });
+        layout->addWidget(button);
+    }
     auto* quit = new QPushButton(QStringLiteral("Quitter"), this);
     quit->setObjectName(QStringLiteral("Command%1").arg(number));
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
@@ -52,7 +62,8 @@ bool TablesWindow::event(QEvent* event)
     return QWidget::event(event);
 }
 
-TablesWindow* show_tables_window(WorkingState& state, UserInterface& ui, QWidget* owner)
+TablesWindow* show_tables_window(WorkingState& state, UserInterface& ui, QWidget* owner,
+                                 const QList<TablesWindowButton>& buttons)
 {
     // A window being closed waits for its deletion hidden: it does not count as open.
     TablesWindow* window = nullptr;
@@ -60,7 +71,7 @@ TablesWindow* show_tables_window(WorkingState& state, UserInterface& ui, QWidget
         if (w->isVisible())
             window = w;
     if (!window)
-        window = new TablesWindow(state, ui, owner);
+        window = new TablesWindow(state, ui, owner, buttons);
     window->show_title();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 
@@ -9,12 +12,21 @@ namespace tolka {
 struct WorkingState;
 class UserInterface;
 
+// A button that the application adds above "Quitter", for an action that reaches beyond the
+// cost tables (the workbook and the print take the staff tables too).
+struct TablesWindowButton {
+    QString object_name;
+    QString caption;
+    std::function<void(QWidget* window)> clicked;
+};
+
 // Frmtab: one button per stored table, each writing the table's CSV file and page and opening
 // the page; not modal. It never recomputes a table.
 class TablesWindow : public QWidget {
     Q_OBJECT
 public:
-    TablesWindow(WorkingState& state, UserInterface& ui, QWidget* parent = nullptr);
+    TablesWindow(WorkingState& state, UserInterface& ui, QWidget* parent = nullptr,
+                 const QList<TablesWindowButton>& buttons = {});
 
     // The title line of the establishment and year whose tables the buttons now render: the
     // configuration may change while the window stays open.
@@ -31,6 +43,7 @@ private:
 
 // Shows the tables window, creating it when none is open; an open one is brought to the
 // front unchanged. The window belongs to `owner` and is destroyed when closed.
-TablesWindow* show_tables_window(WorkingState& state, UserInterface& ui, QWidget* owner);
+TablesWindow* show_tables_window(WorkingState& state, UserInterface& ui, QWidget* owner,
+                                 const QList<TablesWindowButton>& buttons = {});
 
 } // namespace tolka

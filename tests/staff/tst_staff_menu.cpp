@@ -58,12 +58,17 @@ QByteArray read_bytes(const QString& path)
 }
 
 // The page rows of CSV lines whose cells hold no ";".
+// The page's rows of these CSV lines: a number grouped by a space there is grouped by a
+// no-break space in the page.
 QStringList html_rows(const QStringList& csv_lines)
 {
     QStringList rows;
     for (const QString& line : csv_lines) {
         QStringList cells = line.split(QLatin1Char(';'));
         cells.removeLast();
+        for (QString& cell : cells)
+            if (cell.size() > 1 && cell.at(0).isDigit())
+                cell.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
         rows << QStringLiteral("<tr><td>") + cells.join(QStringLiteral("</td><td>")) + QStringLiteral("</td></tr>");
     }
     return rows;

@@ -409,8 +409,10 @@ void TestStaffTables::fte_row()
     // Row 8 of category B: after the charges table and category A.
     const QStringList rows = table_rows(file_lines(files->csv));
     QCOMPARE(rows.at(3 + 9 + 8), QStringLiteral("Total ETP (hors emploi aidés);") + text + QStringLiteral(";;"));
+    // The page groups the digits with no-break spaces; the CSV file with plain ones.
     QVERIFY(file_lines(files->html)
-                .contains(QStringLiteral("<tr><td>Total ETP (hors emploi aidés)</td><td>") + text
+                .contains(QStringLiteral("<tr><td>Total ETP (hors emploi aidés)</td><td>")
+                    + QString(text).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"))
                     + QStringLiteral("</td><td></td></tr>")));
 }
 

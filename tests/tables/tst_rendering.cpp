@@ -171,14 +171,14 @@ void RenderingTest::cell_html_data()
     const auto L = Alignment::Left, C = Alignment::Center, R = Alignment::Right;
     const auto none = CellMarker::None, head = CellMarker::Header, two = CellMarker::TwoDecimals;
     const QString right = QStringLiteral("<td align=\"right\">");
-    QTest::newRow("fr whole number") << "fr" << "1234,567" << false << R << none << right + "1 235</td>";
-    QTest::newRow("en whole number") << "en" << "1234.567" << false << R << none << right + "1 235</td>";
-    QTest::newRow("fr two decimals") << "fr" << "1234,567" << false << R << two << right + "1 234,57</td>";
-    QTest::newRow("en two decimals") << "en" << "1234.567" << false << R << two << right + "1 234.57</td>";
+    QTest::newRow("fr whole number") << "fr" << "1234,567" << false << R << none << right + "1&nbsp;235</td>";
+    QTest::newRow("en whole number") << "en" << "1234.567" << false << R << none << right + "1&nbsp;235</td>";
+    QTest::newRow("fr two decimals") << "fr" << "1234,567" << false << R << two << right + "1&nbsp;234,57</td>";
+    QTest::newRow("en two decimals") << "en" << "1234.567" << false << R << two << right + "1&nbsp;234.57</td>";
     QTest::newRow("fr 2,5 shown 2,50") << "fr" << "2,5" << false << R << two << right + "2,50</td>";
     QTest::newRow("en reads only its own separator") << "en" << "2,5" << false << R << none << right + "2,5</td>";
-    QTest::newRow("negative half away") << "fr" << "-1000,5" << false << R << none << right + "-1 001</td>";
-    QTest::newRow("digits-only label") << "fr" << "2003" << false << R << none << right + "2 003</td>";
+    QTest::newRow("negative half away") << "fr" << "-1000,5" << false << R << none << right + "-1&nbsp;001</td>";
+    QTest::newRow("digits-only label") << "fr" << "2003" << false << R << none << right + "2&nbsp;003</td>";
     QTest::newRow("digits-only header") << "fr" << "2003" << true << C << head
                                         << "<td align=\"center\"><b>" + nbsp(8) + "2003" + nbsp(8) + "</b></td>";
     QTest::newRow("header of 4") << "en" << "SI 1" << false << R << head
@@ -246,8 +246,8 @@ void RenderingTest::html_page_data()
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("cost_shown");
     QTest::addColumn<QString>("total_shown");
-    QTest::newRow("fr") << "fr" << "2,5" << "1234,567" << "2,50" << "1 234,57";
-    QTest::newRow("en") << "en" << "2.5" << "1234.567" << "2.50" << "1 234.57";
+    QTest::newRow("fr") << "fr" << "2,5" << "1234,567" << "2,50" << "1&nbsp;234,57";
+    QTest::newRow("en") << "en" << "2.5" << "1234.567" << "2.50" << "1&nbsp;234.57";
 }
 
 void RenderingTest::html_page()
@@ -267,7 +267,7 @@ void RenderingTest::html_page()
     const QStringList expected = k_head + QStringList{
                           "<tr>" + c + "Dépenses&nbsp;enregistrées&nbsp;au&nbsp;CAA&nbsp;</b></td>" + c + nbsp(8)
                               + "SI&nbsp;1" + nbsp(8) + "</b></td>" + c + nbsp(20) + "</b></td></tr>",
-                          "<tr>" + c + " </b></td>" + c + "2 003</b></td>" + c + " Total </b></td></tr>",
+                          "<tr>" + c + " </b></td>" + c + "2&nbsp;003</b></td>" + c + " Total </b></td></tr>",
                           "<tr><td align=\"left\"><b>Coût net de l'UO</b></td><td align=\"right\">" + cost_shown
                               + "</td><td align=\"right\">" + total_shown + "</td></tr>",
                           "</table></body></html>",
@@ -286,7 +286,7 @@ void RenderingTest::table_without_header_row()
     QVERIFY(ws.ui.shown().isEmpty());
     const QStringList lines = read_lines(path);
     QCOMPARE(lines.mid(4), (QStringList{
-                               "<tr><td align=\"left\"><b>Structure</b></td><td align=\"right\">1 501</td></tr>",
+                               "<tr><td align=\"left\"><b>Structure</b></td><td align=\"right\">1&nbsp;501</td></tr>",
                                "<tr><td align=\"left\"><b>Total Synthèse</b></td><td align=\"right\">-3</td></tr>",
                                "</table></body></html>",
                            }));

@@ -1,0 +1,343 @@
+#include "core/table_printer.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolka {
+
+namespace {
+
+constexpr qreal k_cell_points = 7.0;
+constexpr qreal k_heading_points = 8.5;
+constexpr qreal k_title_points = 10.0;
+constexpr qreal k_margin_mm = 10.0;
+// Widest column, as a share of the page width: label columns, then the others.
+constexpr qreal k_label_share = 0.3;
+constexpr qreal k_column_share = 0.2;
+
+QFont font_of(qreal points, bool bold)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// What a cell shows on paper: a number's grouping spaces become no-break spaces.
+QString paper_text(const ShownCell& cell)
+{
+    if (!cell.is_number())
+        return cell.shown;
+    QString text = cell.shown;
+    text.replace(QLatin1Char(' '), QChar(0x00A0));
+    return text;
+}
+
+// The measures of one page, in device units.
+struct Metrics {
+    qreal width = 0;
+    qreal height = 0;
+    qreal pad = 0;
+    qreal row = 0;
+    qreal heading = 0;
+    qreal top = 0;    // the title lines
+    qreal footer = 0;
+    qreal gap = 0;    // between two blocks
+    qreal body_bottom() const { return height - footer; }
+};
+
+// One block's laid-out cells: the texts, their widths and the width of each column.
+struct BlockLayout {
+    QList<QList<QString>> texts;
+    QList<QList<qreal>> text_widths;
+    QList<qreal> columns;
+    QList<QList<int>> slices; // the columns of each slice of the width, label columns first
+};
+
+// A part of a block on one page: some of its columns and a run of its rows, under its
+// header rows (and its heading on the first part).
+struct Piece {
+    int block = 0;
+    int slice = 0;
+    int first_row = 0;
+    int end_row = 0;
+    bool heading = false;
+    qreal y = 0;
+};
+
+struct Page {
+    int table = 0;
+    QList<Piece> pieces;
+};
+
+BlockLayout lay_out_block(const ShownBlock& block, const Metrics& m, const QFontMetricsF& plain,
+                          const QFontMetricsF& bold)
+{
+    BlockLayout lay;
+    const int n = block.column_count();
+    lay.columns = QList<qreal>(n, 4 * m.pad);
+    lay.texts.reserve(block.rows.size());
+    lay.text_widths.reserve(block.rows.size());
+    for (const ShownRow& row : block.rows) {
+        QList<QString> texts;
+        QList<qreal> widths;
+        texts.reserve(row.size());
+        widths.reserve(row.size());
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const ShownCell& cell = row.at(c);
+            texts << paper_text(cell);
+            const qreal w = texts.last().isEmpty() ? 0 : (cell.bold ? bold : plain).horizontalAdvance(texts.last());
+            widths << w;
+            lay.columns[c] = std::max(lay.columns[c], w + 2 * m.pad);
+        }
+        lay.texts << texts;
+        lay.text_widths << widths;
+    }
+    const int labels = std::min(block.label_columns, n);
+    qreal label_width = 0;
+    for (int c = 0; c < n; ++c) {
+        lay.columns[c] = std::min(lay.columns[c], m.width * (c < labels ? k_label_share : k_column_share));
+        if (c < labels)
+            label_width += lay.columns[c];
+    }
+    QList<int> slice;
+    qreal x = label_width;
+    const auto start_slice = [&] {
+        slice.clear();
+        for (int c = 0; c < labels; ++c)
+            slice << c;
+        x = label_width;
+    };
+    start_slice();
+    for (int c = labels; c < n; ++c) {
+        if (x + lay.columns[c] > m.width && slice.size() > labels) {
+            lay.slices << slice;
+            start_slice();
+        }
+        slice << c;
+        x += lay.columns[c];
+    }
+    if (slice.size() > labels || lay.slices.isEmpty())
+        lay.slices << slice;
+    return lay;
+}
+
+// Places every block of every table on pages.
+QList<Page> paginate(const QList<ShownTable>& tables, const QList<QList<BlockLayout>>& layouts, const Metrics& m)
+{
+    QList<Page> pages;
+    qreal y = 0;
+    const auto new_page = [&](int table) {
+        pages << Page{table, {}};
+        y = m.top;
+    };
+    for (int t = 0; t < tables.size(); ++t) {
+        new_page(t);
+        for (int b = 0; b < tables.at(t).blocks.size(); ++b) {
+            const ShownBlock& block = tables.at(t).blocks.at(b);
+            const int rows = static_cast<int>(block.rows.size());
+            const int headers = std::min(block.header_rows, rows);
+            const BlockLayout& lay = layouts.at(t).at(b);
+            for (int s = 0; s < lay.slices.size(); ++s) {
+                if (s > 0)
+                    new_page(t);
+                int r = headers;
+                bool first = true;
+                do {
+                    const bool heading = first && !block.heading.isEmpty();
+                    const qreal head = (heading ? m.heading : 0) + headers * m.row;
+                    if (y + head + (r < rows ? m.row : 0) > m.body_bottom() && !pages.last().pieces.isEmpty())
+                        new_page(t);
+                    Piece piece{b, s, r, r, heading, y};
+                    y += head;
+                    const int fit = std::max(1, static_cast<int>(std::floor((m.body_bottom() - y) / m.row)));
+                    piece.end_row = std::min(rows, r + fit);
+                    y += (piece.end_row - r) * m.row + m.gap;
+                    r = piece.end_row;
+                    pages.last().pieces << piece;
+                    first = false;
+                } while (r < rows);
+            }
+        }
+    }
+    return pages;
+}
+
+class PagePainter {
+public:
+    PagePainter(QPainter& painter, const Metrics& m, const QPaintDevice& device)
+        : m_painter(painter), m_m(m), m_plain(font_of(k_cell_points, false)), m_bold(font_of(k_cell_points, true)),
+          m_heading(font_of(k_heading_points, true)), m_title(font_of(k_title_points, true)),
+          m_plain_metrics(m_plain, &device), m_bold_metrics(m_bold, &device)
+    {
+        QPen pen(Qt::black);
+        pen.setWidthF(0.4 * device.logicalDpiX() / 72.0);
+        m_painter.setPen(pen);
+    }
+
+    void paint(const Page& page, int number, int count, const ShownTable& table, const QList<BlockLayout>& layouts)
+    {
+        const QFontMetricsF title(m_title, m_painter.device());
+        m_painter.setFont(m_title);
+        m_painter.drawText(QPointF(0, title.ascent()), table.subtitle);
+        m_painter.drawText(QPointF(0, title.height() * 1.4 + title.ascent()), table.title);
+        for (const Piece& piece : page.pieces)
+            paint_piece(piece, table.blocks.at(piece.block), layouts.at(piece.block));
+        m_painter.setFont(m_plain);
+        const QString foot = QStringLiteral("Page %1 / %2").arg(number).arg(count);
+        const qreal w = m_plain_metrics.horizontalAdvance(foot);
+        m_painter.drawText(QPointF((m_m.width - w) / 2, m_m.height - m_plain_metrics.descent()), foot);
+    }
+
+private:
+    void paint_piece(const Piece& piece, const ShownBlock& block, const BlockLayout& lay)
+    {
+        qreal y = piece.y;
+        if (piece.heading) {
+            m_painter.setFont(m_heading);
+            const QFontMetricsF fm(m_heading, m_painter.device());
+            m_painter.drawText(QPointF(0, y + (m_m.heading - fm.height()) / 2 + fm.ascent()), block.heading);
+            y += m_m.heading;
+        }
+        const QList<int>& columns = lay.slices.at(piece.slice);
+        QList<int> rows;
+        for (int r = 0; r < std::min<int>(block.header_rows, block.rows.size()); ++r)
+            rows << r;
+        for (int r = piece.first_row; r < piece.end_row; ++r)
+            rows << r;
+        if (rows.isEmpty())
+            return;
+        qreal width = 0;
+        for (int c : columns)
+            width += lay.columns.at(c);
+        const qreal height = rows.size() * m_m.row;
+        for (int i = 0; i <= rows.size(); ++i)
+            m_painter.drawLine(QPointF(0, y + i * m_m.row), QPointF(width, y + i * m_m.row));
+        qreal x = 0;
+        m_painter.drawLine(QPointF(0, y), QPointF(0, y + height));
+        for (int c : columns) {
+            x += lay.columns.at(c);
+            m_painter.drawLine(QPointF(x, y), QPointF(x, y + height));
+        }
+        bool bold = false;
+        m_painter.setFont(m_plain);
+        for (int i = 0; i < rows.size(); ++i) {
+            const int r = rows.at(i);
+            const ShownRow& row = block.rows.at(r);
+            const qreal baseline = y + i * m_m.row + (m_m.row - m_plain_metrics.height()) / 2 + m_plain_metrics.ascent();
+            qreal left = 0;
+            for (int c : columns) {
+                const qreal column = lay.columns.at(c);
+                if (c < row.size() && !lay.texts.at(r).at(c).isEmpty()) {
+                    const ShownCell& cell = row.at(c);
+                    if (cell.bold != bold) {
+                        bold = cell.bold;
+                        m_painter.setFont(bold ? m_bold : m_plain);
+                    }
+                    paint_text(lay.texts.at(r).at(c), lay.text_widths.at(r).at(c), cell.alignment, left, column,
+                               baseline);
+                }
+                left += column;
+            }
+        }
+    }
+
+    void paint_text(const QString& text, qreal text_width, Alignment alignment, qreal left, qreal column,
+                    qreal baseline)
+    {
+        const qreal room = column - 2 * m_m.pad;
+        QString shown = text;
+        if (text_width > room) {
+            shown = (m_painter.font().bold() ? m_bold_metrics : m_plain_metrics).elidedText(text, Qt::ElideRight, room);
+            text_width = room;
+        }
+        qreal x = left + m_m.pad;
+        if (alignment == Alignment::Right)
+            x = left + column - m_m.pad - text_width;
+        else if (alignment == Alignment::Center)
+            x = left + (column - text_width) / 2;
+        m_painter.drawText(QPointF(x, baseline), shown);
+    }
+
+    QPainter& m_painter;
+    const Metrics& m_m;
+    QFont m_plain;
+    QFont m_bold;
+    QFont m_heading;
+    QFont m_title;
+    QFontMetricsF m_plain_metrics;
+    QFontMetricsF m_bold_metrics;
+};
+
+} // namespace
+
+std::optional<int> print_tables(QPagedPaintDevice& device, const QList<ShownTable>& tables)
+{
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                     QMarginsF(k_margin_mm, k_margin_mm, k_margin_mm, k_margin_mm),
+                                     QPageLayout::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&device))
+        return std::nullopt;
+
+    const QFontMetricsF plain(font_of(k_cell_points, false), &device);
+    const QFontMetricsF bold(font_of(k_cell_points, true), &device);
+    const QFontMetricsF title(font_of(k_title_points, true), &device);
+    Metrics m;
+    m.width = device.width();
+    m.height = device.height();
+    m.pad = plain.averageCharWidth() * 0.6;
+    m.row = plain.height() * 1.45;
+    m.heading = QFontMetricsF(font_of(k_heading_points, true), &device).height() * 2;
+    m.top = title.height() * 3.4;
+    m.footer = plain.height() * 2.5;
+    m.gap = m.row;
+
+    QList<QList<BlockLayout>> layouts;
+    for (const ShownTable& table : tables) {
+        QList<BlockLayout> blocks;
+        for (const ShownBlock& block : table.blocks)
+            blocks << lay_out_block(block, m, plain, bold);
+        layouts << blocks;
+    }
+    const QList<Page> pages = paginate(tables, layouts, m);
+    PagePainter page_painter(painter, m, device);
+    for (int p = 0; p < pages.size(); ++p) {
+        if (p > 0 && !device.newPage())
+            return std::nullopt;
+        const Page& page = pages.at(p);
+        page_painter.paint(page, p + 1, static_cast<int>(pages.size()), tables.at(page.table), layouts.at(page.table));
+    }
+    if (!painter.end())
+        return std::nullopt;
+    return static_cast<int>(pages.size());
+}
+
+std::optional<QString> write_pdf_file(const QList<ShownTable>& tables, const QString& title, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(300);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Tolka"));
+        if (!print_tables(writer, tables))
+            return QStringLiteral("la mise en page du document a échoué");
+    }
+    // Every write of the document is checked by the file's error state.
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    return std::nullopt;
+}
+
+} // namespace tolka

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/table_model.h"
+
+#include <QString>
+#include <QList>
+
+#include <optional>
+
+class QPagedPaintDevice;
+
+namespace tolka {
+
+// Lays tables out on landscape A4 pages of the device (a PDF writer or a printer): each table
+// from a new page, the title line and the table name on top of every page, "Page n / N" at
+// the foot; a table wider than a page goes on in slices of its columns with its label columns
+// repeated, rows that do not fit go on on the next page under the header rows again. Cell
+// texts never wrap (numbers are laid out with no-break spaces). Needs a QGuiApplication.
+// Returns the number of pages, or nothing when the device could not be painted on.
+std::optional<int> print_tables(QPagedPaintDevice& device, const QList<ShownTable>& tables);
+
+// The same tables as a PDF document titled `title`, written as the file at `path`: nothing
+// once written, else the French reason it could not be.
+std::optional<QString> write_pdf_file(const QList<ShownTable>& tables, const QString& title, const QString& path);
+
+} // namespace tolka

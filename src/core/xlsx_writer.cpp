@@ -1,0 +1,108 @@
+#include "core/xlsx_writer.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <xlsxwriter.h>
+
+namespace tolka {
+
+namespace {
+
+constexpr uint8_t k_paper_a4 = 9;
+
+// A header or footer text: "&" is a code there, doubled to stand for itself.
+QByteArray header_text(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return escaped.toUtf8();
+}
+
+} // namespace
+
+XlsxWriter::XlsxWriter(const QString& path)
+{
+    lxw_workbook_options options = {};
+    const QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
+    options.tmpdir = const_cast<char*>(tmpdir.constData());
+    options.constant_memory = LXW_FALSE;
+    m_workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+}
+
+XlsxWriter::~XlsxWriter()
+{
+    if (m_workbook)
+        workbook_close(m_workbook);
+}
+
+void XlsxWriter::add_sheet(const QString& name)
+{
+    m_sheet = workbook_add_worksheet(m_workbook, name.left(31).toUtf8().constData());
+}
+
+lxw_format* XlsxWriter::format(NumberFormat number, bool bold)
+{
+    const int key = static_cast<int>(number) * 2 + (bold ? 1 : 0);
+    if (lxw_format* f = m_formats.value(key))
+        return f;
+    if (number == NumberFormat::General && !bold)
+        return nullptr;
+    lxw_format* f = workbook_add_format(m_workbook);
+    if (bold)
+        format_set_bold(f);
+    if (number == NumberFormat::Whole)
+        format_set_num_format(f, "#,##0");
+    else if (number == NumberFormat::TwoDecimals)
+        format_set_num_format(f, "#,##0.00");
+    m_formats.insert(key, f);
+    return f;
+}
+
+void XlsxWriter::write_text(int row, int column, const QString& text, bool bold)
+{
+    worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                           text.toUtf8().constData(), format(NumberFormat::General, bold));
+}
+
+void XlsxWriter::write_number(int row, int column, double value, NumberFormat number, bool bold)
+{
+    worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
+                           format(number, bold));
+}
+
+void XlsxWriter::set_column_width(int column, double width)
+{
+    worksheet_set_column(m_sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr);
+}
+
+void XlsxWriter::freeze_panes(int rows, int columns)
+{
+    worksheet_freeze_panes(m_sheet, static_cast<lxw_row_t>(rows), static_cast<lxw_col_t>(columns));
+}
+
+void XlsxWriter::set_print_layout(const QString& header, int first_repeated_row, int last_repeated_row)
+{
+    worksheet_set_landscape(m_sheet);
+    worksheet_set_paper(m_sheet, k_paper_a4);
+    worksheet_fit_to_pages(m_sheet, 1, 0);
+    if (first_repeated_row <= last_repeated_row)
+        worksheet_repeat_rows(m_sheet, static_cast<lxw_row_t>(first_repeated_row),
+                              static_cast<lxw_row_t>(last_repeated_row));
+    const QByteArray centred = QByteArrayLiteral("&C") + header_text(header.left(200));
+    worksheet_set_header(m_sheet, centred.constData());
+    worksheet_set_footer(m_sheet, "&CPage &P / &N");
+}
+
+std::optional<QString> XlsxWriter::finish()
+{
+    if (!m_workbook)
+        return QStringLiteral("le classeur n'a pas pu être commencé");
+    const lxw_error error = workbook_close(m_workbook);
+    m_workbook = nullptr;
+    if (error != LXW_NO_ERROR)
+        return QString::fromUtf8(lxw_strerror(error));
+    return std::nullopt;
+}
+
+} // namespace tolka

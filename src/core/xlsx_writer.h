@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace tolka {
+
+// A small writer of .xlsx workbooks over libxlsxwriter: sheets of text and numeric cells,
+// bold and number formats, column widths, frozen panes and the print set-up. The library
+// writes the file at `path` itself (a staged file's temporary path), its working files in the
+// same folder.
+class XlsxWriter {
+public:
+    // The number formats in Excel's own codes, which a French Excel shows as "# ##0" and
+    // "# ##0,00".
+    enum class NumberFormat { General, Whole, TwoDecimals };
+
+    explicit XlsxWriter(const QString& path);
+    ~XlsxWriter();
+    XlsxWriter(const XlsxWriter&) = delete;
+    XlsxWriter& operator=(const XlsxWriter&) = delete;
+
+    // False when the workbook could not be started.
+    bool ok() const { return m_workbook != nullptr; }
+
+    // Starts a sheet; the cells below go to it. The name is at most 31 characters.
+    void add_sheet(const QString& name);
+    void write_text(int row, int column, const QString& text, bool bold);
+    void write_number(int row, int column, double value, NumberFormat format, bool bold);
+    // Width in characters of the default font.
+    void set_column_width(int column, double width);
+    void freeze_panes(int rows, int columns);
+    // Landscape A4, one page wide, rows first_row..last_row (when first_row <= last_row)
+    // repeated on every printed page, the header text centred on top and "Page n / N" at
+    // the foot.
+    void set_print_layout(const QString& header, int first_repeated_row, int last_repeated_row);
+
+    // Closes the workbook, writing the file: nothing once written, else the French reason.
+    std::optional<QString> finish();
+
+private:
+    lxw_format* format(NumberFormat number, bool bold);
+
+    lxw_workbook* m_workbook = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+    QMap<int, lxw_format*> m_formats;
+};
+
+} // namespace tolka

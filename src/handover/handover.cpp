@@ -1,0 +1,69 @@
+#include "handover/handover.h"
+
+#include "core/db_action.h"
+#include "core/generated_files.h"
+#include "core/staged_file.h"
+#include "core/table_printer.h"
+#include "core/user_interface.h"
+#include "core/working_state.h"
+#include "staff/staff_tables.h"
+#include "tables/rendering.h"
+
+namespace tolka {
+
+namespace {
+
+const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau");
+
+// Writes the file of the tables under its name, `write` putting them in the staged file
+// at the path it is given, and opens it.
+template <typename Write>
+std::optional<QString> hand_on(WorkingState& state, UserInterface& ui, const QString& ending, bool open, Write write)
+{
+    BusyGuard busy(ui);
+    QList<ShownTable> tables;
+    if (!run_db_action(ui, [&] { tables = handed_tables(state, ui); }) || tables.isEmpty())
+        return std::nullopt;
+    const QString path = state.output_path(ending);
+    if (!write_generated_file_with(ui, path, [&](const QString& temp) { return write(tables, temp); }))
+        return std::nullopt;
+    if (open)
+        ouverture_htm(ui, path);
+    return path;
+}
+
+} // namespace
+
+QList<ShownTable> handed_tables(WorkingState& state, UserInterface& ui)
+{
+    QList<ShownTable> tables;
+    for (const RenderedTable& t : rendered_tables()) {
+        std::optional<ReadTable> read = read_shown_table(state, t);
+        if (!read)
+            continue;
+        if (!read->complete)
+            ui.critical(k_shortage);
+        tables << read->table;
+    }
+    if (tables.isEmpty()) {
+        ui.critical(k_shortage);
+        return tables;
+    }
+    const std::optional<QList<ShownTable>> staff = staff_shown_tables(state, ui);
+    return staff ? tables + *staff : QList<ShownTable>();
+}
+
+std::optional<QString> write_workbook(WorkingState& state, UserInterface& ui, bool open)
+{
+    return hand_on(state, ui, QStringLiteral(".tableaux.xlsx"), open, &write_workbook_file);
+}
+
+std::optional<QString> write_pdf(WorkingState& state, UserInterface& ui, bool open)
+{
+    return hand_on(state, ui, QStringLiteral(".tableaux.pdf"), open,
+                   [&state](const QList<ShownTable>& tables, const QString& path) {
+                       return write_pdf_file(tables, state.title_line(), path);
+                   });
+}
+
+} // namespace tolka

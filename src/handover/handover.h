@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/table_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tolka {
+
+struct WorkingState;
+class UserInterface;
+
+// The tables a controller hands on in one file: the cost tables that have cells, in the
+// tables window's order, then the staff tables whose rows exist. A cost table lacking cells
+// shows "Pb lors de la réalisation du tableau" and goes as far as its page does. When no cost
+// table has cells, that message is shown and nothing is returned; nothing too when a staff
+// table holds an amount it cannot show (reported). Throws DbError.
+QList<ShownTable> handed_tables(WorkingState& state, UserInterface& ui);
+
+// Writes FINESS.year.tableaux.xlsx, one sheet per table, and opens it with the desktop's
+// spreadsheet program when `open`. Returns its path once written; a database or file failure
+// is reported once and returns nothing.
+std::optional<QString> write_workbook(WorkingState& state, UserInterface& ui, bool open);
+
+// Writes FINESS.year.tableaux.pdf, every table laid out on landscape A4 pages, and opens it
+// when `open`. Needs a QGuiApplication.
+std::optional<QString> write_pdf(WorkingState& state, UserInterface& ui, bool open);
+
+// Writes a workbook of these tables, one sheet each, as the file at `path`: nothing once
+// written, else the French reason it could not be.
+std::optional<QString> write_workbook_file(const QList<ShownTable>& tables, const QString& path);
+
+} // namespace tolka

@@ -1,0 +1,77 @@
+#include "core/xlsx_writer.h"
+#include "handover/handover.h"
+
+#include <algorithm>
+
+namespace tolka {
+
+namespace {
+
+// Rows above the first table of a sheet: the title line, the table name, an empty row.
+constexpr int k_first_table_row = 3;
+// Column widths in characters, fitted to the longest text between these bounds.
+constexpr double k_min_width = 6;
+constexpr double k_max_width = 45;
+
+XlsxWriter::NumberFormat number_format(CellKind kind)
+{
+    switch (kind) {
+    case CellKind::Whole: return XlsxWriter::NumberFormat::Whole;
+    case CellKind::TwoDecimals: return XlsxWriter::NumberFormat::TwoDecimals;
+    default: return XlsxWriter::NumberFormat::General;
+    }
+}
+
+void write_sheet(XlsxWriter& xlsx, const ShownTable& table)
+{
+    xlsx.add_sheet(table.sheet_name);
+    xlsx.write_text(0, 0, table.subtitle, true);
+    xlsx.write_text(1, 0, table.title, true);
+    QList<double> widths;
+    int r = k_first_table_row;
+    int frozen_rows = k_first_table_row;
+    int frozen_columns = 0;
+    for (qsizetype b = 0; b < table.blocks.size(); ++b) {
+        const ShownBlock& block = table.blocks.at(b);
+        if (!block.heading.isEmpty())
+            xlsx.write_text(r++, 0, block.heading, true);
+        if (b == 0) {
+            frozen_rows = r + std::min(block.header_rows, static_cast<int>(block.rows.size()));
+            frozen_columns = block.label_columns;
+        }
+        for (const ShownRow& row : block.rows) {
+            if (widths.size() < row.size())
+                widths.resize(row.size(), k_min_width);
+            for (int c = 0; c < row.size(); ++c) {
+                const ShownCell& cell = row.at(c);
+                if (cell.is_number())
+                    xlsx.write_number(r, c, *cell.number, number_format(cell.kind), cell.bold);
+                else if (!cell.text.isEmpty())
+                    xlsx.write_text(r, c, cell.text, cell.bold);
+                // A bold text is about a tenth wider; the grouping spaces come with the format.
+                const double width = cell.shown.trimmed().size() * (cell.bold ? 1.1 : 1.0) + 2;
+                widths[c] = std::clamp(width, widths[c], k_max_width);
+            }
+            ++r;
+        }
+        ++r;
+    }
+    for (int c = 0; c < widths.size(); ++c)
+        xlsx.set_column_width(c, widths.at(c));
+    xlsx.freeze_panes(frozen_rows, frozen_columns);
+    xlsx.set_print_layout(table.subtitle + QStringLiteral(" - ") + table.title, k_first_table_row + (table.blocks.value(0).heading.isEmpty() ? 0 : 1),
+                          frozen_rows - 1);
+}
+
+} // namespace
+
+std::optional<QString> write_workbook_file(const QList<ShownTable>& tables, const QString& path)
+{
+    XlsxWriter xlsx(path);
+    if (xlsx.ok())
+        for (const ShownTable& table : tables)
+            write_sheet(xlsx, table);
+    return xlsx.finish();
+}
+
+} // namespace tolka
