@@ -52,9 +52,9 @@ lxw_format* XlsxWriter::format(NumberFormat number, bool bold)
     if (bold)
         format_set_bold(f);
     if (number == NumberFormat::Whole)
-        format_set_num_format(f, "#,##0");
+        format_set_num_format_index(f, 3);
     else if (number == NumberFormat::TwoDecimals)
-        format_set_num_format(f, "#,##0.00");
+        format_set_num_format_index(f, 4);
     m_formats.insert(key, f);
     return f;
 }

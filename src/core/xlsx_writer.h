@@ -17,8 +17,8 @@ namespace tolka {
 // same folder.
 class XlsxWriter {
 public:
-    // The number formats in Excel's own codes, which a French Excel shows as "# ##0" and
-    // "# ##0,00".
+    // The number formats: Excel's built-in "#,##0" and "#,##0.00", which follow the reader's
+    // locale (a French Excel shows "# ##0" and "# ##0,00").
     enum class NumberFormat { General, Whole, TwoDecimals };
 
     explicit XlsxWriter(const QString& path);

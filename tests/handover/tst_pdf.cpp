@@ -1,0 +1,162 @@
+// The PDF document of every table, read back with poppler-utils: titles and numbers in its
+// text, landscape A4 pages, wide and long tables continued on further pages, a page drawn.
+#include "handover/handover.h"
+#include "handover_fixture.h"
+#include "tables/cell_store.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace tolka;
+
+namespace {
+
+// The text of pages first..last (all when 0), laid out.
+QString pdf_text(const QString& pdf, int first = 0, int last = 0)
+{
+    QStringList args{QStringLiteral("-layout")};
+    if (first > 0)
+        args << QStringLiteral("-f") << QString::number(first) << QStringLiteral("-l") << QString::number(last);
+    // Compatibility forms: no-break spaces as spaces, the typeface's ligatures ("ﬀ") as letters.
+    return QString::fromUtf8(test::run_tool(QStringLiteral("pdftotext"), args << pdf << QStringLiteral("-")))
+        .normalized(QString::NormalizationForm_KC);
+}
+
+int pdf_pages(const QString& pdf, QString* info = nullptr)
+{
+    const QString text = QString::fromUtf8(test::run_tool(QStringLiteral("pdfinfo"), {pdf}));
+    if (info)
+        *info = text;
+    return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(text).captured(1).toInt();
+}
+
+int occurrences(const QString& text, const QString& pattern)
+{
+    return static_cast<int>(text.count(QRegularExpression(pattern)));
+}
+
+} // namespace
+
+class PdfTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void every_table_with_its_numbers_unbroken();
+    void table_continued_over_pages_data();
+    void table_continued_over_pages();
+    void page_is_drawn();
+};
+
+void PdfTest::initTestCase()
+{
+    for (const char* tool : {"pdftotext", "pdfinfo", "pdftoppm"})
+        QVERIFY2(test::have_tool(QString::fromLatin1(tool)),
+                 qPrintable(QStringLiteral("%1 (poppler-utils) is missing: scripts/setup.sh installs it").arg(tool)));
+}
+
+// Every table's title once at least, on landscape A4 pages numbered "Page n / N"; numbers
+// grouped by a space stay in one piece, and the staff tables come last.
+void PdfTest::every_table_with_its_numbers_unbroken()
+{
+    const test::LocaleGuard guard(test::french());
+    test::Workspace ws;
+    ws.configure();
+    test::compute_every_table(ws);
+    const std::optional<QString> path = write_pdf(ws.state, ws.ui, true);
+    QVERIFY2(path, qPrintable(ws.ui.texts().join(QLatin1Char('|'))));
+    QCOMPARE(*path, ws.path(QStringLiteral("750000001.2024.tableaux.pdf")));
+    QCOMPARE(ws.ui.opened(), QStringList{*path});
+    QString info;
+    const int pages = pdf_pages(*path, &info);
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts \\(A4\\)"))), qPrintable(info));
+    const QString text = pdf_text(*path);
+    int at = -1;
+    for (const char* title : {"Tableau 1\n", "Tableau 1B : Répartition de la logistique médicale", "Tableau 2\n",
+                              "Tableau de synthèse", "Tableau Final", "Répartition des UO", "Tableau Effectifs médicaux",
+                              "Effectifs non médicaux", "Tableau Effectifs non médicaux Catégorie A"}) {
+        const qsizetype found = text.indexOf(QString::fromUtf8(title), at + 1);
+        QVERIFY2(found > at, title);
+        at = static_cast<int>(found);
+    }
+    QVERIFY(text.contains(QStringLiteral("750000001 : Centre hospitalier de test - Année : 2024")));
+    for (int p = 1; p <= pages; ++p)
+        QVERIFY2(text.contains(QStringLiteral("Page %1 / %2").arg(p).arg(pages)), qPrintable(QString::number(p)));
+    // Table 1's group 1 and subtotals, its cost per work unit, the staff table's FTE.
+    for (const char* number : {" 5 000 ", " 6 201 ", " 1 550,00", " 1 237,50"})
+        QVERIFY2(text.contains(QString::fromUtf8(number)), number);
+    QVERIFY(ws.ui.shown().isEmpty());
+}
+
+void PdfTest::table_continued_over_pages_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("wide Table 2") << 4 << 80;
+    QTest::newRow("long Table 2") << 150 << 4;
+}
+
+// A table wider than a page goes on in slices of its columns, each under its label column;
+// one longer than a page goes on under its header row. Every cell is printed once.
+void PdfTest::table_continued_over_pages()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    test::Workspace ws;
+    ws.configure();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QString text = r == 0 ? QStringLiteral("Col%1").arg(c)
+                : c == 0               ? QStringLiteral("Ligne%1").arg(r)
+                                       : QString::number(1000000 * r + c);
+            test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table2, r, c, text);
+        }
+    const std::optional<QString> path = write_pdf(ws.state, ws.ui, false);
+    QVERIFY(path);
+    const int pages = pdf_pages(*path);
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    const QString all = pdf_text(*path);
+    for (int r = 1; r < rows; ++r)
+        for (int c = 1; c < columns; ++c) {
+            const QString shown = QStringLiteral("%1 000 %2").arg(r).arg(c, 3, 10, QLatin1Char('0'));
+            QVERIFY2(occurrences(all, QStringLiteral("(?<!\\d)") + shown + QStringLiteral("(?!\\d)")) == 1, qPrintable(shown));
+        }
+    for (int p = 1; p <= pages; ++p) {
+        const QString page = pdf_text(*path, p, p);
+        QVERIFY2(page.contains(QStringLiteral("Tableau 2")) && page.contains(QStringLiteral("Page %1 / %2").arg(p).arg(pages)),
+                 qPrintable(page));
+        // The label column and the header row on every page.
+        QVERIFY2(page.contains(QStringLiteral("Col0")) && page.contains(QStringLiteral("Ligne")), qPrintable(page));
+    }
+    for (int c = 1; c < columns; ++c)
+        QCOMPARE(occurrences(all, QStringLiteral("\\bCol%1\\b").arg(c)), columns > rows ? 1 : pages);
+    for (int r = 1; r < rows; ++r)
+        QCOMPARE(occurrences(all, QStringLiteral("\\bLigne%1\\b").arg(r)), columns > rows ? pages : 1);
+}
+
+// A page of Table 1 drawn as an image holds the grid and its texts.
+void PdfTest::page_is_drawn()
+{
+    test::Workspace ws;
+    ws.configure();
+    test::compute_every_table(ws);
+    const std::optional<QString> path = write_pdf(ws.state, ws.ui, false);
+    QVERIFY(path);
+    QTemporaryDir dir;
+    test::run_tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
+                                                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                QStringLiteral("-png"), QStringLiteral("-singlefile"), *path,
+                                                dir.filePath(QStringLiteral("page"))});
+    const QImage image(dir.filePath(QStringLiteral("page.png")));
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() > image.height()); // landscape
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    QVERIFY2(dark > 1000 && dark < image.width() * image.height() / 4, qPrintable(QString::number(dark)));
+}
+
+QTEST_MAIN(PdfTest)
+#include "tst_pdf.moc"
