@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +29,91 @@ QFont font_of(qreal points, bool bold)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(points);
     font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
+
+// A cell font's glyphs and advances for the characters of Latin-1, so that the many cell
+// texts (numbers, mostly) are measured and drawn without being shaped one by one; other
+// texts go through the font's full layout.
+class CellGlyphs {
+public:
+    CellGlyphs(const QFont& font, const QPaintDevice& device) : m_metrics(font, &device)
+    {
+        m_raw = QRawFont::fromFont(font);
+        m_raw.setPixelSize(font.pointSizeF() * device.logicalDpiY() / 72.0);
+        QString latin1;
+        for (int c = 0; c < k_count; ++c)
+            latin1 += QChar(c < 32 ? 32 : c);
+        const QList<quint32> glyphs = m_raw.isValid() ? m_raw.glyphIndexesForString(latin1) : QList<quint32>();
+        const QList<QPointF> advances = m_raw.isValid() ? m_raw.advancesForGlyphIndexes(glyphs) : QList<QPointF>();
+        for (int c = 0; c < k_count; ++c) {
+            m_glyph[c] = c >= 32 && c < glyphs.size() && c < advances.size() ? glyphs.at(c) : 0;
+            m_advance[c] = m_glyph[c] ? advances.at(c).x() : 0;
+        }
+    }
+
+    const QFontMetricsF& metrics() const { return m_metrics; }
+
+    // Whether each character of the text has its glyph here.
+    bool simple(const QString& text) const
+    {
+        for (QChar ch : text)
+            if (ch.unicode() >= k_count || !m_glyph[ch.unicode()])
+                return false;
+        return true;
+    }
+
+    qreal width(const QString& text) const
+    {
+        if (!simple(text))
+            return m_metrics.horizontalAdvance(text);
+        qreal w = 0;
+        for (QChar ch : text)
+            w += m_advance[ch.unicode()];
+        return w;
+    }
+
+    // Glyphs placed on a page, drawn in one go.
+    struct Run {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+
+    // Adds the text's glyphs from `origin` on its baseline; false for a text that is not simple.
+    bool add(Run& run, const QPointF& origin, const QString& text) const
+    {
+        if (!simple(text))
+            return false;
+        qreal x = origin.x();
+        for (QChar ch : text) {
+            run.glyphs << m_glyph[ch.unicode()];
+            run.positions << QPointF(x, origin.y());
+            x += m_advance[ch.unicode()];
+        }
+        return true;
+    }
+
+    void draw(QPainter& painter, Run& run) const
+    {
+        if (run.glyphs.isEmpty())
+            return;
+        QGlyphRun glyphs;
+        glyphs.setRawFont(m_raw);
+        glyphs.setGlyphIndexes(run.glyphs);
+        glyphs.setPositions(run.positions);
+        painter.drawGlyphRun(QPointF(0, 0), glyphs);
+        run.glyphs.clear();
+        run.positions.clear();
+    }
+
+private:
+    static constexpr int k_count = 256;
+    QFontMetricsF m_metrics;
+    QRawFont m_raw;
+    quint32 m_glyph[k_count];
+    qreal m_advance[k_count];
+};
 
 // What a cell shows on paper: a number's grouping spaces become no-break spaces.
 QString paper_text(const ShownCell& cell)
@@ -77,8 +162,7 @@ struct Page {
     QList<Piece> pieces;
 };
 
-BlockLayout lay_out_block(const ShownBlock& block, const Metrics& m, const QFontMetricsF& plain,
-                          const QFontMetricsF& bold)
+BlockLayout lay_out_block(const ShownBlock& block, const Metrics& m, const CellGlyphs& plain, const CellGlyphs& bold)
 {
     BlockLayout lay;
     const int n = block.column_count();
@@ -93,7 +177,7 @@ BlockLayout lay_out_block(const ShownBlock& block, const Metrics& m, const QFont
         for (qsizetype c = 0; c < row.size(); ++c) {
             const ShownCell& cell = row.at(c);
             texts << paper_text(cell);
-            const qreal w = texts.last().isEmpty() ? 0 : (cell.bold ? bold : plain).horizontalAdvance(texts.last());
+            const qreal w = texts.last().isEmpty() ? 0 : (cell.bold ? bold : plain).width(texts.last());
             widths << w;
             lay.columns[c] = std::max(lay.columns[c], w + 2 * m.pad);
         }
@@ -172,10 +256,12 @@ QList<Page> paginate(const QList<ShownTable>& tables, const QList<QList<BlockLay
 
 class PagePainter {
 public:
-    PagePainter(QPainter& painter, const Metrics& m, const QPaintDevice& device)
+    PagePainter(QPainter& painter, const Metrics& m, const QPaintDevice& device, const CellGlyphs& plain_glyphs,
+                const CellGlyphs& bold_glyphs)
         : m_painter(painter), m_m(m), m_plain(font_of(k_cell_points, false)), m_bold(font_of(k_cell_points, true)),
           m_heading(font_of(k_heading_points, true)), m_title(font_of(k_title_points, true)),
-          m_plain_metrics(m_plain, &device), m_bold_metrics(m_bold, &device)
+          m_plain_metrics(m_plain, &device), m_bold_metrics(m_bold, &device), m_plain_glyphs(plain_glyphs),
+          m_bold_glyphs(bold_glyphs)
     {
         QPen pen(Qt::black);
         pen.setWidthF(0.4 * device.logicalDpiX() / 72.0);
@@ -226,8 +312,9 @@ private:
             x += lay.columns.at(c);
             m_painter.drawLine(QPointF(x, y), QPointF(x, y + height));
         }
-        bool bold = false;
-        m_painter.setFont(m_plain);
+        // One run of glyphs per row and font: a page holds thousands of cells.
+        CellGlyphs::Run runs[2];
+        const CellGlyphs* glyphs[2] = {&m_plain_glyphs, &m_bold_glyphs};
         for (int i = 0; i < rows.size(); ++i) {
             const int r = rows.at(i);
             const ShownRow& row = block.rows.at(r);
@@ -237,33 +324,36 @@ private:
                 const qreal column = lay.columns.at(c);
                 if (c < row.size() && !lay.texts.at(r).at(c).isEmpty()) {
                     const ShownCell& cell = row.at(c);
-                    if (cell.bold != bold) {
-                        bold = cell.bold;
-                        m_painter.setFont(bold ? m_bold : m_plain);
+                    const int b = cell.bold ? 1 : 0;
+                    QString text = lay.texts.at(r).at(c);
+                    const QPointF origin = place(text, lay.text_widths.at(r).at(c), cell, left, column, baseline);
+                    if (!glyphs[b]->add(runs[b], origin, text)) {
+                        m_painter.setFont(cell.bold ? m_bold : m_plain);
+                        m_painter.drawText(origin, text);
                     }
-                    paint_text(lay.texts.at(r).at(c), lay.text_widths.at(r).at(c), cell.alignment, left, column,
-                               baseline);
                 }
                 left += column;
             }
+            glyphs[0]->draw(m_painter, runs[0]);
+            glyphs[1]->draw(m_painter, runs[1]);
         }
     }
 
-    void paint_text(const QString& text, qreal text_width, Alignment alignment, qreal left, qreal column,
-                    qreal baseline)
+    // Where the text starts in its column, by the cell's alignment; a text wider than the
+    // column is cut with "…".
+    QPointF place(QString& text, qreal text_width, const ShownCell& cell, qreal left, qreal column, qreal baseline) const
     {
         const qreal room = column - 2 * m_m.pad;
-        QString shown = text;
         if (text_width > room) {
-            shown = (m_painter.font().bold() ? m_bold_metrics : m_plain_metrics).elidedText(text, Qt::ElideRight, room);
-            text_width = room;
+            text = (cell.bold ? m_bold_metrics : m_plain_metrics).elidedText(text, Qt::ElideRight, room);
+            text_width = (cell.bold ? m_bold_glyphs : m_plain_glyphs).width(text);
         }
         qreal x = left + m_m.pad;
-        if (alignment == Alignment::Right)
+        if (cell.alignment == Alignment::Right)
             x = left + column - m_m.pad - text_width;
-        else if (alignment == Alignment::Center)
+        else if (cell.alignment == Alignment::Center)
             x = left + (column - text_width) / 2;
-        m_painter.drawText(QPointF(x, baseline), shown);
+        return QPointF(x, baseline);
     }
 
     QPainter& m_painter;
@@ -274,6 +364,8 @@ private:
     QFont m_title;
     QFontMetricsF m_plain_metrics;
     QFontMetricsF m_bold_metrics;
+    const CellGlyphs& m_plain_glyphs;
+    const CellGlyphs& m_bold_glyphs;
 };
 
 } // namespace
@@ -287,8 +379,9 @@ std::optional<int> print_tables(QPagedPaintDevice& device, const QList<ShownTabl
     if (!painter.begin(&device))
         return std::nullopt;
 
-    const QFontMetricsF plain(font_of(k_cell_points, false), &device);
-    const QFontMetricsF bold(font_of(k_cell_points, true), &device);
+    const CellGlyphs plain_glyphs(font_of(k_cell_points, false), device);
+    const CellGlyphs bold_glyphs(font_of(k_cell_points, true), device);
+    const QFontMetricsF& plain = plain_glyphs.metrics();
     const QFontMetricsF title(font_of(k_title_points, true), &device);
     Metrics m;
     m.width = device.width();
@@ -304,11 +397,11 @@ std::optional<int> print_tables(QPagedPaintDevice& device, const QList<ShownTabl
     for (const ShownTable& table : tables) {
         QList<BlockLayout> blocks;
         for (const ShownBlock& block : table.blocks)
-            blocks << lay_out_block(block, m, plain, bold);
+            blocks << lay_out_block(block, m, plain_glyphs, bold_glyphs);
         layouts << blocks;
     }
     const QList<Page> pages = paginate(tables, layouts, m);
-    PagePainter page_painter(painter, m, device);
+    PagePainter page_painter(painter, m, device, plain_glyphs, bold_glyphs);
     for (int p = 0; p < pages.size(); ++p) {
         if (p > 0 && !device.newPage())
             return std::nullopt;

@@ -1,6 +1,8 @@
 // The tables window's "Classeur Excel" and "Imprimer / PDF…" buttons, from the menu item that
-// opens the window.
+// opens the window, and the pages a printer is given.
 #include "app/main_window.h"
+#include "core/table_printer.h"
+#include "handover/handover.h"
 #include "handover/print_dialog.h"
 #include "handover_fixture.h"
 #include "support/widgets.h"
@@ -10,7 +12,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace tolka;
@@ -61,6 +65,7 @@ private Q_SLOTS:
     void workbook_written_and_opened();
     void print_dialog_data();
     void print_dialog();
+    void printer_gets_the_pages_of_the_document();
 };
 
 void HandoverWindowTest::buttons_above_quit()
@@ -114,6 +119,27 @@ void HandoverWindowTest::print_dialog()
     QCOMPARE(ws.ui.opened(), written ? QStringList{path} : QStringList{});
     QCOMPARE(QFileInfo::exists(path), written);
     QVERIFY(ws.ui.shown().isEmpty());
+}
+
+// A printer is given the PDF document's pages, landscape A4.
+void HandoverWindowTest::printer_gets_the_pages_of_the_document()
+{
+    test::Workspace ws;
+    ws.configure();
+    test::compute_every_table(ws);
+    const QList<ShownTable> tables = handed_tables(ws.state, ws.ui);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    const std::optional<int> printed = print_tables(printer, tables);
+    QVERIFY(printed);
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    const std::optional<QString> pdf = write_pdf(ws.state, ws.ui, false);
+    QVERIFY(pdf);
+    const QString info = QString::fromUtf8(test::run_tool(QStringLiteral("pdfinfo"), {*pdf}));
+    QVERIFY2(info.contains(QStringLiteral("Pages:           %1\n").arg(*printed)), qPrintable(info));
 }
 
 QTEST_MAIN(HandoverWindowTest)
