@@ -304,14 +304,17 @@ private:
         for (int c : columns)
             width += lay.columns.at(c);
         const qreal height = rows.size() * m_m.row;
+        QList<QLineF> lines;
+        lines.reserve(rows.size() + columns.size() + 2);
         for (int i = 0; i <= rows.size(); ++i)
-            m_painter.drawLine(QPointF(0, y + i * m_m.row), QPointF(width, y + i * m_m.row));
+            lines << QLineF(0, y + i * m_m.row, width, y + i * m_m.row);
         qreal x = 0;
-        m_painter.drawLine(QPointF(0, y), QPointF(0, y + height));
+        lines << QLineF(0, y, 0, y + height);
         for (int c : columns) {
             x += lay.columns.at(c);
-            m_painter.drawLine(QPointF(x, y), QPointF(x, y + height));
+            lines << QLineF(x, y, x, y + height);
         }
+        m_painter.drawLines(lines);
         // One run of glyphs per row and font: a page holds thousands of cells.
         CellGlyphs::Run runs[2];
         const CellGlyphs* glyphs[2] = {&m_plain_glyphs, &m_bold_glyphs};

@@ -8,6 +8,7 @@
 #include "tables/cell_store.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -261,12 +262,24 @@ ShownBlock shown_block(qint16 numero, const Rectangle& rect, bool* complete)
     block.header_rows = header_rows(numero, rect);
     const QLocale locale;
     const NumberReader numbers(locale);
+    // A large table repeats many of its texts (zeros, dashes, equal counts): each text of one
+    // style is read and formatted once.
+    QHash<QString, ShownCell> shown[3];
+    block.rows.reserve(rect.last_row - rect.first_row + 1);
     *complete = walk_rows(rect, [&](int r, const QList<const QString*>& texts) {
         ShownRow row;
         row.reserve(texts.size());
         for (int i = 0; i < texts.size(); ++i) {
             const CellStyle s = cell_style(numero, r, rect.first_column + i, rect.last_row, rect.last_column);
-            row << shown_cell(*texts.at(i), s, numbers, locale);
+            QHash<QString, ShownCell>& known = shown[static_cast<int>(s.marker)];
+            auto found = known.constFind(*texts.at(i));
+            if (found == known.cend())
+                found = known.insert(*texts.at(i), shown_cell(*texts.at(i), CellStyle{false, Alignment::Right, s.marker},
+                                                             numbers, locale));
+            ShownCell cell = *found;
+            cell.bold = s.bold;
+            cell.alignment = s.alignment;
+            row << cell;
         }
         block.rows << row;
     });
