@@ -31,12 +31,17 @@ void write_sheet(XlsxWriter& xlsx, const ShownTable& table)
     int r = k_first_table_row;
     int frozen_rows = k_first_table_row;
     int frozen_columns = 0;
+    int header_start = k_first_table_row;
     for (qsizetype b = 0; b < table.blocks.size(); ++b) {
         const ShownBlock& block = table.blocks.at(b);
         if (!block.heading.isEmpty())
             xlsx.write_text(r++, 0, block.heading, true);
+        // The header rows of a sheet's only table stay in view and head every printed page;
+        // tables one after the other have headers of their own, so only their labels do.
         if (b == 0) {
-            frozen_rows = r + std::min(block.header_rows, static_cast<int>(block.rows.size()));
+            header_start = r;
+            if (table.blocks.size() == 1)
+                frozen_rows = r + std::min(block.header_rows, static_cast<int>(block.rows.size()));
             frozen_columns = block.label_columns;
         }
         for (const ShownRow& row : block.rows) {
@@ -59,8 +64,7 @@ void write_sheet(XlsxWriter& xlsx, const ShownTable& table)
     for (int c = 0; c < widths.size(); ++c)
         xlsx.set_column_width(c, widths.at(c));
     xlsx.freeze_panes(frozen_rows, frozen_columns);
-    xlsx.set_print_layout(table.subtitle + QStringLiteral(" - ") + table.title, k_first_table_row + (table.blocks.value(0).heading.isEmpty() ? 0 : 1),
-                          frozen_rows - 1);
+    xlsx.set_print_layout(table.subtitle + QStringLiteral(" - ") + table.title, header_start, frozen_rows - 1);
 }
 
 } // namespace

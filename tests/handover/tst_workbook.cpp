@@ -276,6 +276,9 @@ void WorkbookTest::sheet_layout_and_print_setup()
     const QString workbook = QString::fromUtf8(zip_entry(m_path, QStringLiteral("xl/workbook.xml")));
     QVERIFY(workbook.contains(QStringLiteral("localSheetId=\"0\">'Tableau 1'!$4:$5</definedName>")));
     QVERIFY(workbook.contains(QStringLiteral("localSheetId=\"2\">'Tableau 2'!$4:$4</definedName>")));
+    // The non-medical tables follow each other, each under its own header rows: none is repeated.
+    QVERIFY(workbook.contains(QStringLiteral("'Effectifs médicaux'!$4:$5")));
+    QVERIFY(!workbook.contains(QStringLiteral("'Effectifs non médicaux'!$")));
 }
 
 void WorkbookTest::spreadsheet_reads_the_numbers_of_the_csv_files()
