@@ -40,11 +40,8 @@ Answer QtUi::ask(const QString& text, Buttons buttons, Icon icon, const QString&
     case Buttons::OkCancel: standard = QMessageBox::Ok | QMessageBox::Cancel; break;
     case Buttons::YesNo: standard = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-    case Buttons::YesNoDefaultNo: standard = QMessageBox::Yes | QMessageBox::No; break;
     }
     QMessageBox box(box_icon(icon), title, text, standard, QApplication::activeWindow());
-    if (buttons == Buttons::YesNoDefaultNo)
-        box.setDefaultButton(QMessageBox::No);
     box.setTextFormat(Qt::PlainText);
     // The interface is French whatever translations the platform ships.
     const struct {

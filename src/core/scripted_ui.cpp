@@ -19,7 +19,7 @@ Answer ScriptedUi::ask(const QString& text, Buttons buttons, Icon icon, const QS
         answer = m_answers.takeFirst();
     } else {
         m_unanswered = true;
-        answer = (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo) ? Answer::No : Answer::Cancel;
+        answer = (buttons == Buttons::YesNo) ? Answer::No : Answer::Cancel;
     }
     m_shown << Shown{text, icon, title, true, answer, default_button};
     return answer;

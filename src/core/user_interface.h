@@ -5,8 +5,7 @@
 namespace tolka {
 
 enum class Icon { None, Information, Exclamation, Critical, Question };
-// YesNoDefaultNo: Yes and No, No being the answer of the Enter key.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 // Error numbers of a page that could not be opened (those of the former shell, which the

@@ -589,13 +589,13 @@ ImportResult import_access(Database& db, const QString& access_path, UserInterfa
         } catch (const Conflicts& c) {
             if (existing == ExistingYears::Ask && policy == ExistingYears::Refuse) {
                 const QString question = conflict_text(c.years) + QStringLiteral("\nRemplacer ces exercices ?");
-                if (ui.ask(question, Buttons::YesNoDefaultNo, Icon::Question) == Answer::Yes) {
+                if (ui.ask(question, Buttons::YesNo, Icon::Question, Answer::No) == Answer::Yes) {
                     policy = ExistingYears::Replace;
                     continue;
                 }
                 result.status = ImportStatus::Cancelled;
             } else {
-                ui.critical(conflict_text(c.years) + QStringLiteral("\nImport non réalisé."));
+                ui.critical(conflict_text(c.years));
                 result.status = ImportStatus::Refused;
             }
         } catch (const Refusal& r) {

@@ -323,6 +323,7 @@ void AccessImportTest::existing_years_replaced_or_kept()
         QCOMPARE(w.ui.shown().size(), 1);
         QCOMPARE(w.ui.last_text(), QString("Ces exercices existent déjà : 750000001 2003\nRemplacer ces exercices ?"));
         QCOMPARE(w.ui.shown().first().answer, Answer::No);
+        QCOMPARE(w.ui.shown().first().default_button, Answer::No);
         return;
     }
     QCOMPARE(result.status, ImportStatus::Done);

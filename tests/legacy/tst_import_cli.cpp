@@ -44,7 +44,7 @@ void ImportCliTest::conversion_then_merge()
 
     const auto refused = run_cli(dir.path(), {"import-access", dir.filePath("vaviveruv2-access.mdb")});
     QCOMPARE(refused.status, 2);
-    QCOMPARE(refused.err.trimmed(), QString("Ces exercices existent déjà : 750000001 2003 Import non réalisé."));
+    QCOMPARE(refused.err.trimmed(), QString("Ces exercices existent déjà : 750000001 2003"));
     QVERIFY(refused.out.isEmpty());
 
     const auto replaced = run_cli(dir.path(), {"import-access", dir.filePath("vaviveruv2-access.mdb"), "--replace"});
