@@ -8,7 +8,7 @@ build_dir="${1:-$here/build}"
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libqt6sql6-sqlite zlib1g-dev qt6-translations-l10n libxlsxwriter-dev
+  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev zlib1g-dev qt6-translations-l10n libxlsxwriter-dev
   mdbtools-dev
   libbenchmark-dev
   fonts-dejavu-core

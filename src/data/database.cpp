@@ -3,8 +3,11 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace tolka {
 
@@ -34,13 +37,31 @@ bool is_lock(const QSqlError& error)
 
 constexpr int k_sqlite_misuse = 21;
 
+QString several_statements_text()
+{
+    return QStringLiteral("le texte contient plusieurs instructions SQL ; une seule est acceptée à la fois");
+}
+
 DbError statement_error(const QSqlError& error, const QString& sql)
 {
     // The driver refuses a text holding several statements with SQLite's misuse code while the
     // engine itself reports no error ("not an error"): say what was refused.
     if (error.nativeErrorCode() == QString::number(k_sqlite_misuse) && error.databaseText() == QLatin1String("not an error"))
-        return DbError(QStringLiteral("le texte contient plusieurs instructions SQL ; une seule est acceptée à la fois"), sql);
+        return DbError(several_statements_text(), sql);
     return DbError(engine_text(error), sql, is_lock(error));
+}
+
+// The driver's handle when its SQLite is the library this program links: same source, and so
+// (the library being shared) the same copy.
+sqlite3* native_handle_of(Database& db)
+{
+    const QVariant handle = db.handle().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    sqlite3* native = *static_cast<sqlite3* const*>(handle.constData());
+    if (!native || db.scalar(QStringLiteral("SELECT sqlite_source_id()")).toString() != QLatin1String(sqlite3_sourceid()))
+        return nullptr;
+    return native;
 }
 } // namespace
 
@@ -103,6 +124,7 @@ std::optional<QString> Database::open(const QString& path)
             close();
             return QStringLiteral("la base de données est endommagée (%1). Elle n'a pas été modifiée.").arg(check);
         }
+        m_native = native_handle_of(*this);
     } catch (const DbError& e) {
         close();
         if (e.locked())
@@ -121,6 +143,7 @@ void Database::close()
         QSqlDatabase::removeDatabase(m_connection);
     }
     m_depth = 0;
+    m_native = nullptr;
     m_path.clear();
 }
 
@@ -205,6 +228,126 @@ int Query::rows_affected() const
 void Query::finish()
 {
     m_query.finish();
+}
+
+BulkStatement::BulkStatement(Database& db, const QString& sql) : m_sql(sql), m_handle(db.native_handle())
+{
+    if (!m_handle) {
+        m_query.emplace(db, sql);
+        return;
+    }
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(m_handle, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
+                           &m_statement, &tail)
+        != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        sqlite3_finalize(m_statement);
+        throw DbError(reason, sql);
+    }
+    if (!m_statement || !QByteArray(tail).trimmed().isEmpty()) {
+        sqlite3_finalize(m_statement);
+        throw DbError(several_statements_text(), sql);
+    }
+    m_texts.resize(static_cast<size_t>(sqlite3_bind_parameter_count(m_statement)));
+}
+
+BulkStatement::~BulkStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void BulkStatement::bind(int position, qint64 value)
+{
+    if (m_query) {
+        if (m_values.size() <= position)
+            m_values.resize(position + 1);
+        m_values[position] = value;
+        return;
+    }
+    check_bound(sqlite3_bind_int64(m_statement, position + 1, value), position);
+}
+
+void BulkStatement::bind(int position, const QString& value)
+{
+    if (m_query) {
+        if (m_values.size() <= position)
+            m_values.resize(position + 1);
+        m_values[position] = value.isNull() ? QStringLiteral("") : value;
+        return;
+    }
+    if (position < 0 || static_cast<size_t>(position) >= m_texts.size())
+        check_bound(SQLITE_RANGE, position);
+    QString& kept = m_texts[static_cast<size_t>(position)];
+    kept = value;
+    check_bound(sqlite3_bind_text16(m_statement, position + 1, kept.utf16(),
+                                    static_cast<int>(kept.size() * sizeof(char16_t)), SQLITE_STATIC),
+                position);
+}
+
+void BulkStatement::check_bound(int status, int position) const
+{
+    if (status != SQLITE_OK)
+        throw DbError(QStringLiteral("valeur %1 : %2").arg(position).arg(QString::fromUtf8(sqlite3_errstr(status))), m_sql);
+}
+
+void BulkStatement::exec()
+{
+    if (m_query) {
+        m_query->bind_all(m_values).exec();
+        return;
+    }
+    while (step()) {
+    }
+}
+
+bool BulkStatement::next()
+{
+    if (!m_query)
+        return step();
+    if (!m_reading) {
+        m_query->bind_all(m_values).exec();
+        m_reading = true;
+    }
+    m_reading = m_query->next();
+    return m_reading;
+}
+
+bool BulkStatement::step()
+{
+    const int status = sqlite3_step(m_statement);
+    if (status == SQLITE_ROW)
+        return true;
+    if (status != SQLITE_DONE) {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        sqlite3_reset(m_statement);
+        const int code = status & 0xff;
+        throw DbError(reason, m_sql, code == SQLITE_BUSY || code == SQLITE_LOCKED);
+    }
+    sqlite3_reset(m_statement);
+    return false;
+}
+
+QVariant BulkStatement::value(int column) const
+{
+    if (m_query)
+        return m_query->value(column);
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_statement, column));
+    case SQLITE_TEXT: {
+        const auto* text = static_cast<const QChar*>(sqlite3_column_text16(m_statement, column));
+        return QVariant(QString(text, sqlite3_column_bytes16(m_statement, column) / 2));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(m_statement, column)));
+    }
+    default:
+        return {};
+    }
 }
 
 Transaction::Transaction(Database& db) : m_db(db), m_level(db.m_depth)

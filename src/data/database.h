@@ -8,6 +8,10 @@
 
 #include <exception>
 #include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tolka {
 
@@ -58,11 +62,17 @@ public:
 
     int transaction_depth() const { return m_depth; }
 
+    // SQLite's own handle of the connection Qt's driver opened (same connection, same
+    // transaction), or null when that driver runs another copy of SQLite than this program's,
+    // whose handle this program's library must not touch.
+    sqlite3* native_handle() const { return m_native; }
+
 private:
     friend class Transaction;
     QSqlDatabase m_db;
     QString m_connection;
     QString m_path;
+    sqlite3* m_native = nullptr;
     int m_depth = 0;
 };
 
@@ -93,6 +103,45 @@ private:
     QSqlQuery m_query;
     QString m_sql;
     int m_position = 0;
+};
+
+// A statement for bulk work inside a transaction: run many times with new values, or reading
+// many rows. Prepared once on the connection's SQLite handle and bound and read without Qt
+// SQL's work per value (through Qt SQL when the driver's SQLite is not this program's). A
+// value keeps its binding until it is bound again, so the values every run shares are bound
+// once.
+class BulkStatement {
+public:
+    BulkStatement(Database& db, const QString& sql);
+    ~BulkStatement();
+    BulkStatement(const BulkStatement&) = delete;
+    BulkStatement& operator=(const BulkStatement&) = delete;
+
+    // Placeholders are numbered from 0 in the order they appear. A null text is bound as the
+    // empty text, never as a missing value.
+    void bind(int position, qint64 value);
+    void bind(int position, const QString& value);
+    // Runs the statement to its end with the values bound; throws DbError on failure.
+    void exec();
+    // Steps to the next row of its result, running the statement on the first call; false
+    // after the last row, when the next call runs it again. Throws DbError on failure.
+    bool next();
+    // A column of the current row, as Qt SQL gives it (a missing value is a null QVariant).
+    QVariant value(int column) const;
+
+private:
+    void check_bound(int status, int position) const;
+    bool step();
+
+    QString m_sql;
+    sqlite3* m_handle = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    // The texts bound, kept alive until they are bound again (SQLite reads them in place).
+    std::vector<QString> m_texts;
+    // Without the native handle: the Qt statement and the values it takes at each run.
+    std::optional<Query> m_query;
+    QVariantList m_values;
+    bool m_reading = false;
 };
 
 // Runs the statements of one user action as a whole: rolls back unless commit() was

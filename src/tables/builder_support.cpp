@@ -112,8 +112,12 @@ QHash<int, ChargeRow> read_charge_rows(Database& db, const QString& finess, qint
 QHash<qint64, QVariant> read_distribution(Database& db, const QString& finess, qint16 annee)
 {
     QHash<qint64, QVariant> units;
-    Query q(db, QStringLiteral("SELECT nssi1, nssi2, nbuo FROM ssi_repuo WHERE finess = ? AND annee = ? ORDER BY rowid"));
-    q.bind(finess).bind(annee).exec();
+    // In the order of the year's index, so without sorting: the rows of one pair come together,
+    // the one written first (smallest rowid) first.
+    BulkStatement q(db, QStringLiteral("SELECT nssi1, nssi2, nbuo FROM ssi_repuo WHERE finess = ? AND annee = ? "
+                                       "ORDER BY nssi1, nssi2, rowid"));
+    q.bind(0, finess);
+    q.bind(1, annee);
     while (q.next()) {
         const qint64 key = pair_key(q.value(0).toInt(), q.value(1).toInt());
         if (!units.contains(key))

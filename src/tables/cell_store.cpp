@@ -13,13 +13,18 @@ CellStore::~CellStore() = default;
 
 void CellStore::ecrit_cellule(qint16 numero, qint16 ligne, qint16 colonne, const QString& valeur)
 {
-    if (!m_insert)
-        m_insert = std::make_unique<Query>(
+    if (!m_insert) {
+        m_insert = std::make_unique<BulkStatement>(
             m_db, QStringLiteral("INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) VALUES (?, ?, ?, ?, ?, ?)"));
+        m_insert->bind(4, m_finess);
+        m_insert->bind(5, m_annee);
+    }
+    m_insert->bind(0, numero);
+    m_insert->bind(1, ligne);
+    m_insert->bind(2, colonne);
     // An empty text is stored as a text of length zero, never as a missing value.
-    const QString text = valeur.isNull() ? QStringLiteral("") : valeur;
-    // Bound as int: a 16-bit value would travel as text.
-    m_insert->bind(int{numero}).bind(int{ligne}).bind(int{colonne}).bind(text).bind(m_finess).bind(int{m_annee}).exec();
+    m_insert->bind(3, valeur);
+    m_insert->exec();
 }
 
 namespace {
@@ -44,9 +49,11 @@ QList<Cell> CellStore::read_table(qint16 numero, bool* readable)
     if (readable)
         *readable = true;
     QList<Cell> cells;
-    Query q(m_db, QStringLiteral("SELECT ligne, colonne, valeur FROM tableaux WHERE finess = ? AND annee = ? AND numero = ? "
-                                 "ORDER BY ligne, colonne"));
-    q.bind(m_finess).bind(int{m_annee}).bind(int{numero}).exec();
+    BulkStatement q(m_db, QStringLiteral("SELECT ligne, colonne, valeur FROM tableaux WHERE finess = ? AND annee = ? "
+                                         "AND numero = ? ORDER BY ligne, colonne"));
+    q.bind(0, m_finess);
+    q.bind(1, m_annee);
+    q.bind(2, numero);
     while (q.next()) {
         const std::optional<qint16> ligne = coordinate(q.value(0));
         const std::optional<qint16> colonne = coordinate(q.value(1));

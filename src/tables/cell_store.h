@@ -8,7 +8,7 @@
 namespace tolka {
 
 class Database;
-class Query;
+class BulkStatement;
 
 // One stored cell of a cost table.
 struct Cell {
@@ -54,7 +54,7 @@ private:
     Database& m_db;
     QString m_finess;
     qint16 m_annee;
-    std::unique_ptr<Query> m_insert;
+    std::unique_ptr<BulkStatement> m_insert;
 };
 
 } // namespace tolka

@@ -40,6 +40,11 @@ private Q_SLOTS:
     void one_statement_per_text_data();
     void one_statement_per_text();
     void subsection_numbers_are_never_reused();
+    void bulk_statement_writes_in_the_callers_transaction();
+    void bulk_statement_reads_values_as_qt_sql_data();
+    void bulk_statement_reads_values_as_qt_sql();
+    void bulk_statement_failures_are_errors_data();
+    void bulk_statement_failures_are_errors();
 };
 
 void DataTest::new_database_has_every_table_and_column_in_order()
@@ -341,6 +346,101 @@ void DataTest::subsection_numbers_are_never_reused()
     Query again(w.db(), "INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES ('X', 2024, 1, 1, 'd')");
     again.exec();
     QCOMPARE(again.last_insert_id().toInt(), last + 2);
+}
+
+// The cells are written through SQLite's own interface on Qt's connection: inside the
+// transaction of the action, so that they go with its rollback.
+void DataTest::bulk_statement_writes_in_the_callers_transaction()
+{
+    Workspace w;
+#ifdef Q_OS_LINUX
+    QVERIFY2(w.db().native_handle(), "Qt's SQLite driver does not share this program's SQLite library");
+#endif
+    {
+        Transaction tx(w.db());
+        BulkStatement insert(w.db(), "INSERT INTO config (finess, annee, libelle) VALUES (?, ?, ?)");
+        insert.bind(0, QString("750000001"));
+        const QStringList labels{"Centre l'Espérance", QString(), "Hôpital \"Saint\" Jean"};
+        for (int i = 0; i < labels.size(); ++i) {
+            insert.bind(1, 2024 + i);
+            insert.bind(2, labels.at(i));
+            insert.exec();
+        }
+        QCOMPARE(w.scalar("SELECT group_concat(annee || ':' || libelle, '|') FROM config WHERE finess = '750000001'").toString(),
+                 QString("2024:Centre l'Espérance|2025:|2026:Hôpital \"Saint\" Jean"));
+        QCOMPARE(w.count("config WHERE libelle IS NULL"), 0);
+    }
+    QCOMPARE(w.count("config"), 0);
+    QCOMPARE(w.db().transaction_depth(), 0);
+}
+
+void DataTest::bulk_statement_reads_values_as_qt_sql_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("integer") << "-42";
+    QTest::newRow("large integer") << "9007199254740993";
+    QTest::newRow("real") << "2.5";
+    QTest::newRow("text with apostrophe") << "'Nature de l''UO'";
+    QTest::newRow("accented text") << "'Médico-technique n°3'";
+    QTest::newRow("empty text") << "''";
+    QTest::newRow("number as text") << "'1234,5'";
+    QTest::newRow("missing") << "NULL";
+    QTest::newRow("blob") << "x'00ff41'";
+}
+
+void DataTest::bulk_statement_reads_values_as_qt_sql()
+{
+    QFETCH(QString, stored);
+    Workspace w;
+    w.db().exec("CREATE TABLE t (v)");
+    w.db().exec("INSERT INTO t (v) VALUES (" + stored + ")");
+    Query qt(w.db(), "SELECT v FROM t WHERE rowid = ?");
+    qt.bind(1).exec();
+    QVERIFY(qt.next());
+    const QVariant expected = qt.value(0);
+    BulkStatement bulk(w.db(), "SELECT v FROM t WHERE rowid = ?");
+    bulk.bind(0, 1);
+    for (int run = 0; run < 2; ++run) {
+        QVERIFY(bulk.next());
+        const QVariant value = bulk.value(0);
+        QCOMPARE(value.isNull(), expected.isNull());
+        QCOMPARE(value.toString(), expected.toString());
+        QCOMPARE(value.toByteArray(), expected.toByteArray());
+        QCOMPARE(value.toDouble(), expected.toDouble());
+        QCOMPARE(value.toLongLong(), expected.toLongLong());
+        QVERIFY(!bulk.next());
+    }
+}
+
+void DataTest::bulk_statement_failures_are_errors_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("engine_text");
+    QTest::newRow("unknown table") << "INSERT INTO nowhere VALUES (?)" << "nowhere";
+    QTest::newRow("several statements") << "DELETE FROM config WHERE rowid = ?; DROP TABLE SSI" << "une seule est acceptée";
+    QTest::newRow("constraint") << "INSERT INTO SI (numSI, libelle) VALUES (?, 'x')" << "UNIQUE";
+}
+
+// A failure is thrown with the engine's text and the statement, whether preparing or running
+// it failed, and changes nothing.
+void DataTest::bulk_statement_failures_are_errors()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, engine_text);
+    Workspace w;
+    for (int run = 0; run < 2; ++run) {
+        try {
+            BulkStatement statement(w.db(), sql);
+            statement.bind(0, 1);
+            statement.exec();
+            QFAIL("the statement must fail");
+        } catch (const DbError& e) {
+            QVERIFY2(e.engine_text().contains(engine_text), qPrintable(e.engine_text()));
+            QCOMPARE(e.statement(), sql);
+        }
+    }
+    QVERIFY(table_exists(w.db(), "SSI"));
+    QCOMPARE(w.count("SI"), 6);
 }
 
 QTEST_GUILESS_MAIN(DataTest)
