@@ -1,7 +1,11 @@
 #include "core/numbers.h"
 
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace tolka {
 
@@ -83,7 +87,7 @@ void rounded_digits(double value, int decimals, QString* int_digits, QString* fr
 // The digits of the shortest form with at most `digits` significant digits, written with
 // ASCII digits, "-" for negatives, "E" before an exponent and the locale's decimal separator,
 // whatever the locale's own digits and signs are (the text must survive the ANSI files).
-QString plain_digits(double value, int digits, const QLocale& locale)
+QString plain_digits(double value, int digits, const QString& decimal)
 {
     if (value == 0.0 || !std::isfinite(value))
         return QStringLiteral("0");
@@ -91,8 +95,67 @@ QString plain_digits(double value, int digits, const QLocale& locale)
     s.replace(QLatin1Char('e'), QLatin1Char('E'));
     const qsizetype point = s.indexOf(QLatin1Char('.'));
     if (point >= 0)
-        s.replace(point, 1, locale.decimalPoint());
+        s.replace(point, 1, decimal);
     return s;
+}
+
+// True when the exact decimal expansion of `magnitude` (finite, above 0) has 16 significant
+// digits, the last a 5: rounding it to 15 digits is a tie, which Qt rounds away from zero
+// and the C++ library to even.
+bool ties_at_15_digits(double magnitude)
+{
+    if (magnitude >= 1e15)
+        return true;  // a whole number whose 16th digit may be the last one
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);
+    auto mantissa = static_cast<quint64>(std::ldexp(fraction, 53));
+    exponent -= 53;
+    const int zeros = std::countr_zero(mantissa);
+    mantissa >>= zeros;
+    exponent += zeros;
+    if (exponent >= 0)
+        return false;  // a whole number below 10^15: exact in 15 digits
+    // magnitude = mantissa * 5^k / 10^k: its digits are those of mantissa * 5^k.
+    const int k = -exponent;
+    if (k > 22)
+        return false;  // 5^23 alone has 17 digits
+    quint64 power = 1;
+    for (int i = 0; i < k; ++i)
+        power *= 5;
+    constexpr quint64 low = 1'000'000'000'000'000ULL;
+    constexpr quint64 high = 10'000'000'000'000'000ULL;
+    if (mantissa > (high - 1) / power)
+        return false;
+    const quint64 digits = mantissa * power;
+    return digits >= low && digits < high;
+}
+
+// plain_digits with 15 digits, written by the C++ library where it gives Qt's text (all but
+// the ties) and read back from its own digits; `*read_back` is left alone, and
+// `*through_locale` set, for a text that is to be read the way the locale reads it (one with
+// an exponent, a tie, a separator of several characters).
+QString plain_15_digits(double value, const QString& decimal, bool* through_locale, double* read_back)
+{
+    *through_locale = false;
+    if (value == 0.0 || !std::isfinite(value)) {
+        *read_back = 0.0;
+        return QStringLiteral("0");
+    }
+    std::array<char, 40> buffer;
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::general, 15);
+    const std::string_view c_text(buffer.data(), static_cast<size_t>(written.ptr - buffer.data()));
+    if (written.ec != std::errc() || decimal.size() != 1 || c_text.find('e') != std::string_view::npos
+        || ties_at_15_digits(std::fabs(value))) {
+        *through_locale = true;
+        return plain_digits(value, 15, decimal);
+    }
+    std::from_chars(c_text.data(), c_text.data() + c_text.size(), *read_back);
+    QString text(static_cast<qsizetype>(c_text.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char c : c_text)
+        *out++ = c == '.' ? decimal.at(0) : QLatin1Char(c);
+    return text;
 }
 
 } // namespace
@@ -173,12 +236,30 @@ std::optional<double> parse_number(const QString& text, const QLocale& locale)
 
 QString plain_text(double value, const QLocale& locale)
 {
-    return plain_digits(value, 15, locale);
+    return PlainNumbers(locale).text(value);
+}
+
+PlainNumbers::PlainNumbers(const QLocale& locale) : m_locale(locale), m_decimal(locale.decimalPoint()) {}
+
+QString PlainNumbers::text(double value) const
+{
+    bool through_locale = false;
+    double read_back = 0.0;
+    return plain_15_digits(value, m_decimal, &through_locale, &read_back);
+}
+
+QString PlainNumbers::text(double value, double* read_back) const
+{
+    bool through_locale = false;
+    const QString text = plain_15_digits(value, m_decimal, &through_locale, read_back);
+    if (through_locale)
+        *read_back = parse_number(text, m_locale).value_or(0.0);
+    return text;
 }
 
 QString plain_text_single(float value, const QLocale& locale)
 {
-    return plain_digits(static_cast<double>(value), 7, locale);
+    return plain_digits(static_cast<double>(value), 7, locale.decimalPoint());
 }
 
 std::optional<qint32> whole(double value)

@@ -33,6 +33,20 @@ private:
 // Plain text of a number: no grouping, a leading "-" for negatives, no decimal part for
 // whole values, at most 15 significant digits, the locale's separator, never "-0".
 QString plain_text(double value, const QLocale& locale = QLocale());
+// plain_text for many numbers under one locale, its separator looked up once, with the number
+// that parse_number reads back from each text.
+class PlainNumbers {
+public:
+    explicit PlainNumbers(const QLocale& locale = QLocale());
+    QString text(double value) const;
+    // The text of `value`; `*read_back` receives the number the text stands for (0 for a text
+    // that is not a number).
+    QString text(double value, double* read_back) const;
+
+private:
+    QLocale m_locale;
+    QString m_decimal;
+};
 // The same for a single-precision value, with at most 7 significant digits.
 QString plain_text_single(float value, const QLocale& locale = QLocale());
 

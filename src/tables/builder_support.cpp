@@ -8,7 +8,7 @@
 
 namespace tolka::builders {
 
-TableWriter::TableWriter(CellStore& cells, qint16 numero) : m_cells(cells), m_numero(numero) {}
+TableWriter::TableWriter(CellStore& cells, qint16 numero) : m_cells(cells), m_numero(numero), m_numbers(m_locale) {}
 
 void TableWriter::text(int ligne, int colonne, const QString& valeur)
 {
@@ -17,9 +17,9 @@ void TableWriter::text(int ligne, int colonne, const QString& valeur)
 
 double TableWriter::number(int ligne, int colonne, double value)
 {
-    const QString written = plain_text(value, m_locale);
-    text(ligne, colonne, written);
-    return cell_value(written, m_locale);
+    double read_back = 0.0;
+    text(ligne, colonne, m_numbers.text(value, &read_back));
+    return read_back;
 }
 
 double TableWriter::field(int ligne, int colonne, const QVariant& value)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "core/numbers.h"
+
 #include <optional>
 
 namespace tolka {
@@ -36,6 +38,7 @@ private:
     CellStore& m_cells;
     qint16 m_numero;
     QLocale m_locale;
+    PlainNumbers m_numbers;
 };
 
 // A missing amount counts as 0.

@@ -2,6 +2,7 @@
 #include "core/numbers.h"
 #include "support/workspace.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void plain_text();
     void plain_text_reads_back_data();
     void plain_text_reads_back();
+    void plain_text_agrees_with_general_form();
     void plain_text_single();
     void whole_data();
     void whole();
@@ -61,6 +63,12 @@ void NumbersTest::plain_text_data()
     QTest::newRow("fr large") << "fr" << 1.5e20 << "1,5E+20";
     QTest::newRow("en small") << "en" << 0.00001 << "1E-05";
     QTest::newRow("fr quarter") << "fr" << -0.25 << "-0,25";
+    // A 16th digit 5 ending the exact value: the 15th digit is rounded away from zero.
+    QTest::newRow("tie, whole number") << "fr" << -3510666500689365.0 << "-3,51066650068937E+15";
+    QTest::newRow("tie, eighths") << "fr" << 1234567890123.125 << "1234567890123,13";
+    QTest::newRow("tie, halves") << "en" << 123456789012344.5 << "123456789012345";
+    QTest::newRow("tie, power of two") << "en" << std::ldexp(1.0, -22) << "2.38418579101563E-07";
+    QTest::newRow("no tie, 16 digits") << "en" << 123456789012344.25 << "123456789012344";
 }
 
 void NumbersTest::plain_text()
@@ -98,6 +106,31 @@ void NumbersTest::plain_text_reads_back()
     QVERIFY2(back.has_value(), qPrintable(text));
     QVERIFY(std::fabs(*back - value) <= std::fabs(value) * 1e-14);
     QCOMPARE(tolka::plain_text(*back), text);
+}
+
+// The plain text is Qt's general form with 15 significant digits, "E" and the locale's
+// separator; what PlainNumbers reads back is what parse_number reads from that text.
+void NumbersTest::plain_text_agrees_with_general_form()
+{
+    const test::LocaleGuard guard(test::french());
+    const PlainNumbers numbers;
+    QRandomGenerator random(16);
+    for (int i = 0; i < 200000; ++i) {
+        const int exponent = random.bounded(-24, 24);
+        double value = (random.generateDouble() * 2.0 - 1.0) * std::pow(10.0, exponent);
+        if (i % 3 == 1)
+            value = std::round(value * 100.0) / 100.0;
+        else if (i % 3 == 2)
+            value = std::ldexp(std::round(std::ldexp(value, 8)), -8);
+        QString expected = QLocale::c().toString(value, 'g', 15).replace(QLatin1Char('e'), QLatin1Char('E'));
+        expected.replace(QLatin1Char('.'), QLatin1Char(','));
+        if (value == 0.0)
+            expected = QStringLiteral("0");
+        double read_back = -1.0;
+        const QString text = numbers.text(value, &read_back);
+        QCOMPARE(text, expected);
+        QCOMPARE(read_back, parse_number(text).value_or(0.0));
+    }
 }
 
 void NumbersTest::plain_text_single()
