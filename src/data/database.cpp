@@ -119,11 +119,9 @@ std::optional<QString> Database::open(const QString& path)
     }
     m_path = path;
     try {
-        const QString check = scalar(QStringLiteral("PRAGMA quick_check")).toString();
-        if (check != QLatin1String("ok")) {
-            close();
-            return QStringLiteral("la base de données est endommagée (%1). Elle n'a pas été modifiée.").arg(check);
-        }
+        // The header and the schema are read, at a cost that does not grow with the file; a
+        // page damaged further in is reported by the statement that reaches it.
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         m_native = native_handle_of(*this);
     } catch (const DbError& e) {
         close();

@@ -3,6 +3,11 @@
 #include "data/database.h"
 #include "data/reference_data.h"
 
+#include <QSet>
+
+#include <algorithm>
+#include <initializer_list>
+
 namespace tolka {
 
 namespace {
@@ -57,29 +62,65 @@ const ColumnUpgrade k_upgrades[] = {
     {"charge", "persnonmed_b", "persnonmed_b INTEGER"},
 };
 
-const char* const k_repairs[] = {
-    "UPDATE recollement SET autres_dep = 0 WHERE autres_dep IS NULL",
-    "UPDATE charge SET recsubs_pmed = 0 WHERE recsubs_pmed IS NULL",
-    "UPDATE charge SET recsubs_pnmed = 0 WHERE recsubs_pnmed IS NULL",
-    "UPDATE charge SET persmed_b = persmed + med_ded_mad - med_suppl_mad + recsubs_pmed - reconst_hono "
-    "WHERE persmed_b IS NULL",
-    "UPDATE charge SET persnonmed_b = persnonmed + nmed_ded_mad - nmed_suppl_mad + recsubs_pnmed "
-    "WHERE persnonmed_b IS NULL",
+// Value repairs: in `table`, where `column` is null, set it to `value`, which is not null
+// when `operands` are not (the other columns of `value` are repaired before).
+struct Repair {
+    const char* table;
+    const char* column;
+    const char* value;
+    std::initializer_list<const char*> operands;
 };
 
-// Every query of one establishment-year goes through one of these.
-const char* const k_indexes[] = {
-    "CREATE INDEX IF NOT EXISTS ix_ssi_year ON SSI (finess, annee, numSI, typeSSI)",
-    "CREATE INDEX IF NOT EXISTS ix_charge_year ON charge (finess, annee, numSSI)",
-    "CREATE INDEX IF NOT EXISTS ix_effmed_year ON effmed (finess, annee, numSSI)",
-    "CREATE INDEX IF NOT EXISTS ix_effnonmed_year ON effnonmed (finess, annee, numSSI, numcatpers)",
-    "CREATE INDEX IF NOT EXISTS ix_recollement_year ON recollement (finess, annee)",
-    "CREATE INDEX IF NOT EXISTS ix_ssi_repuo_year ON ssi_repuo (finess, annee, nssi1, nssi2)",
-    "CREATE INDEX IF NOT EXISTS ix_tableaux_year ON tableaux (finess, annee, numero, ligne, colonne)",
+const Repair k_repairs[] = {
+    {"recollement", "autres_dep", "0", {}},
+    {"charge", "recsubs_pmed", "0", {}},
+    {"charge", "recsubs_pnmed", "0", {}},
+    {"charge", "persmed_b", "persmed + med_ded_mad - med_suppl_mad + recsubs_pmed - reconst_hono",
+     {"persmed", "med_ded_mad", "med_suppl_mad", "reconst_hono"}},
+    {"charge", "persnonmed_b", "persnonmed + nmed_ded_mad - nmed_suppl_mad + recsubs_pnmed",
+     {"persnonmed", "nmed_ded_mad", "nmed_suppl_mad"}},
 };
 
-// Our own schema changes, ordered; user_version records the last one applied.
-constexpr int k_schema_version = 1;
+// The rows of `table` that a repair would change.
+QString needs_repair(const char* table)
+{
+    QStringList terms;
+    for (const Repair& r : k_repairs) {
+        if (qstrcmp(r.table, table) != 0)
+            continue;
+        QString term = QLatin1String(r.column) + QStringLiteral(" IS NULL");
+        for (const char* operand : r.operands)
+            term += QStringLiteral(" AND ") + QLatin1String(operand) + QStringLiteral(" IS NOT NULL");
+        terms << QLatin1Char('(') + term + QLatin1Char(')');
+    }
+    return terms.join(QStringLiteral(" OR "));
+}
+
+struct Index {
+    const char* name;
+    const char* table;
+    const char* columns;
+    // The rows indexed, for a partial index; null for all.
+    const char* partial_of = nullptr;
+};
+
+// Every query of one establishment-year goes through one of the first ones. The last holds
+// the charge rows that a repair would change, none once repaired, so that a start sees at
+// once whether any is left (one written by another program included).
+const Index k_indexes[] = {
+    {"ix_ssi_year", "SSI", "finess, annee, numSI, typeSSI"},
+    {"ix_charge_year", "charge", "finess, annee, numSSI"},
+    {"ix_effmed_year", "effmed", "finess, annee, numSSI"},
+    {"ix_effnonmed_year", "effnonmed", "finess, annee, numSSI, numcatpers"},
+    {"ix_recollement_year", "recollement", "finess, annee"},
+    {"ix_ssi_repuo_year", "ssi_repuo", "finess, annee, nssi1, nssi2"},
+    {"ix_tableaux_year", "tableaux", "finess, annee, numero, ligne, colonne"},
+    {"ix_charge_unrepaired", "charge", "numSSI", "charge"},
+};
+
+// Our own schema changes, ordered; user_version records the last one applied: 1 the per-year
+// indexes, 2 the index of the charge rows left to repair.
+constexpr int k_schema_version = 2;
 
 void insert_reference_rows(Database& db, const QString& table)
 {
@@ -130,28 +171,66 @@ void create_missing_tables(Database& db)
     }
 }
 
+bool has_column(Database& db, const QString& table, const char* expected)
+{
+    const QStringList columns = table_columns(db, table);
+    return std::any_of(columns.cbegin(), columns.cend(),
+                       [&](const QString& column) { return column.toLower() == QLatin1String(expected); });
+}
+
 void upgrade_columns(Database& db)
 {
     for (const ColumnUpgrade& u : k_upgrades) {
         const QString table = QString::fromLatin1(u.table);
-        bool present = false;
-        for (const QString& column : table_columns(db, table))
-            present = present || column.toLower() == QLatin1String(u.expected);
-        if (!present)
+        if (!has_column(db, table, u.expected))
             db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, QString::fromLatin1(u.added)));
     }
 }
 
 void repair_values(Database& db)
 {
-    for (const char* sql : k_repairs)
-        db.exec(QString::fromLatin1(sql));
+    for (const Repair& r : k_repairs)
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL")
+                    .arg(QLatin1String(r.table), QLatin1String(r.column), QLatin1String(r.value)));
 }
 
 void create_indexes(Database& db)
 {
-    for (const char* sql : k_indexes)
-        db.exec(QString::fromLatin1(sql));
+    for (const Index& i : k_indexes) {
+        QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                          .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.columns));
+        if (i.partial_of)
+            sql += QStringLiteral(" WHERE ") + needs_repair(i.partial_of);
+        db.exec(sql);
+    }
+}
+
+bool schema_is_current(Database& db)
+{
+    if (db.scalar(QStringLiteral("PRAGMA user_version")).toInt() < k_schema_version)
+        return false;
+    QSet<QString> names;
+    Query q(db, QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table' OR type = 'index'"));
+    q.exec();
+    while (q.next())
+        names.insert(q.value(0).toString());
+    for (const TableDef& t : k_tables)
+        if (!names.contains(QString::fromLatin1(t.name).toLower()))
+            return false;
+    for (const Index& i : k_indexes)
+        if (!names.contains(QString::fromLatin1(i.name).toLower()))
+            return false;
+    for (const ColumnUpgrade& u : k_upgrades)
+        if (!has_column(db, QString::fromLatin1(u.table), u.expected))
+            return false;
+    // Through the partial index for charge, a scan of one row per establishment-year for
+    // recollement.
+    for (const char* table : {"charge", "recollement"})
+        if (db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(QLatin1String(table), needs_repair(table)))
+                .toInt()
+            != 0)
+            return false;
+    return true;
 }
 
 void drop_indexes(Database& db)
@@ -167,6 +246,10 @@ void drop_indexes(Database& db)
 
 void prepare_schema(Database& db)
 {
+    // Most starts find everything in place: they only read, and take no write lock that
+    // would wait for another program's transaction.
+    if (schema_is_current(db))
+        return;
     Transaction tx(db);
     create_missing_tables(db);
     upgrade_columns(db);

@@ -9,8 +9,13 @@ class Database;
 
 // Brings the file to the full set of tables and columns: creates missing tables (reference
 // tables with their rows), adds the columns an older file lacks, repairs their empty
-// values, and creates the per-year indexes. Runs in one transaction. Throws DbError.
+// values, and creates the indexes. Runs in one transaction, and only when schema_is_current
+// finds something to do: otherwise it writes nothing. Throws DbError.
 void prepare_schema(Database& db);
+
+// True when every table, column and index is there, user_version is the latest and no value
+// is left to repair. Reads only, at a cost that does not grow with the file.
+bool schema_is_current(Database& db);
 
 // The steps of prepare_schema, for the start-up sequence and the tests.
 void create_missing_tables(Database& db);

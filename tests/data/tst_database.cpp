@@ -40,6 +40,10 @@ private Q_SLOTS:
     void one_statement_per_text_data();
     void one_statement_per_text();
     void subsection_numbers_are_never_reused();
+    void start_up_only_reads_beside_another_program_data();
+    void start_up_only_reads_beside_another_program();
+    void values_another_program_leaves_empty_are_repaired_data();
+    void values_another_program_leaves_empty_are_repaired();
     void bulk_statement_writes_in_the_callers_transaction();
     void bulk_statement_reads_values_as_qt_sql_data();
     void bulk_statement_reads_values_as_qt_sql();
@@ -346,6 +350,69 @@ void DataTest::subsection_numbers_are_never_reused()
     Query again(w.db(), "INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES ('X', 2024, 1, 1, 'd')");
     again.exec();
     QCOMPARE(again.last_insert_id().toInt(), last + 2);
+}
+
+void DataTest::start_up_only_reads_beside_another_program_data()
+{
+    QTest::addColumn<QString>("begin");
+    QTest::newRow("reading") << "BEGIN";
+    QTest::newRow("about to write") << "BEGIN IMMEDIATE";
+}
+
+// A start that finds nothing to upgrade or repair takes no write lock, so another program's
+// open transaction does not stop it.
+void DataTest::start_up_only_reads_beside_another_program()
+{
+    QFETCH(QString, begin);
+    Workspace w;
+    w.configure();
+    QCOMPARE(w.restart(), StartupResult::Ready);
+    Database other;
+    QVERIFY(!other.open(w.db().path()));
+    other.exec(begin);
+    QCOMPARE(other.scalar("SELECT count(*) FROM config").toInt(), 1);
+    w.ui.clear();
+    QCOMPARE(w.restart(), StartupResult::Ready);
+    QVERIFY2(w.ui.shown().isEmpty(), qPrintable(w.ui.texts().join(" | ")));
+    QCOMPARE(w.state.finess_courant, QString("750000001"));
+    other.exec("ROLLBACK");
+}
+
+void DataTest::values_another_program_leaves_empty_are_repaired_data()
+{
+    QTest::addColumn<bool>("drop_index");
+    QTest::newRow("rows written by another program") << false;
+    QTest::newRow("and the index of rows to repair dropped") << true;
+}
+
+// The start's check for values to repair is cheap, yet sees the rows that another program
+// wrote with the repaired columns empty.
+void DataTest::values_another_program_leaves_empty_are_repaired()
+{
+    QFETCH(bool, drop_index);
+    Workspace w;
+    w.configure();
+    {
+        Database other;
+        QVERIFY(!other.open(w.db().path()));
+        if (drop_index)
+            other.exec("DROP INDEX ix_charge_unrepaired");
+        other.exec("INSERT INTO charge (finess, annee, numSI, numSSI, persmed, med_ded_mad, med_suppl_mad, "
+                   "reconst_hono, persnonmed, nmed_ded_mad, nmed_suppl_mad) "
+                   "VALUES ('750000001', 2024, 1, 9999, 1000, 200, 50, 30, 500, 40, 10)");
+        other.exec("UPDATE recollement SET autres_dep = NULL");
+    }
+    QCOMPARE(w.restart(), StartupResult::Ready);
+    Query q(w.db(), "SELECT recsubs_pmed, recsubs_pnmed, persmed_b, persnonmed_b FROM charge WHERE numSSI = 9999");
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDouble(), 0.0);
+    QCOMPARE(q.value(1).toDouble(), 0.0);
+    QCOMPARE(q.value(2).toDouble(), 1000.0 + 200 - 50 - 30);
+    QCOMPARE(q.value(3).toDouble(), 500.0 + 40 - 10);
+    QCOMPARE(w.count("recollement"), 1);
+    QCOMPARE(w.count("recollement WHERE autres_dep IS NULL"), 0);
+    QVERIFY(schema_is_current(w.db()));
 }
 
 // The cells are written through SQLite's own interface on Qt's connection: inside the

@@ -225,8 +225,9 @@ void AccessImportTest::values_of_every_type_and_remarks()
     QCOMPARE(w.scalar("SELECT valeur FROM tableaux WHERE colonne = 0").toString(), QString("Médecine l'été"));
     QCOMPARE(w.scalar("SELECT libelle FROM SSI WHERE numSSI = 20").toString(), QString("L'imagerie \"lourde\""));
     QCOMPARE(w.scalar("SELECT libelle FROM config").toString(), QString("Hôpital « Les Tilleuls »"));
-    // The per-year indexes, dropped for the bulk insertion, are back.
-    QCOMPARE(w.count("sqlite_master WHERE type = 'index' AND name LIKE 'ix_%'"), 7);
+    // The per-year indexes and the index of the rows to repair, dropped for the bulk
+    // insertion, are back.
+    QCOMPARE(w.count("sqlite_master WHERE type = 'index' AND name LIKE 'ix_%'"), 8);
 
     const ImportReport& r = result.report;
     QCOMPARE(r.rows_without_subsection, 4);  // charge 6, effmed 77, ssi_repuo 20→8 and 31→5
