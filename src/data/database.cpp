@@ -122,6 +122,10 @@ std::optional<QString> Database::open(const QString& path)
         // The header and the schema are read, at a cost that does not grow with the file; a
         // page damaged further in is reported by the statement that reaches it.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        // A generation run rewrites some 140 000 cells and their index entries in one
+        // transaction: with SQLite's default 2 MB of page cache it would spill pages to the
+        // file before the commit. The cache grows only as pages are used.
+        exec(QStringLiteral("PRAGMA cache_size = -65536"));
         m_native = native_handle_of(*this);
     } catch (const DbError& e) {
         close();
