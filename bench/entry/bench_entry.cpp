@@ -1,6 +1,8 @@
 // Run with QT_QPA_PLATFORM=offscreen (set by default below). Targets: selecting a
 // sub-section or a tab of the charges window with 600 sub-sections in the year, under 50 ms;
 // opening the distribution window with 400 clinical sub-sections, under 300 ms.
+#include "support/measure.h"
+
 #include "core/scripted_ui.h"
 #include "core/startup.h"
 #include "core/working_state.h"
@@ -100,20 +102,11 @@ void distribution_open(benchmark::State& bench, bool first)
 BENCHMARK_CAPTURE(distribution_open, again, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(distribution_open, first, true)->Unit(benchmark::kMillisecond);
 
-// The offscreen platform's notes on window hints are noise here.
-void quiet(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (!text.contains(QLatin1String("propagateSizeHints")))
-        qt_message_output(type, context, text);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler(quiet);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tolka::bench::use_quiet_offscreen();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

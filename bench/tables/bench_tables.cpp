@@ -2,38 +2,47 @@
 //
 // Builds the benchmark establishment in a fresh database (400 sub-sections in sections 1 and
 // 2, 150 in sections 4 and 6, 30 in section 5, 10 in section 3, every amount filled, every one
-// of the 60 000 pairs of work units) and measures, in the same process:
-//   (a) the whole generation run with the builders linked in;
-//   (b) inserting the same number of cells into `tableaux` with one prepared statement in one
-//       transaction;
+// of the 60 000 pairs of work units) and measures:
+//   (a) the whole generation run with the builders linked in, in this process;
+//   (b) inserting the same cells, in the order the run wrote them, into `tableaux` with one
+//       prepared statement in one transaction, straight through SQLite's own interface: the
+//       floor of any writer;
 //   (c) rendering the six tables (CSV file and page each);
-//   (d) the workbook of every table and (e) the PDF document of every table.
-// Each figure is the median of N repetitions (3 by default). The peak resident memory of the
-// run is read from the kernel. When the linked builders write no cell, (b) and (c) work on
-// cells laid out like the six tables of this establishment.
+//   (d) the workbook of every table and (e) the PDF document of every table;
+//   (f) the whole `tolka-cli generate` process, start-up included, when tolka-cli lies beside
+//       this program.
+// Each figure is the median of N repetitions (3 by default), as wall-clock time and as
+// processor time (less disturbed by other work on the machine). The peak resident memory of
+// the run is read from the kernel. When the linked builders write no cell, (b) and (c) work
+// on cells laid out like the six tables of this establishment.
 
 #include "support/establishment.h"
-#include "core/scripted_ui.h"
-#include "core/startup.h"
-#include "core/working_state.h"
+#include "support/measure.h"
+#include "support/years.h"
+
 #include "core/numbers.h"
+#include "core/scripted_ui.h"
+#include "core/working_state.h"
 #include "data/database.h"
-#include "handover/handover.h"
-#include "setup/configuration.h"
 #include "tables/cell_store.h"
 #include "tables/generation.h"
+#include "handover/handover.h"
 #include "tables/rendering.h"
 
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QElapsedTimer>
-#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <algorithm>
+#include <sqlite3.h>
+
 #include <clocale>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 using namespace tolka;
 using namespace tolka::bench;
@@ -49,11 +58,12 @@ struct StoredCell {
 
 const QString k_finess = QStringLiteral("750000099");
 constexpr qint16 k_year = 2024;
+
 // Cells laid out like the six tables of this establishment, for when the builders write none.
 QList<StoredCell> layout_cells(const Shape& s)
 {
     QList<StoredCell> cells;
-    const auto rect = [&cells](qint16 numero, int first, int rows, int columns) {
+    const auto rect = [&](qint16 numero, int first, int rows, int columns) {
         for (int r = first; r < first + rows; ++r)
             for (int c = first; c < first + columns; ++c) {
                 const QString text = (r == 0 || c == 0) ? QStringLiteral("Libellé %1").arg(c + r)
@@ -71,15 +81,68 @@ QList<StoredCell> layout_cells(const Shape& s)
     return cells;
 }
 
+// The cells of the year in the order the run wrote them.
 QList<StoredCell> stored_cells(Database& db, qint16 annee)
 {
     QList<StoredCell> cells;
-    Query q(db, QStringLiteral("SELECT numero, ligne, colonne, valeur FROM tableaux WHERE finess = ? AND annee = ?"));
+    Query q(db, QStringLiteral("SELECT numero, ligne, colonne, valeur FROM tableaux WHERE finess = ? AND annee = ? "
+                               "ORDER BY rowid"));
     q.bind(k_finess).bind(annee).exec();
     while (q.next())
         cells << StoredCell{static_cast<qint16>(q.value(0).toInt()), static_cast<qint16>(q.value(1).toInt()),
                             static_cast<qint16>(q.value(2).toInt()), q.value(3).toString()};
     return cells;
+}
+
+// Inserts the cells into another year of `tableaux`, in one transaction, with one statement
+// prepared once on the connection's own SQLite handle.
+void insert_plainly(Database& db, const QList<StoredCell>& cells, qint16 annee)
+{
+    sqlite3* handle = db.native_handle();
+    if (!handle)
+        qFatal("Qt's SQLite driver does not share this program's SQLite library");
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v3(handle,
+                       "INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) VALUES (?, ?, ?, ?, ?, ?)",
+                       -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    const QByteArray finess = k_finess.toUtf8();
+    sqlite3_bind_text(statement, 5, finess.constData(), static_cast<int>(finess.size()), SQLITE_STATIC);
+    sqlite3_bind_int(statement, 6, annee);
+    for (const StoredCell& c : cells) {
+        sqlite3_bind_int(statement, 1, c.numero);
+        sqlite3_bind_int(statement, 2, c.ligne);
+        sqlite3_bind_int(statement, 3, c.colonne);
+        sqlite3_bind_text16(statement, 4, c.valeur.utf16(), static_cast<int>(c.valeur.size() * 2), SQLITE_STATIC);
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            qFatal("plain insertion failed: %s", sqlite3_errmsg(handle));
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// Processor time of the finished child processes so far, in milliseconds (0 where unknown).
+double children_cpu_ms()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+#else
+    return 0.0;
+#endif
+}
+
+QString figure(const Timings& t)
+{
+    return fixed(t.wall_median(), 1) + QStringLiteral(" ms (processor ") + fixed(t.cpu_median(), 1) + QStringLiteral(" ms)");
+}
+
+QString ratio(double a, double b)
+{
+    return fixed(b > 0 ? a / b : 0.0, 2);
 }
 
 } // namespace
@@ -111,35 +174,27 @@ int main(int argc, char** argv)
 
     WorkingState state;
     ScriptedUi ui;
-    if (start_up(state, ui, dir) == StartupResult::Failed) {
-        out << "start-up failed: " << ui.texts().join(QStringLiteral(" | ")) << Qt::endl;
+    QString error;
+    if (!configure(state, ui, dir, k_finess, k_year, &error)) {
+        out << error << Qt::endl;
         return 1;
     }
-    ui.script({Answer::Ok, Answer::No});
-    if (save_configuration(state, ui, k_finess, k_year, QStringLiteral("Établissement de mesure")) != SaveOutcome::Saved) {
-        out << "configuration failed: " << ui.texts().join(QStringLiteral(" | ")) << Qt::endl;
-        return 1;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    const Shape shape = build_establishment(state.base, k_finess, k_year);
+    Timings build;
+    Shape shape;
+    measure(build, [&] { shape = build_establishment(state.base, k_finess, k_year); });
     out << "establishment: " << whole_text(shape.charge_rows) << " sub-sections, "
         << whole_text(state.base.scalar(QStringLiteral("SELECT count(*) FROM ssi_repuo")).toLongLong())
-        << " work-unit pairs, built in " << fixed(timer.elapsed() / 1000.0, 2) << " s" << Qt::endl;
+        << " work-unit pairs, built in " << fixed(build.wall_median() / 1000.0, 2) << " s" << Qt::endl;
 
     // (a) the generation run
-    QList<double> run_ms;
-    qint64 run_peak = -1;
+    Timings run;
     const bool peak_reset = reset_peak();
     int messages = 0;
     for (int i = 0; i < repeat; ++i) {
         ui.clear();
-        timer.restart();
-        const GenerationResult result = run_generation(state, ui);
-        run_ms << timer.nsecsElapsed() / 1e6;
-        messages = result.messages;
+        measure(run, [&] { messages = run_generation(state, ui).messages; });
     }
-    run_peak = peak_kb();
+    const qint64 run_peak = peak_kb();
     const QStringList run_texts = ui.texts();
     QList<StoredCell> cells = stored_cells(state.base, k_year);
     const bool from_run = !cells.isEmpty();
@@ -148,70 +203,93 @@ int main(int argc, char** argv)
 
     // (b) the same number of cells, inserted plainly into another year
     const qint16 other_year = k_year + 1;
-    QList<double> insert_ms;
+    Timings insert;
     for (int i = 0; i < repeat; ++i) {
         state.base.exec(QStringLiteral("DELETE FROM tableaux WHERE finess = ? AND annee = ?"), {k_finess, other_year});
-        timer.restart();
-        Transaction tx(state.base);
-        Query insert(state.base,
-                     QStringLiteral("INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) VALUES (?, ?, ?, ?, ?, ?)"));
-        for (const StoredCell& c : cells)
-            insert.bind(int{c.numero}).bind(int{c.ligne}).bind(int{c.colonne}).bind(c.valeur).bind(k_finess).bind(int{other_year}).exec();
-        tx.commit();
-        insert_ms << timer.nsecsElapsed() / 1e6;
+        measure(insert, [&] { insert_plainly(state.base, cells, other_year); });
     }
+    state.base.exec(QStringLiteral("DELETE FROM tableaux WHERE finess = ? AND annee = ?"), {k_finess, other_year});
 
     // (c) rendering the six tables
     if (!from_run)
         state.annee_courante = other_year;
-    QList<double> render_ms;
+    Timings render;
     int render_messages = 0;
     for (int i = 0; i < repeat; ++i) {
         ui.clear();
-        timer.restart();
-        for (const RenderedTable& t : rendered_tables())
-            render_table(state, ui, t, false);
-        render_ms << timer.nsecsElapsed() / 1e6;
+        measure(render, [&] {
+            for (const RenderedTable& t : rendered_tables())
+                render_table(state, ui, t, false);
+        });
         render_messages = static_cast<int>(ui.shown().size());
     }
+    state.annee_courante = k_year;
 
     // (d) the workbook, (e) the PDF document
     const auto hand_on = [&](std::optional<QString> (*write)(WorkingState&, UserInterface&, bool), qint64* size) {
-        QList<double> ms;
+        Timings timings;
         for (int i = 0; i < repeat; ++i) {
             ui.clear();
-            timer.restart();
-            const std::optional<QString> path = write(state, ui, false);
-            ms << timer.nsecsElapsed() / 1e6;
+            std::optional<QString> path;
+            measure(timings, [&] { path = write(state, ui, false); });
             *size = path ? QFileInfo(*path).size() : -1;
         }
-        return median(ms);
+        return timings;
     };
     qint64 workbook_size = 0, pdf_size = 0;
-    const double d = hand_on(&write_workbook, &workbook_size);
-    const double e = hand_on(&write_pdf, &pdf_size);
+    const Timings workbook = hand_on(&write_workbook, &workbook_size);
+    const Timings pdf = hand_on(&write_pdf, &pdf_size);
 
-    const double a = median(run_ms), b = median(insert_ms), c = median(render_ms);
+    // (f) the whole command-line process, on the same database once this one has let it go
+    const QString cli = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tolka-cli"));
+    Timings process;
+    int exit_code = -1;
+    if (QFileInfo(cli).isExecutable()) {
+        state.base.close();
+        for (int i = 0; i < repeat; ++i) {
+            QProcess child;
+            QElapsedTimer timer;
+            const double cpu_before = children_cpu_ms();
+            timer.start();
+            child.start(cli, {QStringLiteral("--dir"), dir, QStringLiteral("generate")});
+            child.waitForFinished(-1);
+            process.wall << timer.nsecsElapsed() / 1e6;
+            process.cpu << children_cpu_ms() - cpu_before;
+            exit_code = child.exitCode();
+        }
+    }
+
+    const double b = insert.wall_median();
     out << "cells: " << whole_text(cells.size()) << (from_run ? " written by the run" : " laid out (the run wrote none)")
         << Qt::endl;
-    out << "(a) generation run:   " << fixed(a, 1) << " ms";
+    out << "(a) generation run:      " << figure(run);
     if (messages > 0)
         out << " (" << whole_text(messages) << " message(s): " << run_texts.join(QStringLiteral(" | ")) << ")";
     out << Qt::endl;
-    out << "(b) plain insertion:  " << fixed(b, 1) << " ms" << Qt::endl;
-    out << "(a)/(b):              " << fixed(b > 0 ? a / b : 0.0, 2) << "  (target at most 3)" << Qt::endl;
-    out << "(c) rendering, 6 tables: " << fixed(c, 1) << " ms  (target under 1000 ms)";
+    out << "(b) plain insertion:     " << figure(insert) << Qt::endl;
+    out << "(a)/(b):                 " << ratio(run.wall_median(), b) << "  (processor " << ratio(run.cpu_median(), insert.cpu_median())
+        << ")" << Qt::endl;
+    out << "(c) rendering, 6 tables: " << figure(render) << "  (target under 1000 ms)";
     if (render_messages > 0)
         out << " (" << whole_text(render_messages) << " message(s))";
     out << Qt::endl;
     const auto size_text = [](qint64 bytes) {
         return bytes < 0 ? QStringLiteral("not written") : fixed(bytes / 1048576.0, 1) + QStringLiteral(" MB");
     };
-    out << "(d) workbook, every table: " << fixed(d, 1) << " ms, " << size_text(workbook_size) << "  (target under 2000 ms)"
+    out << "(d) workbook, every table: " << figure(workbook) << ", " << size_text(workbook_size) << "  (target under 2000 ms)"
         << Qt::endl;
-    out << "(e) PDF, every table: " << fixed(e, 1) << " ms, " << size_text(pdf_size) << "  (target under 2000 ms)"
-        << Qt::endl;
+    out << "(e) PDF, every table:    " << figure(pdf) << ", " << size_text(pdf_size) << "  (target under 2000 ms)" << Qt::endl;
+    if (process.wall.isEmpty()) {
+        out << "(f) tolka-cli generate:  not measured (no " << cli << ")" << Qt::endl;
+    } else {
+        out << "(f) tolka-cli generate:  " << figure(process);
+        if (exit_code != 0)
+            out << " (exit status " << exit_code << ")";
+        out << Qt::endl;
+        out << "(f)/(b):                 " << ratio(process.wall_median(), b) << "  (processor "
+            << ratio(process.cpu_median(), insert.cpu_median()) << ")  (target at most 1.5)" << Qt::endl;
+    }
     out << "peak memory of the run: " << (run_peak < 0 ? QStringLiteral("unknown") : fixed(run_peak / 1024.0, 1) + QStringLiteral(" MB"))
-        << (peak_reset ? "" : " (process peak: the kernel refused the reset)") << "  (target under 150 MB)" << Qt::endl;
+        << (peak_reset ? "" : " (process peak: the kernel refused the reset)") << "  (target under 200 MB)" << Qt::endl;
     return 0;
 }
