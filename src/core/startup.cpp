@@ -34,6 +34,24 @@ bool can_create_files_in(const QString& folder)
     return probe.open();
 }
 
+// Whether the folder lies among the system's installed programs: Program Files on Windows,
+// /usr and /opt elsewhere. An administrator's run may write there, but its database would
+// then hide from the user's own runs: an installed copy keeps its data in the user's folder.
+bool installed_programs_folder(const QString& dir)
+{
+    const QString folder = QDir::cleanPath(dir) + QLatin1Char('/');
+#if defined(Q_OS_WIN)
+    for (const char* variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+        const QString root = QDir::cleanPath(QDir::fromNativeSeparators(qEnvironmentVariable(variable)));
+        if (!root.isEmpty() && folder.startsWith(root + QLatin1Char('/'), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+#else
+    return folder.startsWith(QLatin1String("/usr/")) || folder.startsWith(QLatin1String("/opt/"));
+#endif
+}
+
 } // namespace
 
 WorkingFolder resolve_working_dir(const QString& application_dir, const std::optional<QString>& override_dir)
@@ -43,7 +61,7 @@ WorkingFolder resolve_working_dir(const QString& application_dir, const std::opt
         return {QDir(*override_dir).absolutePath(), {}};
     }
     const QFileInfo app(application_dir);
-    if (can_create_files_in(application_dir))
+    if (!installed_programs_folder(app.absoluteFilePath()) && can_create_files_in(application_dir))
         return {app.absoluteFilePath(), {}};
     QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (data.isEmpty())

@@ -24,7 +24,8 @@ struct WorkingFolder {
 };
 
 // The working folder: `override_dir` when given; else the application's folder when a file can
-// be created in it; else the user's data folder, created when needed.
+// be created in it and it is not among the installed programs (Program Files, /usr, /opt);
+// else the user's data folder (%APPDATA%\Tolka\Tolka on Windows), created when needed.
 WorkingFolder resolve_working_dir(const QString& application_dir, const std::optional<QString>& override_dir);
 
 // Where the stranded database is and why it cannot be used there.

@@ -7,6 +7,7 @@
 #include "support/workspace.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -247,7 +248,7 @@ void DataTest::files_that_are_not_usable_databases_are_left_untouched()
     QCOMPARE(w.ui.shown().size(), 1);
     QCOMPARE(w.ui.shown().first().icon, Icon::Critical);
     QVERIFY2(w.ui.last_text().contains(reason), qPrintable(w.ui.last_text()));
-    QVERIFY(w.ui.last_text().contains(path));
+    QVERIFY(w.ui.last_text().contains(QDir::toNativeSeparators(path)));
     QCOMPARE(file_hash(path), before);
     QVERIFY(!QFile::exists(path + "-journal"));
 }

@@ -14,8 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
-
 using namespace tolka;
 
 namespace {
@@ -272,8 +270,6 @@ void TestExport::failures()
     QFETCH(QString, message);
     QFETCH(bool, file_failure);
     QFETCH(bool, read_only);
-    if (read_only && geteuid() == 0)
-        QSKIP("the super-user writes into read-only folders");
     test::Workspace ws;
     ws.configure();
     QTemporaryDir out;
@@ -284,6 +280,10 @@ void TestExport::failures()
     if (read_only)
         QVERIFY(QFile::setPermissions(out.path(), writable & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
                                                              | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+    if (read_only && QFile(out.filePath(QStringLiteral("essai"))).open(QIODevice::WriteOnly)) {
+        QFile::setPermissions(out.path(), writable);
+        QSKIP("this account writes into read-only folders (super-user, or Windows's attributes)");
+    }
     const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{out.filePath(destination), volume_size, false});
     QFile::setPermissions(out.path(), writable);
     QVERIFY(result.code != ExportOk);

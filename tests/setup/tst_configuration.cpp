@@ -7,6 +7,10 @@
 #include "support/workspace.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tolka;
@@ -38,6 +42,8 @@ private Q_SLOTS:
     void decimal_separator_follows_locale_data();
     void decimal_separator_follows_locale();
     void version_label_joins_its_parts();
+    void working_folder_data();
+    void working_folder();
     void first_use_initialises_default_breakdown();
     void restart_reloads_configuration();
     void existing_year_is_selected_without_question();
@@ -77,6 +83,37 @@ void ConfigurationTest::version_label_joins_its_parts()
     QCOMPARE(version_label(), QStringLiteral("Version %1.%2-%3").arg(TOLKA_VERSION_MAJOR).arg(TOLKA_VERSION_MINOR)
                                   .arg(QString::fromUtf8(TOLKA_VERSION_COMMENTS)));
     QVERIFY(!version_label().contains(" -"));
+}
+
+void ConfigurationTest::working_folder_data()
+{
+    QTest::addColumn<QString>("application_dir");
+    QTest::addColumn<bool>("in_user_data");
+    QTest::newRow("writable folder") << QString() << false;
+    // An installed copy, even one that this account could write into.
+#if defined(Q_OS_WIN)
+    QTest::newRow("Program Files") << QDir::fromNativeSeparators(qEnvironmentVariable("ProgramFiles")) + QStringLiteral("/Common Files") << true;
+#else
+    QTest::newRow("/usr/bin") << QStringLiteral("/usr/bin") << true;
+#endif
+}
+
+void ConfigurationTest::working_folder()
+{
+    QFETCH(QString, application_dir);
+    QFETCH(bool, in_user_data);
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir writable;
+    if (application_dir.isEmpty())
+        application_dir = writable.path();
+    QVERIFY2(QFileInfo(application_dir).isDir(), qPrintable(application_dir));
+    const QString user_data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCOMPARE(resolve_working_dir(application_dir, std::nullopt).dir,
+             in_user_data ? user_data : QFileInfo(application_dir).absoluteFilePath());
+    QVERIFY(QFileInfo(resolve_working_dir(application_dir, std::nullopt).dir).isDir());
+    // The probe file that tried the folder is gone.
+    QCOMPARE(QDir(writable.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(resolve_working_dir(application_dir, writable.filePath(QStringLiteral("autre"))).dir, writable.filePath(QStringLiteral("autre")));
 }
 
 void ConfigurationTest::first_use_initialises_default_breakdown()

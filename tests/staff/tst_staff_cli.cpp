@@ -97,6 +97,9 @@ void TestStaffCli::numbers_in_the_users_locale_data()
 // locale, as the application does.
 void TestStaffCli::numbers_in_the_users_locale()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("Windows takes the user's locale from the regional settings, not from LC_ALL");
+#endif
     QFETCH(QByteArray, locale);
     QFETCH(QString, point);
     {

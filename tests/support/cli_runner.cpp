@@ -7,7 +7,9 @@ namespace tolka::test {
 CliRun run_cli(const QString& dir, const QStringList& args)
 {
     QProcess p;
-    p.start(qEnvironmentVariable("TOLKA_CLI"), QStringList{QStringLiteral("--dir"), dir} + args);
+    // Text mode: a Windows console program ends its lines with CR LF.
+    p.start(qEnvironmentVariable("TOLKA_CLI"), QStringList{QStringLiteral("--dir"), dir} + args,
+            QIODevice::ReadWrite | QIODevice::Text);
     CliRun r;
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
         return r;

@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Tests the Windows build of scripts/build-windows.sh under Wine:
+#   1. the test programs that open no window, run by CTest through Wine;
+#   2. tolka-cli.exe of the program folder on one establishment, every generated file
+#      compared byte for byte with those of the Linux build for the same database;
+#   3. tolka.exe on a virtual display (Xvfb): screenshots of the main window and the charges
+#      window in build-windows/screenshots/;
+#   4. the installer: silent install (/S), tolka-cli.exe info from the installed folder,
+#      silent uninstall.
+# Usage: scripts/test-windows.sh   (TOLKA_WINDOWS_CACHE and TOLKA_JOBS as for the build)
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cache="${TOLKA_WINDOWS_CACHE:-$HOME/.cache/tolka-windows}"
+jobs="${TOLKA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+out="$here/build-windows"
+host=x86_64-w64-mingw32
+
+# shellcheck source=scripts/packages.sh
+source "$here/scripts/packages.sh"
+
+step() { echo "== $*"; }
+fail() { echo "ÉCHEC : $*" >&2; exit 1; }
+
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/build/CMakeCache.txt" 2>/dev/null || true)"
+[ -n "$version" ] || fail "lancer d'abord scripts/build-windows.sh"
+dist="$out/Tolka-$version"
+setup_file="$out/Tolka-$version-setup.exe"
+
+step "Paquets Debian"
+install_missing wine wine64 xvfb xauth xdotool imagemagick sqlite3 locales unzip cmake build-essential
+
+# Wine takes the user's regional settings from the Linux locale, which must exist.
+if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
+  as_root sed -i 's/^# *\(fr_FR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  as_root locale-gen
+fi
+export LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8
+
+# A Wine prefix of our own, without the Mono and Gecko downloads it would offer.
+export WINEPREFIX="$cache/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  step "Préfixe Wine $WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+# Whatever an earlier run left of this prefix.
+wineserver -k 2>/dev/null || true
+
+# winpath PATH: the Windows name of a Linux path (Wine's drive Z: is /).
+winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
+
+step "Programmes de test (sans fenêtre) sous Wine"
+# Each test program that CTest lists, run through Wine from the build folder: Wine finds the
+# DLLs through WINEPATH and Qt its plugins through QT_PLUGIN_PATH. Not through CTest itself:
+# the Wine services that the first program starts would hold its output pipes open. Under
+# Wine, Qt Test writes its report to the debugger channel, so each report goes to a file.
+# The programs that judge archives with Debian's unzip and 7z, Linux programs, are left to
+# the Linux build.
+reports="$out/test-reports"
+rm -rf "$reports" && mkdir -p "$reports"
+mapfile -t programs < <(ctest --test-dir "$out/build" -N --label-exclude gui \
+  --exclude-regex '^(tst_zip_writer|tst_export)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+export WINEPATH="$(winpath "$cache/qt/bin");$(winpath "$cache/prefix/bin");$(winpath "/usr/lib/gcc/$host/12-posix");$(winpath "/usr/$host/lib")"
+export QT_PLUGIN_PATH="$(winpath "$cache/qt/plugins")" TOLKA_CLI="$out/build/bin/tolka-cli.exe"
+run_program() {
+  if LANG=C.UTF-8 LC_ALL=C.UTF-8 wine "$out/build/bin/$1.exe" -o "$(winpath "$reports/$1.txt"),txt" \
+    </dev/null >/dev/null 2>&1; then
+    echo "   $1 : réussi ($(sed -n 's/^Totals: //p' "$reports/$1.txt"))"
+  else
+    echo "   $1 : ÉCHEC"
+  fi
+}
+export -f run_program winpath
+export out reports
+printf '%s\n' "${programs[@]}" | xargs -P "$jobs" -I{} bash -c 'run_program {}' | tee "$reports/summary"
+if grep -q 'ÉCHEC' "$reports/summary"; then
+  grep -h -E '^(FAIL|QFATAL|   )' "$reports"/*.txt | head -40
+  fail "programmes de test en échec sous Wine"
+fi
+[ "$(wc -l <"$reports/summary")" -eq "${#programs[@]}" ] || fail "programmes de test sans résultat"
+
+step "Scénario tolka-cli : Linux et Windows"
+linux_cli="$here/build/bin/tolka-cli"
+if [ ! -x "$linux_cli" ]; then
+  cmake -S "$here" -B "$here/build" >/dev/null
+  cmake --build "$here/build" --target tolka-cli -j "$jobs"
+fi
+scenario="$out/scenario"
+rm -rf "$scenario" && mkdir -p "$scenario/linux" "$scenario/windows"
+"$linux_cli" --dir "$scenario/linux" config 750000001 2024 "Centre hospitalier d'Évreux" --breakdown default 2>/dev/null
+"$linux_cli" --dir "$scenario/linux" ssi add 1 1 "Médecine polyvalente ; court séjour" >/dev/null
+"$linux_cli" --dir "$scenario/linux" ssi add 4 1 "Laboratoire « biologie »" >/dev/null
+sqlite3 "$scenario/linux/vaviveruv2.mdb" <"$here/scripts/windows/scenario.sql"
+cp "$scenario/linux/vaviveruv2.mdb" "$scenario/windows/"
+
+# run_both LABEL ARGS...: the command on both builds, @DIR@ in an argument standing for the
+# working folder; their exit status and their standard output, with the folder's name made
+# the same, must agree.
+run_both() {
+  local label="$1" lin_status=0 win_status=0 lin_dir="$scenario/linux" win_dir
+  shift
+  win_dir="$(winpath "$scenario/windows")"
+  local lin_args=("${@//@DIR@/"$lin_dir"}") win_args=("${@//@DIR@/"$win_dir"}")
+  "$linux_cli" --dir "$lin_dir" "${lin_args[@]}" >"$scenario/$label.linux.out" 2>"$scenario/$label.linux.err" \
+    || lin_status=$?
+  wine "$dist/tolka-cli.exe" --dir "$win_dir" "${win_args[@]}" >"$scenario/$label.windows.out" \
+    2>"$scenario/$label.windows.err" || win_status=$?
+  [ "$lin_status" = "$win_status" ] || fail "$label : code de sortie $lin_status sous Linux, $win_status sous Windows"
+  sed "s|$lin_dir|DOSSIER|g" "$scenario/$label.linux.out" >"$scenario/$label.linux.norm"
+  tr -d '\r' <"$scenario/$label.windows.out" | sed "s|\\\\|/|g" \
+    | sed "s|Z:$scenario/windows|DOSSIER|g" >"$scenario/$label.windows.norm"
+  cmp -s "$scenario/$label.linux.norm" "$scenario/$label.windows.norm" \
+    || { diff "$scenario/$label.linux.norm" "$scenario/$label.windows.norm" | head -20; fail "$label : sorties différentes"; }
+  echo "   $label : code $lin_status, sorties identiques"
+}
+run_both info info
+run_both ssi-list ssi list
+run_both breakdown breakdown
+run_both generate generate
+run_both render render all
+run_both staff-med staff med
+run_both staff-nonmed staff nonmed
+run_both export export @DIR@/archive.zip
+
+# The files themselves, byte for byte: Windows-1252, CR LF, French numbers.
+count=0
+for f in "$scenario/linux"/*.csv "$scenario/linux"/*.htm; do
+  name="$(basename "$f")"
+  cmp "$f" "$scenario/windows/$name" || fail "$name diffère"
+  count=$((count + 1))
+done
+[ "$count" -ge 16 ] || fail "seulement $count fichiers produits"
+[ "$(ls "$scenario/windows"/*.csv "$scenario/windows"/*.htm | wc -l)" -eq "$count" ] || fail "fichiers en trop sous Windows"
+# The cells stored by the generation, and the archive of each database.
+for side in linux windows; do
+  sqlite3 "$scenario/$side/vaviveruv2.mdb" "SELECT numero, ligne, colonne, valeur FROM tableaux ORDER BY 1, 2, 3" \
+    >"$scenario/$side.cells"
+  unzip -tq "$scenario/$side/archive.zip" >/dev/null || fail "archive $side illisible"
+  unzip -p "$scenario/$side/archive.zip" vaviveruv2.mdb | cmp - "$scenario/$side/vaviveruv2.mdb" \
+    || fail "l'archive $side ne contient pas la base"
+done
+cmp "$scenario/linux.cells" "$scenario/windows.cells" || fail "cellules des tableaux différentes"
+echo "   $count fichiers identiques octet pour octet, $(wc -l <"$scenario/linux.cells") cellules identiques"
+
+step "tolka.exe sous Xvfb"
+shots="$out/screenshots"
+rm -rf "$shots" && mkdir -p "$shots"
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+export DISPLAY="$display"
+sleep 2
+wine "$dist/tolka.exe" --dir "$(winpath "$scenario/windows")" >/dev/null 2>&1 &
+tolka_pid=$!
+trap 'kill "$tolka_pid" "$xvfb_pid" 2>/dev/null || true' EXIT
+# wait_window TITLE: the id of the first visible window of that name, within a minute.
+wait_window() {
+  local id="" i
+  for i in $(seq 60); do
+    id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)"
+    [ -n "$id" ] && break
+    sleep 1
+  done
+  [ -n "$id" ] || fail "fenêtre « $1 » absente"
+  echo "$id"
+}
+main_window="$(wait_window '^Tolka$')"
+sleep 2
+import -window root "$shots/main.png"
+# "Traitement" then its first item, "Saisie compta. retraitée", from the keyboard: Alt
+# selects the menu bar, Down opens its first menu, Return takes its first item.
+xdotool windowfocus --sync "$main_window"
+for key in alt Down Return; do
+  xdotool key "$key"
+  sleep 1
+done
+charges_window="$(wait_window '^Saisie des postes de dépenses$')"
+sleep 2
+import -window root "$shots/charges.png"
+kill "$tolka_pid" 2>/dev/null || true
+kill "$xvfb_pid" 2>/dev/null || true
+trap - EXIT
+echo "   $shots/main.png"
+echo "   $shots/charges.png"
+
+step "Installateur : /S, tolka-cli info, désinstallation"
+wine "$setup_file" /S
+installed="$WINEPREFIX/drive_c/Program Files/Tolka"
+[ -f "$installed/tolka-cli.exe" ] || fail "tolka-cli.exe absent de $installed"
+[ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tolka.lnk" ] \
+  || fail "raccourci du menu Démarrer absent"
+# Installed under Program Files, the program keeps its database in the user's %APPDATA%
+# (created by the start-up, before the command finds no configuration).
+appdata="$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -1)"
+rm -rf "$appdata/Tolka"
+status=0
+wine "C:\\Program Files\\Tolka\\tolka-cli.exe" info >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "tolka-cli.exe info installé : code $status"
+[ -f "$appdata/Tolka/Tolka/vaviveruv2.mdb" ] || fail "pas de base dans %APPDATA%\\Tolka\\Tolka"
+[ ! -e "$installed/vaviveruv2.mdb" ] || fail "base créée dans le dossier du programme"
+echo "   base créée dans ${appdata#"$WINEPREFIX/drive_c/"}/Tolka/Tolka"
+wine "C:\\Program Files\\Tolka\\desinstaller.exe" /S
+# The uninstaller works from a copy of itself and returns at once.
+for _ in $(seq 30); do
+  [ -e "$installed/tolka.exe" ] || break
+  sleep 1
+done
+sleep 2
+[ ! -e "$installed" ] || fail "dossier $installed encore présent après désinstallation"
+echo "   installé, lancé, désinstallé"
+
+echo "Tests Windows réussis."
