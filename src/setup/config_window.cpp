@@ -59,12 +59,12 @@ ConfigWindow::ConfigWindow(WorkingState& state, UserInterface& ui, QWidget* pare
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(ok, &QPushButton::clicked, this, &ConfigWindow::btnok_click);
+    connect(ok, &QPushButton::clicked, this, &ConfigWindow::ok_clicked);
     connect(quit, &QPushButton::clicked, this, &ConfigWindow::reject);
-    form_load();
+    load();
 }
 
-void ConfigWindow::form_load()
+void ConfigWindow::load()
 {
     m_annee->addItems(offered_years());
     std::optional<ConfigRow> row;
@@ -79,7 +79,7 @@ void ConfigWindow::form_load()
     }
 }
 
-void ConfigWindow::btnok_click()
+void ConfigWindow::ok_clicked()
 {
     std::optional<int> year;
     if (m_annee->currentIndex() >= 0)

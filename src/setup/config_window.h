@@ -24,8 +24,8 @@ public:
     void reject() override;
 
 private:
-    void form_load();
-    void btnok_click();
+    void load();
+    void ok_clicked();
 
     WorkingState& m_state;
     UserInterface& m_ui;
