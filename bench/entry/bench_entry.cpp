@@ -9,8 +9,8 @@
 #include "data/database.h"
 #include "entry/charges_window.h"
 #include "entry/distribution_window.h"
-#include "setup/configuration.h"
 #include "setup/charge_rows.h"
+#include "setup/configuration.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,11 +34,16 @@ struct Year {
         save_configuration(state, ui, QStringLiteral("750000001"), 2024, QStringLiteral("Banc d'essai"));
         state.separateur_decimal = QLatin1Char(',');
         Transaction tx(state.base);
-        Query ssi(state.base, QStringLiteral("INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES (?, ?, ?, 1, ?)"));
+        Query ssi(state.base,
+                  QStringLiteral("INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES (?, ?, ?, 1, ?)"));
         for (int n = 1; n <= per_section.size(); ++n) {
             const int existing = state.base.scalar(QStringLiteral("SELECT count(*) FROM SSI WHERE numSI = ?"), {n}).toInt();
             for (int i = existing; i < per_section[n - 1]; ++i) {
-                ssi.bind(state.finess_courant).bind(state.annee_courante).bind(n).bind(QStringLiteral("Unité %1").arg(i)).exec();
+                ssi.bind(state.finess_courant)
+                    .bind(state.annee_courante)
+                    .bind(n)
+                    .bind(QStringLiteral("Unité %1").arg(i))
+                    .exec();
                 insert_charge_row(state.base, state.finess_courant, state.annee_courante, n, ssi.last_insert_id().toInt());
             }
         }
@@ -90,8 +95,8 @@ void distribution_open(benchmark::State& bench, bool first)
             year.state.base.exec(QStringLiteral("DELETE FROM ssi_repuo"));
             bench.ResumeTiming();
         }
-        auto window = std::make_unique<DistributionWindow>(year.state, year.ui, distributing, QStringLiteral("SI 4 - Laboratoires"),
-                                                           [] { return QStringLiteral("0"); });
+        auto window = std::make_unique<DistributionWindow>(
+            year.state, year.ui, distributing, QStringLiteral("SI 4 - Laboratoires"), [] { return QStringLiteral("0"); });
         window->show();
         QCoreApplication::processEvents();
         bench.PauseTiming();

@@ -12,13 +12,13 @@
 //       one transaction, the rows read beforehand;
 // their ratio, and the peak resident memory of an import.
 
-#include "support/establishment.h"
 #include "core/scripted_ui.h"
 #include "core/startup.h"
 #include "core/working_state.h"
 #include "data/database.h"
 #include "data/schema.h"
 #include "legacy/access_import.h"
+#include "support/establishment.h"
 #include "tables/generation.h"
 
 #include <QCoreApplication>
@@ -43,7 +43,7 @@ namespace {
 const QString k_finess = QStringLiteral("750000099");
 constexpr int k_first_year = 2015;
 constexpr int k_years = 10;
-const QStringList k_tables = {"SI", "typeSSI", "catpers", "config", "SSI", "charge",
+const QStringList k_tables = {"SI",     "typeSSI",   "catpers",     "config",    "SSI",     "charge",
                               "effmed", "effnonmed", "recollement", "ssi_repuo", "tableaux"};
 
 // The Jet type of a column of ours: 16-bit keys and years as Integer, sub-section numbers as
@@ -56,7 +56,8 @@ QJsonObject jet_column(const QString& name, const QString& declared)
         c["type"] = "TEXT";
         c["length"] = n == QLatin1String("finess") ? 9 : 255;
     } else if (declared == QLatin1String("INTEGER")) {
-        c["type"] = (n == "numssi" || n == "nssi1" || n == "nssi2" || n.endsWith("_b") || n.startsWith("recsubs_p")) ? "LONG" : "INT";
+        c["type"] = (n == "numssi" || n == "nssi1" || n == "nssi2" || n.endsWith("_b") || n.startsWith("recsubs_p")) ? "LONG"
+                                                                                                                     : "INT";
     } else {
         c["type"] = "DOUBLE";
     }
@@ -124,9 +125,10 @@ int prepare(const QString& dir, const QString& tools, QTextStream& out)
     state.base.exec(QStringLiteral("INSERT INTO config (finess, annee, libelle) VALUES (?, ?, ?)"),
                     {k_finess, k_first_year + k_years - 1, QStringLiteral("Établissement de mesure")});
     for (int year = k_first_year; year < k_first_year + k_years; ++year) {
-        state.base.exec(QStringLiteral("INSERT INTO recollement (finess, annee, compte603, compte672, compte675, medgratuit, "
-                                       "autres_dep) VALUES (?, ?, 0, 0, 0, 0, 0)"),
-                        {k_finess, year});
+        state.base.exec(
+            QStringLiteral("INSERT INTO recollement (finess, annee, compte603, compte672, compte675, medgratuit, "
+                           "autres_dep) VALUES (?, ?, 0, 0, 0, 0, 0)"),
+            {k_finess, year});
         build_establishment(state.base, k_finess, qint16(year));
         state.finess_courant = k_finess;
         state.annee_courante = qint16(year);
@@ -143,7 +145,8 @@ int prepare(const QString& dir, const QString& tools, QTextStream& out)
     timer.restart();
     QProcess java;
     java.setProcessChannelMode(QProcess::ForwardedChannels);
-    java.start(QDir(tools).filePath(QStringLiteral("make-jet-fixture")), {json, QDir(dir).filePath(QStringLiteral("bench.mdb"))});
+    java.start(QDir(tools).filePath(QStringLiteral("make-jet-fixture")),
+               {json, QDir(dir).filePath(QStringLiteral("bench.mdb"))});
     if (!java.waitForFinished(-1) || java.exitCode() != 0) {
         out << "make-jet-fixture failed (" << tools << ")" << Qt::endl;
         return 1;
@@ -236,8 +239,9 @@ int main(int argc, char** argv)
     if (!QFile::exists(access) || !QFile::exists(source)) {
         out << "preparing the Access file in " << dir << Qt::endl;
         QFile::remove(source);
-        const int status = QProcess::execute(QCoreApplication::applicationFilePath(),
-                                             {QStringLiteral("--prepare"), QStringLiteral("--dir"), dir, QStringLiteral("--tools"), tools});
+        const int status = QProcess::execute(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--prepare"), QStringLiteral("--dir"), dir, QStringLiteral("--tools"), tools});
         if (status != 0)
             return 1;
     }
@@ -280,7 +284,8 @@ int main(int argc, char** argv)
     out << "(a) import:           " << fixed(a, 1) << " ms  (target under 15000 ms)" << Qt::endl;
     out << "(b) plain insertion:  " << fixed(b, 1) << " ms" << Qt::endl;
     out << "(a)/(b):              " << fixed(b > 0 ? a / b : 0.0, 2) << "  (target at most 3)" << Qt::endl;
-    out << "peak memory of the imports: " << (peak < 0 ? QStringLiteral("unknown") : fixed(peak / 1024.0, 1) + QStringLiteral(" MB"))
+    out << "peak memory of the imports: "
+        << (peak < 0 ? QStringLiteral("unknown") : fixed(peak / 1024.0, 1) + QStringLiteral(" MB"))
         << (peak_reset ? "" : " (process peak: the kernel refused the reset)") << "  (target under 200 MB)" << Qt::endl;
     return 0;
 }

@@ -65,18 +65,30 @@ Shape build_establishment(Database& db, const QString& finess, qint16 year)
     for (const Group& g : groups) {
         for (int i = 1; i <= g.count; ++i, ++seed) {
             const int type = g.types.at(i % g.types.size());
-            insert_ssi.bind(finess).bind(year).bind(g.numSI).bind(type)
-                .bind(QStringLiteral("%1 n°%2").arg(g.name).arg(i)).exec();
+            insert_ssi.bind(finess)
+                .bind(year)
+                .bind(g.numSI)
+                .bind(type)
+                .bind(QStringLiteral("%1 n°%2").arg(g.name).arg(i))
+                .exec();
             const int numSSI = insert_ssi.last_insert_id().toInt();
             const double smur = -amount(seed, 7) / 50, repr = -amount(seed, 8) / 40, aut = -amount(seed, 9) / 30;
             const double persmed = amount(seed, 10), persnonmed = amount(seed, 11);
             insert_charge.bind(finess).bind(year).bind(g.numSI).bind(numSSI);
             insert_charge.bind(persmed + persnonmed).bind(amount(seed, 2)).bind(amount(seed, 3)).bind(amount(seed, 4));
             insert_charge.bind(-amount(seed, 5) / 20).bind(smur + repr + aut).bind(smur).bind(repr).bind(aut);
-            insert_charge.bind(1000 + seed % 977).bind(amount(seed, 12) / 10).bind(persmed)
-                .bind(QStringLiteral("Journées"));
-            insert_charge.bind(qRound(persmed)).bind(0).bind(0).bind(0).bind(0).bind(persnonmed).bind(qRound(persnonmed))
-                .bind(0).bind(0).bind(0).exec();
+            insert_charge.bind(1000 + seed % 977).bind(amount(seed, 12) / 10).bind(persmed).bind(QStringLiteral("Journées"));
+            insert_charge.bind(qRound(persmed))
+                .bind(0)
+                .bind(0)
+                .bind(0)
+                .bind(0)
+                .bind(persnonmed)
+                .bind(qRound(persnonmed))
+                .bind(0)
+                .bind(0)
+                .bind(0)
+                .exec();
             ++shape.charge_rows;
             if (g.numSI == 1 || g.numSI == 2) {
                 receiving << numSSI;
@@ -89,7 +101,8 @@ Shape build_establishment(Database& db, const QString& finess, qint16 year)
             }
         }
     }
-    Query insert_pair(db, QStringLiteral("INSERT INTO ssi_repuo (finess, annee, nssi1, nssi2, nbuo) VALUES (?, ?, ?, ?, ?)"));
+    Query insert_pair(db,
+                      QStringLiteral("INSERT INTO ssi_repuo (finess, annee, nssi1, nssi2, nbuo) VALUES (?, ?, ?, ?, ?)"));
     int k = 0;
     for (int from : distributing)
         for (int to : receiving)

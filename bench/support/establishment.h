@@ -10,8 +10,8 @@ class Database;
 namespace tolka::bench {
 
 struct Shape {
-    int clinical = 0;         // sections 1 and 2
-    int medico = 0;           // sections 4 and 6
+    int clinical = 0; // sections 1 and 2
+    int medico = 0;   // sections 4 and 6
     int section6 = 0;
     int charge_rows = 0;
 };

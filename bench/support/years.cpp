@@ -43,8 +43,7 @@ void copy_rows(Database& db, const QString& table, const QStringList& renumbered
 
 } // namespace
 
-bool configure(WorkingState& state, ScriptedUi& ui, const QString& dir, const QString& finess, qint16 annee,
-               QString* error)
+bool configure(WorkingState& state, ScriptedUi& ui, const QString& dir, const QString& finess, qint16 annee, QString* error)
 {
     if (start_up(state, ui, dir) == StartupResult::Failed) {
         *error = QStringLiteral("start-up failed: ") + ui.texts().join(QStringLiteral(" | "));
@@ -76,11 +75,26 @@ void add_staff_counts(Database& db, const QString& finess, qint16 annee)
                                         "medt, ouvr, ces) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     int seed = 1;
     for (const int numSSI : numbers) {
-        medical.bind(finess).bind(annee).bind(numSSI).bind(1 + seed % 7).bind(seed % 3).bind(0.5 * (seed % 4))
-            .bind(seed % 2).bind(0.25 * (seed % 5)).exec();
+        medical.bind(finess)
+            .bind(annee)
+            .bind(numSSI)
+            .bind(1 + seed % 7)
+            .bind(seed % 3)
+            .bind(0.5 * (seed % 4))
+            .bind(seed % 2)
+            .bind(0.25 * (seed % 5))
+            .exec();
         for (int category = 2; category <= 4; ++category)
-            nonmedical.bind(finess).bind(annee).bind(numSSI).bind(category).bind(1 + (seed + category) % 9)
-                .bind(0.5 * (seed % 6)).bind(seed % 3).bind(0.1 * (seed % 10)).bind(seed % 4).bind(0.5 * (category % 2))
+            nonmedical.bind(finess)
+                .bind(annee)
+                .bind(numSSI)
+                .bind(category)
+                .bind(1 + (seed + category) % 9)
+                .bind(0.5 * (seed % 6))
+                .bind(seed % 3)
+                .bind(0.1 * (seed % 10))
+                .bind(seed % 4)
+                .bind(0.5 * (category % 2))
                 .exec();
         ++seed;
     }

@@ -14,8 +14,7 @@ namespace tolka::bench {
 
 // Start-up in `dir` and a saved configuration for `finess` and `annee` (the year initialised
 // with the default breakdown). False, with the messages in `error`, when either fails.
-bool configure(WorkingState& state, ScriptedUi& ui, const QString& dir, const QString& finess, qint16 annee,
-               QString* error);
+bool configure(WorkingState& state, ScriptedUi& ui, const QString& dir, const QString& finess, qint16 annee, QString* error);
 
 // Medical and non-medical staff counts for every sub-section of the year, never all zero (so
 // that the staff tables keep every row), replacing the year's.

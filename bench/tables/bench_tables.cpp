@@ -24,14 +24,14 @@
 #include "core/scripted_ui.h"
 #include "core/working_state.h"
 #include "data/database.h"
+#include "handover/handover.h"
 #include "tables/cell_store.h"
 #include "tables/generation.h"
-#include "handover/handover.h"
 #include "tables/rendering.h"
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -104,8 +104,8 @@ void insert_plainly(Database& db, const QList<StoredCell>& cells, qint16 annee)
     sqlite3_stmt* statement = nullptr;
     sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_prepare_v3(handle,
-                       "INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) VALUES (?, ?, ?, ?, ?, ?)",
-                       -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+                       "INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) VALUES (?, ?, ?, ?, ?, ?)", -1,
+                       SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     const QByteArray finess = k_finess.toUtf8();
     sqlite3_bind_text(statement, 5, finess.constData(), static_cast<int>(finess.size()), SQLITE_STATIC);
     sqlite3_bind_int(statement, 6, annee);
@@ -129,7 +129,7 @@ double children_cpu_ms()
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 #else
     return 0.0;
 #endif
@@ -271,8 +271,8 @@ int main(int argc, char** argv)
         out << " (" << whole_text(messages) << " message(s): " << run_texts.join(QStringLiteral(" | ")) << ")";
     out << Qt::endl;
     out << "(b) plain insertion:     " << figure(insert) << Qt::endl;
-    out << "(a)/(b):                 " << ratio(run.wall_median(), b) << "  (processor " << ratio(run.cpu_median(), insert.cpu_median())
-        << ")" << Qt::endl;
+    out << "(a)/(b):                 " << ratio(run.wall_median(), b) << "  (processor "
+        << ratio(run.cpu_median(), insert.cpu_median()) << ")" << Qt::endl;
     out << "(c) rendering, 6 tables: " << figure(render) << "  (target under 1000 ms)";
     if (render_messages > 0)
         out << " (" << whole_text(render_messages) << " message(s))";
@@ -280,9 +280,10 @@ int main(int argc, char** argv)
     const auto size_text = [](qint64 bytes) {
         return bytes < 0 ? QStringLiteral("not written") : fixed(bytes / 1048576.0, 1) + QStringLiteral(" MB");
     };
-    out << "(d) workbook, every table: " << figure(workbook) << ", " << size_text(workbook_size) << "  (target under 2000 ms)"
+    out << "(d) workbook, every table: " << figure(workbook) << ", " << size_text(workbook_size)
+        << "  (target under 2000 ms)" << Qt::endl;
+    out << "(e) PDF, every table:    " << figure(pdf) << ", " << size_text(pdf_size) << "  (target under 2000 ms)"
         << Qt::endl;
-    out << "(e) PDF, every table:    " << figure(pdf) << ", " << size_text(pdf_size) << "  (target under 2000 ms)" << Qt::endl;
     if (process.wall.isEmpty()) {
         out << "(f) tolka-cli generate:  not measured (no " << cli << ")" << Qt::endl;
     } else {
@@ -293,7 +294,8 @@ int main(int argc, char** argv)
         out << "(f)/(b):                 " << ratio(process.wall_median(), b) << "  (processor "
             << ratio(process.cpu_median(), insert.cpu_median()) << ")  (target at most 1.5)" << Qt::endl;
     }
-    out << "peak memory of the run: " << (run_peak < 0 ? QStringLiteral("unknown") : fixed(run_peak / 1024.0, 1) + QStringLiteral(" MB"))
+    out << "peak memory of the run: "
+        << (run_peak < 0 ? QStringLiteral("unknown") : fixed(run_peak / 1024.0, 1) + QStringLiteral(" MB"))
         << (peak_reset ? "" : " (process peak: the kernel refused the reset)") << "  (target under 200 MB)" << Qt::endl;
     return 0;
 }

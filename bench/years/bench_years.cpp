@@ -6,11 +6,11 @@
 //                 establishment in the same years, every year's cells stored as a generation
 //                 run leaves them;
 // and measures 2024 in each, one database after the other at every repetition: start-up to
-// the main window shown (not the first start of the day, which also makes the day's backup), the generation run, opening the charges window, the two staff tables
-// and rendering the six tables. Prints the medians of N repetitions (3 by default), wall-clock
-// and processor time, the ratio of twenty years to one year (target at most 1.15: the cost
-// follows the work, not the size of the file) and the peak resident memory of each database's
-// measurements (target under 200 MB). Run offscreen unless QT_QPA_PLATFORM says otherwise.
+// the main window shown (not the first start of the day, which also makes the day's backup), the generation run, opening the
+// charges window, the two staff tables and rendering the six tables. Prints the medians of N repetitions (3 by default),
+// wall-clock and processor time, the ratio of twenty years to one year (target at most 1.15: the cost follows the work, not
+// the size of the file) and the peak resident memory of each database's measurements (target under 200 MB). Run offscreen
+// unless QT_QPA_PLATFORM says otherwise.
 
 #include "support/establishment.h"
 #include "support/measure.h"
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
     bool built = true;
     measure(build, [&] {
         built = build_database(one.dir, k_year, false, out)
-            && build_database(many.dir, static_cast<qint16>(k_year - years + 1), true, out);
+                && build_database(many.dir, static_cast<qint16>(k_year - years + 1), true, out);
     });
     if (!built)
         return 1;
@@ -169,13 +169,14 @@ int main(int argc, char** argv)
         const Timings& b = many.*what;
         const auto ratio = [](double x, double y) { return fixed(y > 0 ? x / y : 0.0, 2); };
         out << QString::fromLatin1(label).leftJustified(26) << fixed(a.wall_median(), 1).rightJustified(9) << " ms"
-            << fixed(b.wall_median(), 1).rightJustified(9) << " ms" << ratio(b.wall_median(), a.wall_median()).rightJustified(7)
-            << "   processor" << fixed(a.cpu_median(), 1).rightJustified(9) << " ms" << fixed(b.cpu_median(), 1).rightJustified(9)
-            << " ms" << ratio(b.cpu_median(), a.cpu_median()).rightJustified(7) << Qt::endl;
+            << fixed(b.wall_median(), 1).rightJustified(9) << " ms"
+            << ratio(b.wall_median(), a.wall_median()).rightJustified(7) << "   processor"
+            << fixed(a.cpu_median(), 1).rightJustified(9) << " ms" << fixed(b.cpu_median(), 1).rightJustified(9) << " ms"
+            << ratio(b.cpu_median(), a.cpu_median()).rightJustified(7) << Qt::endl;
     };
-    out << QStringLiteral("medians of %1 runs").arg(repeat).leftJustified(26) << QStringLiteral("one year").rightJustified(12)
-        << many.name.rightJustified(12) << QStringLiteral("ratio").rightJustified(7) << "   (target: ratio at most 1.15)"
-        << Qt::endl;
+    out << QStringLiteral("medians of %1 runs").arg(repeat).leftJustified(26)
+        << QStringLiteral("one year").rightJustified(12) << many.name.rightJustified(12)
+        << QStringLiteral("ratio").rightJustified(7) << "   (target: ratio at most 1.15)" << Qt::endl;
     row("start-up to main window", &Subject::startup);
     row("generation run", &Subject::run);
     row("opening the charges window", &Subject::charges);

@@ -32,8 +32,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tolka : retraitements comptables et tableaux de coûts"));
     parser.addHelpOption();
-    const QCommandLineOption dir_option(QStringLiteral("dir"), QStringLiteral("Dossier de travail (base et fichiers produits)."),
-                                        QStringLiteral("DIR"));
+    const QCommandLineOption dir_option(
+        QStringLiteral("dir"), QStringLiteral("Dossier de travail (base et fichiers produits)."), QStringLiteral("DIR"));
     parser.addOption(dir_option);
     parser.process(app);
 
@@ -50,12 +50,9 @@ int main(int argc, char** argv)
     const auto configure = [&] { return tolka::configure_at_start_up(state, ui); };
     const auto convert = [&] { return tolka::offer_access_conversion(working_dir, ui); };
     switch (tolka::launch(state, ui, working_dir, configure, convert)) {
-    case tolka::Launch::Failed:
-        return 1;
-    case tolka::Launch::Quit:
-        return 0;
-    case tolka::Launch::Run:
-        break;
+    case tolka::Launch::Failed: return 1;
+    case tolka::Launch::Quit: return 0;
+    case tolka::Launch::Run: break;
     }
 
     tolka::MainWindow window(state, ui);

@@ -80,7 +80,7 @@ void MainWindow::build_menu()
 {
     struct Entry {
         const char* name;
-        const char* text;  // nullptr: a separator
+        const char* text; // nullptr: a separator
     };
     struct Menu {
         const char* name;
@@ -88,7 +88,8 @@ void MainWindow::build_menu()
         std::initializer_list<Entry> items;
     };
     const Menu menus[] = {
-        {"mnutt", "Traitement",
+        {"mnutt",
+         "Traitement",
          {{"mnusais", "Saisie compta. retraitée"},
           {"mnudr", "Saisie Données complémentaires"},
           {"mnut1", nullptr},
@@ -96,7 +97,8 @@ void MainWindow::build_menu()
           {"mnut2", nullptr},
           {"mnueffmed", "Tableau des Eff. médicaux"},
           {"mnueffnmed", "Tableaux des Eff. non médicaux"}}},
-        {"mnucnf", "Configuration",
+        {"mnucnf",
+         "Configuration",
          {{"mnucfgg", "Configuration générale"}, {"mnudecoup", "Découpage"}, {"mnuimport", "Importer une base Access…"}}},
         {"mnuexp1", "Export", {{"mnuexp", "Exporter la base"}, {"mnurestore", "Restaurer une sauvegarde…"}}},
         {"mnuquit", "Quitter", {{"mnuq", "Quitter"}}},

@@ -8,8 +8,7 @@ namespace tolka {
 void wire_staff_menu(MainWindow& window)
 {
     window.connect_item(QStringLiteral("mnueffmed"), [&window] { medical_staff_table(window.state(), window.ui()); });
-    window.connect_item(
-        QStringLiteral("mnueffnmed"), [&window] { nonmedical_staff_tables(window.state(), window.ui()); });
+    window.connect_item(QStringLiteral("mnueffnmed"), [&window] { nonmedical_staff_tables(window.state(), window.ui()); });
 }
 
 } // namespace tolka

@@ -4,7 +4,9 @@
 
 namespace tolka {
 
-CliUi::CliUi(QTextStream& err) : m_err(err) {}
+CliUi::CliUi(QTextStream& err) : m_err(err)
+{
+}
 
 void CliUi::print(const QString& text)
 {

@@ -1,8 +1,8 @@
+#include "cli/cli_ui.h"
+#include "cli/commands.h"
 #include "core/db_action.h"
 #include "core/text_rules.h"
 #include "core/working_state.h"
-#include "cli/cli_ui.h"
-#include "cli/commands.h"
 #include "setup/breakdown.h"
 
 #include <QDir>
@@ -52,9 +52,8 @@ int ssi_list(CliContext& c, const QStringList& args)
             return usage(c);
     }
     QList<SubsectionRow> rows;
-    if (!run_db_action(c.ui, [&] {
-            rows = year_subsections(c.state.base, c.state.finess_courant, c.state.annee_courante, section);
-        }))
+    if (!run_db_action(
+            c.ui, [&] { rows = year_subsections(c.state.base, c.state.finess_courant, c.state.annee_courante, section); }))
         return c.ui.status();
     // A label stored by another tool may hold a tab or a line break: printed as a space, so that
     // each sub-section stays one line of five fields.
@@ -78,7 +77,8 @@ int ssi_add(CliContext& c, const QStringList& args)
     QList<BreakdownChoice> types;
     if (!run_db_action(c.ui, [&] { types = breakdown_types(c.state.base, *section); }))
         return c.ui.status();
-    const bool known = std::any_of(types.cbegin(), types.cend(), [&](const BreakdownChoice& t) { return t.number == *type; });
+    const bool known = std::any_of(types.cbegin(), types.cend(),
+                                   [&](const BreakdownChoice& t) { return t.number == *type; });
     if (!known) {
         c.err << "Type de sous-section inconnu : section " << args.at(0) << ", type " << args.at(1) << Qt::endl;
         return CliProblem;
@@ -108,9 +108,7 @@ int ssi_delete(CliContext& c, const QStringList& args)
     if (!numSSI)
         return usage(c);
     QList<SubsectionRow> rows;
-    if (!run_db_action(c.ui, [&] {
-            rows = year_subsections(c.state.base, c.state.finess_courant, c.state.annee_courante);
-        }))
+    if (!run_db_action(c.ui, [&] { rows = year_subsections(c.state.base, c.state.finess_courant, c.state.annee_courante); }))
         return c.ui.status();
     const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const SubsectionRow& r) { return r.numSSI == *numSSI; });
     if (row == rows.cend())
@@ -164,8 +162,8 @@ void add_breakdown_commands(QList<CliCommand>& commands)
                                           "  ssi delete NUMSSI              supprime une sous-section et ses données"),
                            true, &run_ssi};
     commands << CliCommand{QStringLiteral("breakdown"),
-                           QStringLiteral("breakdown [--open]         écrit la page du découpage, affiche son chemin"),
-                           true, &run_breakdown};
+                           QStringLiteral("breakdown [--open]         écrit la page du découpage, affiche son chemin"), true,
+                           &run_breakdown};
 }
 
 } // namespace tolka

@@ -1,8 +1,8 @@
+#include "cli/cli_ui.h"
+#include "cli/commands.h"
 #include "core/backups.h"
 #include "core/numbers.h"
 #include "core/working_state.h"
-#include "cli/cli_ui.h"
-#include "cli/commands.h"
 #include "export/export.h"
 #include "export/restore.h"
 
@@ -53,8 +53,8 @@ int run_restore(CliContext& c)
         return CliUsage;
     }
     c.ui.push_answer(Answer::Yes);
-    const RestoreResult result =
-        restore_database(c.state, c.ui, RestoreRequest{c.args.first(), QDateTime::currentDateTime(), {}});
+    const RestoreResult result = restore_database(c.state, c.ui,
+                                                  RestoreRequest{c.args.first(), QDateTime::currentDateTime(), {}});
     if (result.status == RestoreStatus::Restored) {
         c.out << QDir::toNativeSeparators(result.backup) << Qt::endl;
         c.out << QDir::toNativeSeparators(QFileInfo(c.args.first()).absoluteFilePath()) << Qt::endl;
@@ -69,8 +69,8 @@ int run_backups(CliContext& c)
         return CliUsage;
     }
     for (const BackupInfo& backup : list_backups(c.state.working_dir))
-        c.out << QDir::toNativeSeparators(backup.path) << '\t'
-              << backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << '\t' << backup.size << Qt::endl;
+        c.out << QDir::toNativeSeparators(backup.path) << '\t' << backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+              << '\t' << backup.size << Qt::endl;
     return c.ui.status();
 }
 
@@ -79,7 +79,8 @@ int run_backups(CliContext& c)
 void add_export_commands(QList<CliCommand>& commands)
 {
     commands << CliCommand{QStringLiteral("export"),
-                           QStringLiteral("export ARCHIVE [--volume-size OCTETS]   archive ZIP de la base, en volumes au besoin"),
+                           QStringLiteral(
+                               "export ARCHIVE [--volume-size OCTETS]   archive ZIP de la base, en volumes au besoin"),
                            true, &run_export}
              << CliCommand{QStringLiteral("restore"),
                            QStringLiteral("restore ARCHIVE   remplace la base par celle d'une archive ou d'une sauvegarde"),

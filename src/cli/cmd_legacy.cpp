@@ -1,7 +1,7 @@
-#include "core/backups.h"
-#include "core/working_state.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
+#include "core/backups.h"
+#include "core/working_state.h"
 #include "legacy/access_import.h"
 
 #include <QDateTime>
@@ -42,8 +42,8 @@ int run_import(CliContext& c)
         return CliUsage;
     }
     backup_before(c.state, c.ui, BackupReason::BeforeImport, QDateTime::currentDateTime());
-    const ImportResult result =
-        import_access(c.state.base, args.first(), c.ui, replace ? ExistingYears::Replace : ExistingYears::Refuse);
+    const ImportResult result = import_access(c.state.base, args.first(), c.ui,
+                                              replace ? ExistingYears::Replace : ExistingYears::Refuse);
     return print_import(c, result);
 }
 

@@ -1,9 +1,9 @@
+#include "cli/cli_ui.h"
+#include "cli/commands.h"
 #include "core/db_action.h"
 #include "core/startup.h"
 #include "core/text_rules.h"
 #include "core/working_state.h"
-#include "cli/cli_ui.h"
-#include "cli/commands.h"
 #include "setup/configuration.h"
 
 namespace tolka {
@@ -74,8 +74,9 @@ int run_config(CliContext& c)
 
 void add_setup_commands(QList<CliCommand>& commands)
 {
-    commands << CliCommand{QStringLiteral("info"), QStringLiteral("info                       état de travail (FINESS, nom, année, base...)"),
-                           true, &run_info};
+    commands << CliCommand{QStringLiteral("info"),
+                           QStringLiteral("info                       état de travail (FINESS, nom, année, base...)"), true,
+                           &run_info};
     commands << CliCommand{QStringLiteral("config"),
                            QStringLiteral("config FINESS ANNEE [NOM] [--breakdown default|copy]   configuration générale"),
                            false, &run_config};

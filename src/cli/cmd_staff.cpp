@@ -1,6 +1,6 @@
-#include "core/working_state.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
+#include "core/working_state.h"
 #include "staff/staff_tables.h"
 
 #include <QDir>
@@ -19,8 +19,8 @@ int run_staff(CliContext& c)
     }
     c.ui.set_open_documents(open);
     const std::optional<StaffTableFiles> files = args.first() == QLatin1String("med")
-        ? medical_staff_table(c.state, c.ui)
-        : nonmedical_staff_tables(c.state, c.ui);
+                                                     ? medical_staff_table(c.state, c.ui)
+                                                     : nonmedical_staff_tables(c.state, c.ui);
     if (files) {
         c.out << QDir::toNativeSeparators(files->csv) << Qt::endl;
         c.out << QDir::toNativeSeparators(files->html) << Qt::endl;
@@ -32,9 +32,9 @@ int run_staff(CliContext& c)
 
 void add_staff_commands(QList<CliCommand>& commands)
 {
-    commands << CliCommand { QStringLiteral("staff"),
-        QStringLiteral("staff med|nonmed [--open]   tableaux des effectifs médicaux ou non médicaux"), true,
-        &run_staff };
+    commands << CliCommand{QStringLiteral("staff"),
+                           QStringLiteral("staff med|nonmed [--open]   tableaux des effectifs médicaux ou non médicaux"),
+                           true, &run_staff};
 }
 
 } // namespace tolka

@@ -1,6 +1,6 @@
-#include "core/working_state.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
+#include "core/working_state.h"
 #include "tables/generation.h"
 #include "tables/rendering.h"
 
@@ -51,8 +51,8 @@ int run_render(CliContext& c)
 
 void add_tables_commands(QList<CliCommand>& commands)
 {
-    commands << CliCommand{QStringLiteral("generate"),
-                           QStringLiteral("generate                   élaboration des tableaux"), true, &run_generate};
+    commands << CliCommand{QStringLiteral("generate"), QStringLiteral("generate                   élaboration des tableaux"),
+                           true, &run_generate};
     commands << CliCommand{QStringLiteral("render"),
                            QStringLiteral("render 1|1b|2|3|4|1c|all [--open]   fichiers CSV et pages HTML d'un tableau"),
                            true, &run_render};

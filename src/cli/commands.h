@@ -37,13 +37,13 @@ struct CliCommand {
 };
 
 // Each area adds its commands.
-void add_setup_commands(QList<CliCommand>& commands);      // cmd_setup.cpp: info, config
-void add_breakdown_commands(QList<CliCommand>& commands);  // cmd_breakdown.cpp: ssi, breakdown
-void add_tables_commands(QList<CliCommand>& commands);     // cmd_tables.cpp: generate, render
-void add_staff_commands(QList<CliCommand>& commands);      // cmd_staff.cpp: staff
-void add_export_commands(QList<CliCommand>& commands);     // cmd_export.cpp: export
-void add_legacy_commands(QList<CliCommand>& commands);     // cmd_legacy.cpp: import-access
-void add_handover_commands(QList<CliCommand>& commands);   // cmd_handover.cpp: workbook, pdf
+void add_setup_commands(QList<CliCommand>& commands);     // cmd_setup.cpp: info, config
+void add_breakdown_commands(QList<CliCommand>& commands); // cmd_breakdown.cpp: ssi, breakdown
+void add_tables_commands(QList<CliCommand>& commands);    // cmd_tables.cpp: generate, render
+void add_staff_commands(QList<CliCommand>& commands);     // cmd_staff.cpp: staff
+void add_export_commands(QList<CliCommand>& commands);    // cmd_export.cpp: export
+void add_legacy_commands(QList<CliCommand>& commands);    // cmd_legacy.cpp: import-access
+void add_handover_commands(QList<CliCommand>& commands);  // cmd_handover.cpp: workbook, pdf
 
 // Removes every `name` from args; returns whether it was there.
 bool take_flag(QStringList& args, const QString& name);

@@ -1,9 +1,9 @@
 // tolka-cli: the command-line front end, for batch use, scripts and tests.
 
-#include "core/startup.h"
-#include "core/working_state.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
+#include "core/startup.h"
+#include "core/working_state.h"
 
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -137,12 +137,9 @@ int main(int argc, char** argv)
     // Without a configuration, only the command that makes it goes on.
     const auto configure = [&] { return !command->needs_configuration; };
     switch (tolka::launch(state, ui, working_dir, configure)) {
-    case tolka::Launch::Failed:
-        return tolka::CliFailure;
-    case tolka::Launch::Quit:
-        return tolka::CliProblem;
-    case tolka::Launch::Run:
-        break;
+    case tolka::Launch::Failed: return tolka::CliFailure;
+    case tolka::Launch::Quit: return tolka::CliProblem;
+    case tolka::Launch::Run: break;
     }
     // What start-up reported of the stored configuration (none yet, a FINESS or a year to
     // correct) is what `config` makes or corrects: it does not count against it.

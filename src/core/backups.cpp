@@ -31,9 +31,9 @@ quint32 reason_id(BackupReason reason)
 {
     switch (reason) {
     case BackupReason::Daily: return 0;
-    case BackupReason::BeforeRestore: return 0x544B5253;   // "TKRS"
-    case BackupReason::BeforeImport: return 0x544B494D;    // "TKIM"
-    case BackupReason::BeforeYearCopy: return 0x544B5952;  // "TKYR"
+    case BackupReason::BeforeRestore: return 0x544B5253;  // "TKRS"
+    case BackupReason::BeforeImport: return 0x544B494D;   // "TKIM"
+    case BackupReason::BeforeYearCopy: return 0x544B5952; // "TKYR"
     }
     return 0;
 }
@@ -46,8 +46,8 @@ BackupReason reason_of(const QString& path)
     const QByteArray b = file.read(4);
     if (b.size() != 4)
         return BackupReason::Daily;
-    const quint32 id = (quint32(uchar(b[0])) << 24) | (quint32(uchar(b[1])) << 16) | (quint32(uchar(b[2])) << 8) |
-                       quint32(uchar(b[3]));
+    const quint32 id = (quint32(uchar(b[0])) << 24) | (quint32(uchar(b[1])) << 16) | (quint32(uchar(b[2])) << 8)
+                       | quint32(uchar(b[3]));
     for (BackupReason r : {BackupReason::BeforeRestore, BackupReason::BeforeImport, BackupReason::BeforeYearCopy}) {
         if (id == reason_id(r))
             return r;
@@ -78,8 +78,7 @@ std::optional<QString> mark_copy(const QString& path, quint32 id)
 
 const QRegularExpression& name_pattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^vaviveruv2\\.(\\d{4}-\\d{2}-\\d{2}_\\d{6})\\.mdb$"));
+    static const QRegularExpression pattern(QStringLiteral("^vaviveruv2\\.(\\d{4}-\\d{2}-\\d{2}_\\d{6})\\.mdb$"));
     return pattern;
 }
 
@@ -92,8 +91,7 @@ QString backups_dir(const QString& working_dir)
 
 QString backup_file_name(const QDateTime& when)
 {
-    return QStringLiteral("vaviveruv2.") + when.toString(QStringLiteral("yyyy-MM-dd_HHmmss")) +
-           QStringLiteral(".mdb");
+    return QStringLiteral("vaviveruv2.") + when.toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + QStringLiteral(".mdb");
 }
 
 QList<BackupInfo> list_backups(const QString& working_dir)

@@ -14,15 +14,15 @@ struct WorkingState;
 
 // Why a backup was made; it decides how long the backup is kept.
 enum class BackupReason {
-    Daily,           // first start of the day: the last ten are kept
-    BeforeRestore,   // the database a restore replaced: kept 90 days
-    BeforeImport,    // the database an import merged into: kept 90 days
-    BeforeYearCopy,  // before a year takes the previous year's breakdown: kept 90 days
+    Daily,          // first start of the day: the last ten are kept
+    BeforeRestore,  // the database a restore replaced: kept 90 days
+    BeforeImport,   // the database an import merged into: kept 90 days
+    BeforeYearCopy, // before a year takes the previous year's breakdown: kept 90 days
 };
 
 struct BackupInfo {
     QString path;
-    QDateTime made;  // local time, from the file's name
+    QDateTime made; // local time, from the file's name
     qint64 size = 0;
     BackupReason reason = BackupReason::Daily;
 };
@@ -36,8 +36,8 @@ QString backup_file_name(const QDateTime& when);
 QList<BackupInfo> list_backups(const QString& working_dir);
 
 struct BackupOutcome {
-    QString path;                    // the backup written
-    std::optional<QString> problem;  // French reason when it could not be written
+    QString path;                   // the backup written
+    std::optional<QString> problem; // French reason when it could not be written
 };
 
 // Writes a consistent copy of the open database (every committed transaction, whatever

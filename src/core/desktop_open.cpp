@@ -8,8 +8,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -92,8 +92,7 @@ OpenFailure opener_failure(int status, const QString& opener)
 void pause_ms(long ms)
 {
     timespec ts{ms / 1000, (ms % 1000) * 1000 * 1000};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) { }
 }
 
 } // namespace

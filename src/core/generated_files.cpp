@@ -100,7 +100,7 @@ QString csv_line(const QStringList& fields)
 void entete(QStringList& lines, const QString& title, const QString& subtitle)
 {
     lines << QStringLiteral("<html> <head><meta charset=\"windows-1252\"><title>") + html_escape(title)
-            + QStringLiteral("</title>");
+                 + QStringLiteral("</title>");
     lines << QStringLiteral("<h1>") + html_escape(subtitle) + QStringLiteral("</h1>");
     lines << QStringLiteral("<h2>") + html_escape(title) + QStringLiteral("</h2><p>");
     lines << QStringLiteral("<body><table border=\"1\" cellpadding=\"4\">");

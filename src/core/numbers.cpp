@@ -105,7 +105,7 @@ QString plain_digits(double value, int digits, const QString& decimal)
 bool ties_at_15_digits(double magnitude)
 {
     if (magnitude >= 1e15)
-        return true;  // a whole number whose 16th digit may be the last one
+        return true; // a whole number whose 16th digit may be the last one
     int exponent = 0;
     const double fraction = std::frexp(magnitude, &exponent);
     auto mantissa = static_cast<quint64>(std::ldexp(fraction, 53));
@@ -114,11 +114,11 @@ bool ties_at_15_digits(double magnitude)
     mantissa >>= zeros;
     exponent += zeros;
     if (exponent >= 0)
-        return false;  // a whole number below 10^15: exact in 15 digits
+        return false; // a whole number below 10^15: exact in 15 digits
     // magnitude = mantissa * 5^k / 10^k: its digits are those of mantissa * 5^k.
     const int k = -exponent;
     if (k > 22)
-        return false;  // 5^23 alone has 17 digits
+        return false; // 5^23 alone has 17 digits
     quint64 power = 1;
     for (int i = 0; i < k; ++i)
         power *= 5;
@@ -142,8 +142,7 @@ QString plain_15_digits(double value, const QString& decimal, bool* through_loca
         return QStringLiteral("0");
     }
     std::array<char, 40> buffer;
-    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::general, 15);
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 15);
     const std::string_view c_text(buffer.data(), static_cast<size_t>(written.ptr - buffer.data()));
     if (written.ec != std::errc() || decimal.size() != 1 || c_text.find('e') != std::string_view::npos
         || ties_at_15_digits(std::fabs(value))) {
@@ -239,7 +238,9 @@ QString plain_text(double value, const QLocale& locale)
     return PlainNumbers(locale).text(value);
 }
 
-PlainNumbers::PlainNumbers(const QLocale& locale) : m_locale(locale), m_decimal(locale.decimalPoint()) {}
+PlainNumbers::PlainNumbers(const QLocale& locale) : m_locale(locale), m_decimal(locale.decimalPoint())
+{
+}
 
 QString PlainNumbers::text(double value) const
 {

@@ -14,7 +14,10 @@ namespace tolka {
 // group separators (for a space-like separator any of U+0020, U+00A0, U+202F), one decimal
 // separator. Empty and alphabetic texts are not numbers.
 std::optional<double> parse_number(const QString& text, const QLocale& locale = QLocale());
-inline bool is_number(const QString& text) { return parse_number(text).has_value(); }
+inline bool is_number(const QString& text)
+{
+    return parse_number(text).has_value();
+}
 
 // parse_number for many texts under one locale: the locale's signs are looked up once, and a
 // text in the plain form (digits, a leading "-", one decimal separator) is read directly.
@@ -25,7 +28,7 @@ public:
 
 private:
     QLocale m_locale;
-    QChar m_decimal;  // the decimal separator when it is one character, else a null QChar
+    QChar m_decimal; // the decimal separator when it is one character, else a null QChar
     QString m_group;
     QString m_negative;
 };

@@ -17,7 +17,7 @@ public:
         QString title;
         bool question;
         Answer answer;
-        Answer default_button;  // of a question
+        Answer default_button; // of a question
     };
 
     using UserInterface::ask;
@@ -34,7 +34,11 @@ public:
     // recorded as unanswered and answered Cancel (or No when Cancel is not offered).
     void script(std::initializer_list<Answer> answers);
     void push_answer(Answer answer) { m_answers << answer; }
-    void fail_next_open(const QString& reason, int code = ShellNoAssociation) { m_open_failure = {code, reason}; m_fail_open = true; }
+    void fail_next_open(const QString& reason, int code = ShellNoAssociation)
+    {
+        m_open_failure = {code, reason};
+        m_fail_open = true;
+    }
 
     const QList<Shown>& shown() const { return m_shown; }
     QStringList texts() const;

@@ -159,7 +159,9 @@ ScopedFileOps::~ScopedFileOps()
     g_ops = m_previous;
 }
 
-StagedFile::StagedFile(QString path) : m_path(std::move(path)) {}
+StagedFile::StagedFile(QString path) : m_path(std::move(path))
+{
+}
 
 StagedFile::~StagedFile()
 {
@@ -278,8 +280,9 @@ void StagedFile::discard()
 
 QString staged_final_name(const QString& file_name)
 {
-    constexpr int tail = 1 + 8 + 4;  // ".XXXXXXXX.tmp"
-    if (!file_name.startsWith(QLatin1Char('.')) || !file_name.endsWith(QLatin1String(".tmp")) || file_name.size() <= tail + 1)
+    constexpr int tail = 1 + 8 + 4; // ".XXXXXXXX.tmp"
+    if (!file_name.startsWith(QLatin1Char('.')) || !file_name.endsWith(QLatin1String(".tmp"))
+        || file_name.size() <= tail + 1)
         return QString();
     const QString marks = file_name.right(tail);
     if (marks.at(0) != QLatin1Char('.'))

@@ -134,7 +134,8 @@ StartupResult start_up(WorkingState& state, UserInterface& ui, const QString& wo
     state.chemin_base = QDir(working_dir).filePath(database_file_name());
 
     if (const auto problem = state.base.open(state.chemin_base)) {
-        ui.report_failure(QStringLiteral("Impossible d'ouvrir la base de données %1 : %2").arg(QDir::toNativeSeparators(state.chemin_base), *problem));
+        ui.report_failure(QStringLiteral("Impossible d'ouvrir la base de données %1 : %2")
+                              .arg(QDir::toNativeSeparators(state.chemin_base), *problem));
         return StartupResult::Failed;
     }
 
@@ -165,18 +166,15 @@ StartupResult start_up(WorkingState& state, UserInterface& ui, const QString& wo
     return StartupResult::Ready;
 }
 
-Launch launch(WorkingState& state, UserInterface& ui, const QString& working_dir,
-              const std::function<bool()>& configure, const std::function<bool()>& before_opening)
+Launch launch(WorkingState& state, UserInterface& ui, const QString& working_dir, const std::function<bool()>& configure,
+              const std::function<bool()>& before_opening)
 {
     if (before_opening && !before_opening())
         return Launch::Failed;
     switch (start_up(state, ui, working_dir)) {
-    case StartupResult::Failed:
-        return Launch::Failed;
-    case StartupResult::NotConfigured:
-        return configure() ? Launch::Run : Launch::Quit;
-    case StartupResult::Ready:
-        break;
+    case StartupResult::Failed: return Launch::Failed;
+    case StartupResult::NotConfigured: return configure() ? Launch::Run : Launch::Quit;
+    case StartupResult::Ready: break;
     }
     return Launch::Run;
 }

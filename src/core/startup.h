@@ -40,9 +40,9 @@ QChar locale_decimal_separator();
 QString version_label();
 
 enum class StartupResult {
-    Ready,           // configuration loaded into the working state
-    NotConfigured,   // "Configuration non réalisée" was shown; the caller offers the configuration
-    Failed,          // the database could not be opened or prepared; the message was shown
+    Ready,         // configuration loaded into the working state
+    NotConfigured, // "Configuration non réalisée" was shown; the caller offers the configuration
+    Failed,        // the database could not be opened or prepared; the message was shown
 };
 
 // The start-up sequence: separator, version label, database path, open (creating the file on
@@ -52,17 +52,17 @@ enum class StartupResult {
 StartupResult start_up(WorkingState& state, UserInterface& ui, const QString& working_dir);
 
 enum class Launch {
-    Run,     // configured: the program goes on (main window, command)
-    Quit,    // no configuration and none made: the program ends
-    Failed,  // the database could not be opened or prepared; the message was shown
+    Run,    // configured: the program goes on (main window, command)
+    Quit,   // no configuration and none made: the program ends
+    Failed, // the database could not be opened or prepared; the message was shown
 };
 
 // How every front end starts: `before_opening` when given (the conversion of a database of
 // the former program, which returns false to end the program, its reason shown), the start-up
 // sequence, then, when there is no configuration, `configure` (the configuration window, or a
 // command that makes the configuration), which returns whether the program goes on.
-Launch launch(WorkingState& state, UserInterface& ui, const QString& working_dir,
-              const std::function<bool()>& configure, const std::function<bool()>& before_opening = {});
+Launch launch(WorkingState& state, UserInterface& ui, const QString& working_dir, const std::function<bool()>& configure,
+              const std::function<bool()>& before_opening = {});
 
 struct ConfigRow {
     QString finess;

@@ -14,16 +14,16 @@ enum class Alignment { Right = 0, Left = 1, Center = 2 };
 
 // How a cell's text is shown.
 enum class CellKind {
-    Text,        // as stored
-    Header,      // a header text, never read as a number
-    Number,      // a number as stored (plain text)
-    Whole,       // a number shown as a whole number, digits grouped by three ("# ##0")
-    TwoDecimals  // a number shown with two decimals, the thousands grouped ("# ##0,00")
+    Text,       // as stored
+    Header,     // a header text, never read as a number
+    Number,     // a number as stored (plain text)
+    Whole,      // a number shown as a whole number, digits grouped by three ("# ##0")
+    TwoDecimals // a number shown with two decimals, the thousands grouped ("# ##0,00")
 };
 
 struct ShownCell {
-    QString text;  // as stored, as the CSV file writes it
-    QString shown; // as the page shows it, grouping with plain spaces
+    QString text;                 // as stored, as the CSV file writes it
+    QString shown;                // as the page shows it, grouping with plain spaces
     std::optional<double> number; // the value, for the kinds that show a number
     CellKind kind = CellKind::Text;
     bool bold = false;

@@ -132,9 +132,9 @@ struct Metrics {
     qreal pad = 0;
     qreal row = 0;
     qreal heading = 0;
-    qreal top = 0;    // the title lines
+    qreal top = 0; // the title lines
     qreal footer = 0;
-    qreal gap = 0;    // between two blocks
+    qreal gap = 0; // between two blocks
     qreal body_bottom() const { return height - footer; }
 };
 

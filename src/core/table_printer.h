@@ -2,8 +2,8 @@
 
 #include "core/table_model.h"
 
-#include <QString>
 #include <QList>
+#include <QString>
 
 #include <optional>
 

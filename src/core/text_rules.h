@@ -15,6 +15,9 @@ QString without_control_characters(const QString& text);
 qsizetype character_count(const QString& text);
 bool finess_length_valid(const QString& finess);
 bool finess_characters_valid(const QString& finess);
-inline bool finess_valid(const QString& finess) { return finess_length_valid(finess) && finess_characters_valid(finess); }
+inline bool finess_valid(const QString& finess)
+{
+    return finess_length_valid(finess) && finess_characters_valid(finess);
+}
 
 } // namespace tolka

@@ -10,7 +10,7 @@ namespace tolka {
 QString WorkingState::title_line() const
 {
     return finess_courant + QStringLiteral(" : ") + libelle_etab + QStringLiteral(" - Année : ")
-        + QString::number(annee_courante);
+           + QString::number(annee_courante);
 }
 
 QString WorkingState::output_path(const QString& ending) const
@@ -18,7 +18,7 @@ QString WorkingState::output_path(const QString& ending) const
     const QString name = finess_courant + QLatin1Char('.') + QString::number(annee_courante) + ending;
     // The one place a generated file's name is made: it must stay one name inside the folder.
     const bool one_component = !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && !name.contains(QLatin1Char(':'));
+                               && !name.contains(QLatin1Char(':'));
     if (!one_component)
         return QString();
     return QDir(working_dir).filePath(name);

@@ -42,7 +42,10 @@ struct WorkingState {
 QString stored_finess_message(const QString& finess);
 
 // A year the working state can hold and name files with.
-inline bool year_valid(int annee) { return annee >= 1900 && annee <= 9999; }
+inline bool year_valid(int annee)
+{
+    return annee >= 1900 && annee <= 9999;
+}
 // "L'année enregistrée ... n'est pas valide : ...", naming the stored value when given.
 QString stored_year_message(std::optional<int> annee);
 

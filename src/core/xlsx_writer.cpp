@@ -61,8 +61,8 @@ lxw_format* XlsxWriter::format(NumberFormat number, bool bold)
 
 void XlsxWriter::write_text(int row, int column, const QString& text, bool bold)
 {
-    worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                           text.toUtf8().constData(), format(NumberFormat::General, bold));
+    worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), text.toUtf8().constData(),
+                           format(NumberFormat::General, bold));
 }
 
 void XlsxWriter::write_number(int row, int column, double value, NumberFormat number, bool bold)

@@ -76,8 +76,7 @@ QString database_in_use_text()
     return QStringLiteral("La base de données est utilisée par un autre programme ; réessayez.");
 }
 
-Database::Database()
-    : m_connection(QStringLiteral("tolka-%1").arg(g_connection_counter.fetchAndAddRelaxed(1)))
+Database::Database() : m_connection(QStringLiteral("tolka-%1").arg(g_connection_counter.fetchAndAddRelaxed(1)))
 {
 }
 
@@ -100,9 +99,8 @@ std::optional<QString> Database::open(const QString& path)
         file.close();
         // A zero-length file is an empty database to SQLite; anything else must carry its header.
         if (info.size() > 0 && head != QByteArray("SQLite format 3\0", 16))
-            return QStringLiteral(
-                "ce fichier n'est pas une base de données SQLite (peut-être une ancienne base "
-                "Access de la version Windows). Il n'a pas été modifié.");
+            return QStringLiteral("ce fichier n'est pas une base de données SQLite (peut-être une ancienne base "
+                                  "Access de la version Windows). Il n'a pas été modifié.");
         if (!info.isWritable())
             return QStringLiteral("le fichier est en lecture seule.");
     }
@@ -299,8 +297,7 @@ void BulkStatement::exec()
         m_query->bind_all(m_values).exec();
         return;
     }
-    while (step()) {
-    }
+    while (step()) { }
 }
 
 bool BulkStatement::next()
@@ -335,10 +332,8 @@ QVariant BulkStatement::value(int column) const
     if (m_query)
         return m_query->value(column);
     switch (sqlite3_column_type(m_statement, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_statement, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_statement, column));
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_statement, column));
     case SQLITE_TEXT: {
         const auto* text = static_cast<const QChar*>(sqlite3_column_text16(m_statement, column));
         return QVariant(QString(text, sqlite3_column_bytes16(m_statement, column) / 2));
@@ -347,8 +342,7 @@ QVariant BulkStatement::value(int column) const
         const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
         return QVariant(QByteArray(data, sqlite3_column_bytes(m_statement, column)));
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

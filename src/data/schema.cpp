@@ -75,9 +75,13 @@ const Repair k_repairs[] = {
     {"recollement", "autres_dep", "0", {}},
     {"charge", "recsubs_pmed", "0", {}},
     {"charge", "recsubs_pnmed", "0", {}},
-    {"charge", "persmed_b", "persmed + med_ded_mad - med_suppl_mad + recsubs_pmed - reconst_hono",
+    {"charge",
+     "persmed_b",
+     "persmed + med_ded_mad - med_suppl_mad + recsubs_pmed - reconst_hono",
      {"persmed", "med_ded_mad", "med_suppl_mad", "reconst_hono"}},
-    {"charge", "persnonmed_b", "persnonmed + nmed_ded_mad - nmed_suppl_mad + recsubs_pnmed",
+    {"charge",
+     "persnonmed_b",
+     "persnonmed + nmed_ded_mad - nmed_suppl_mad + recsubs_pnmed",
      {"persnonmed", "nmed_ded_mad", "nmed_suppl_mad"}},
 };
 
@@ -147,7 +151,7 @@ bool table_exists(Database& db, const QString& table)
     return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"),
                      {table})
                .toInt()
-        > 0;
+           > 0;
 }
 
 QStringList table_columns(Database& db, const QString& table)
@@ -226,7 +230,8 @@ bool schema_is_current(Database& db)
     // Through the partial index for charge, a scan of one row per establishment-year for
     // recollement.
     for (const char* table : {"charge", "recollement"})
-        if (db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(QLatin1String(table), needs_repair(table)))
+        if (db.scalar(
+                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(QLatin1String(table), needs_repair(table)))
                 .toInt()
             != 0)
             return false;

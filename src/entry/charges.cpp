@@ -174,8 +174,8 @@ void save_charge(Database& db, const ChargeKey& key, const ChargeFields& f)
                            "recsubs = ?, repr111 = ?, recsubs_aut = ?, recsubs_smur = ?, UO = ?, nbuo = ? "
                            "WHERE finess = ? AND annee = ? AND numSI = ? AND numSSI = ?"),
             {number(f.groupe1), number(f.groupe2), number(f.groupe3), number(f.groupe4), number(f.credexc),
-             number(f.recsubs), number(f.repr111), number(f.recsubs_aut), number(f.recsubs_smur), f.uo,
-             number(f.nbuo), key.finess, key.annee, key.numSI, key.numSSI});
+             number(f.recsubs), number(f.repr111), number(f.recsubs_aut), number(f.recsubs_smur), f.uo, number(f.nbuo),
+             key.finess, key.annee, key.numSI, key.numSSI});
 }
 
 bool confirm_charge(UserInterface& ui, Database& db, const ChargeKey& key, ChargeFields& fields)

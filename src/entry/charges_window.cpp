@@ -89,10 +89,10 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
     m_repuo->setSizePolicy(keep);
 
     using F = ChargeFields;
-    m_bindings = {{&F::groupe1, m_groupe1},     {&F::groupe2, m_groupe2},         {&F::groupe3, m_groupe3},
-                  {&F::groupe4, m_groupe4},     {&F::credexc, m_credexc},         {&F::sstotal, m_sstotal},
-                  {&F::recsubs, m_recsub},      {&F::repr111, m_repr111},         {&F::recsubs_aut, m_recsub_aut},
-                  {&F::recsubs_smur, m_recsub_smur}, {&F::total, m_total},        {&F::nbuo, m_nbuo},
+    m_bindings = {{&F::groupe1, m_groupe1},          {&F::groupe2, m_groupe2}, {&F::groupe3, m_groupe3},
+                  {&F::groupe4, m_groupe4},          {&F::credexc, m_credexc}, {&F::sstotal, m_sstotal},
+                  {&F::recsubs, m_recsub},           {&F::repr111, m_repr111}, {&F::recsubs_aut, m_recsub_aut},
+                  {&F::recsubs_smur, m_recsub_smur}, {&F::total, m_total},     {&F::nbuo, m_nbuo},
                   {&F::coutnet, m_coutnet}};
 
     // Two columns, so that the window fits a small screen: the direct charges on the left,
@@ -361,8 +361,9 @@ void ChargesWindow::open_distribution_clicked()
     const int s = get_numSSI();
     if (s < 0)
         return;
-    DistributionWindow dialog(m_state, m_ui, s, m_lblsi->text().left(4) + QStringLiteral(" - ") + m_choix->currentText(),
-                              [this] { return m_nbuo->value_text(); }, this);
+    DistributionWindow dialog(
+        m_state, m_ui, s, m_lblsi->text().left(4) + QStringLiteral(" - ") + m_choix->currentText(),
+        [this] { return m_nbuo->value_text(); }, this);
     dialog.exec();
 }
 

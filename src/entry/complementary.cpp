@@ -11,7 +11,7 @@ namespace {
 using F = ComplementaryFields;
 
 const QList<Column<F>> k_columns = {
-    {&F::medgratuit, "medgratuit"}, {&F::compte603, "compte603"}, {&F::compte672, "compte672"},
+    {&F::medgratuit, "medgratuit"}, {&F::compte603, "compte603"},   {&F::compte672, "compte672"},
     {&F::compte675, "compte675"},   {&F::autres_dep, "autres_dep"},
 };
 const QString k_key = QStringLiteral("finess = ? AND annee = ?");

@@ -60,7 +60,8 @@ ComplementaryWindow::ComplementaryWindow(WorkingState& state, UserInterface& ui,
 
 void ComplementaryWindow::load()
 {
-    run_db_action(m_ui, [&] { m_loaded = load_complementary(m_state.base, m_state.finess_courant, m_state.annee_courante); });
+    run_db_action(m_ui,
+                  [&] { m_loaded = load_complementary(m_state.base, m_state.finess_courant, m_state.annee_courante); });
     if (m_loaded) {
         show_bound(m_bindings, *m_loaded);
         return;
@@ -76,9 +77,8 @@ bool ComplementaryWindow::save_clicked()
     if (!m_loaded || !check_in_order(m_ui, complementary_check_order(), m_bindings))
         return false;
     const ComplementaryFields fields = read_bound(m_bindings);
-    if (!run_db_action(m_ui, [&] {
-            save_complementary(m_state.base, m_state.finess_courant, m_state.annee_courante, fields);
-        }))
+    if (!run_db_action(m_ui,
+                       [&] { save_complementary(m_state.base, m_state.finess_courant, m_state.annee_courante, fields); }))
         return false;
     m_loaded = fields;
     m_ui.information(QStringLiteral("Données enregistrées"));

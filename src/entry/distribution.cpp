@@ -46,7 +46,7 @@ QList<DistributionLine> load_distribution(Database& db, const QString& finess, q
 QString distribution_mismatch_message(double distributed, const QString& declared)
 {
     return QStringLiteral("Nbre total d'UO réparti : ") + plain_text(distributed)
-        + QStringLiteral(" n'est pas égal au total déclaré : ") + declared + QStringLiteral(" .");
+           + QStringLiteral(" n'est pas égal au total déclaré : ") + declared + QStringLiteral(" .");
 }
 
 int confirm_distribution(UserInterface& ui, Database& db, const QString& finess, qint16 annee, int nssi1,

@@ -12,7 +12,7 @@ class UserInterface;
 struct DistributionLine {
     int nssi2 = -1;
     QString libelle;
-    QString nbuo;  // text of the work units, as the line's box holds it
+    QString nbuo; // text of the work units, as the line's box holds it
 };
 
 // Brings the distributing sub-section's pairs into line with the year's clinical

@@ -91,8 +91,8 @@ QList<DistributionLine> DistributionWindow::typed_lines() const
 bool DistributionWindow::ok_clicked()
 {
     const QList<DistributionLine> lines = typed_lines();
-    const int problem = confirm_distribution(m_ui, m_state.base, m_state.finess_courant, m_state.annee_courante,
-                                             m_numSSI, lines, m_declared());
+    const int problem = confirm_distribution(m_ui, m_state.base, m_state.finess_courant, m_state.annee_courante, m_numSSI,
+                                             lines, m_declared());
     if (problem >= 0 && problem < m_boxes.size())
         m_boxes[problem]->setFocus(Qt::OtherFocusReason);
     if (problem < 0)
@@ -106,7 +106,8 @@ void DistributionWindow::reject()
     bool edited = false;
     for (int i = 0; i < lines.size(); ++i)
         edited = edited || !same_value(lines[i].nbuo, m_lines[i].nbuo);
-    if (may_leave_record(m_ui, edited, [this] { return ok_clicked(); }, [] {}))
+    if (may_leave_record(
+            m_ui, edited, [this] { return ok_clicked(); }, [] {}))
         QDialog::reject();
 }
 

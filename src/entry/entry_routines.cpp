@@ -92,5 +92,4 @@ int get_numSSI(const QList<SubsectionEntry>& entries, int index)
     return entries[index].numSSI;
 }
 
-
 } // namespace tolka

@@ -12,7 +12,10 @@ namespace tolka {
 class UserInterface;
 
 // The display name that marks a computed or carrier field: it is never checked.
-inline QString display_only_name() { return QStringLiteral("1"); }
+inline QString display_only_name()
+{
+    return QStringLiteral("1");
+}
 
 // True when a field with this display name and text may be saved: display-only fields
 // always, other fields when their text is a number in the user's locale.
@@ -81,6 +84,5 @@ struct SubsectionEntry {
 
 // The sub-section number of the selected entry, or -1 when nothing is selected.
 int get_numSSI(const QList<SubsectionEntry>& entries, int index);
-
 
 } // namespace tolka

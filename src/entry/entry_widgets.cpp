@@ -7,10 +7,10 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QVariant>
 
 #include <algorithm>
@@ -148,11 +148,8 @@ void AmountField::focusOutEvent(QFocusEvent* event)
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
     case Qt::MouseFocusReason:
-    case Qt::ShortcutFocusReason:
-        Q_EMIT left();
-        break;
-    default:
-        break;
+    case Qt::ShortcutFocusReason: Q_EMIT left(); break;
+    default: break;
     }
 }
 

@@ -32,10 +32,9 @@ QLabel* named_label(const char* name, const QString& text, QWidget* parent);
 class AmountField : public QLineEdit {
     Q_OBJECT
 public:
-    enum class Format { Amount, Whole };  // "##,##0.00" and "##,###"
+    enum class Format { Amount, Whole }; // "##,##0.00" and "##,###"
 
-    AmountField(const QString& object_name, const QString& display_name, QWidget* parent,
-                Format format = Format::Amount);
+    AmountField(const QString& object_name, const QString& display_name, QWidget* parent, Format format = Format::Amount);
 
     QString value_text() const;
     void set_value_text(const QString& text);

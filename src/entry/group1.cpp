@@ -18,12 +18,18 @@ using F = Group1Fields;
 const QList<Column<F>>& columns()
 {
     static const QList<Column<F>> list = {
-        {&F::persmed_b, "persmed_b"},         {&F::persmed, "persmed"},
-        {&F::med_suppl_mad, "med_suppl_mad"}, {&F::med_ded_mad, "med_ded_mad"},
-        {&F::reconst_hono, "reconst_hono"},   {&F::recsubs_pmed, "recsubs_pmed"},
-        {&F::persnonmed_b, "persnonmed_b"},   {&F::persnonmed, "persnonmed"},
-        {&F::nmed_suppl_mad, "nmed_suppl_mad"}, {&F::nmed_ded_mad, "nmed_ded_mad"},
-        {&F::recsubs_pnmed, "recsubs_pnmed"}, {&F::ces, "ces"},
+        {&F::persmed_b, "persmed_b"},
+        {&F::persmed, "persmed"},
+        {&F::med_suppl_mad, "med_suppl_mad"},
+        {&F::med_ded_mad, "med_ded_mad"},
+        {&F::reconst_hono, "reconst_hono"},
+        {&F::recsubs_pmed, "recsubs_pmed"},
+        {&F::persnonmed_b, "persnonmed_b"},
+        {&F::persnonmed, "persnonmed"},
+        {&F::nmed_suppl_mad, "nmed_suppl_mad"},
+        {&F::nmed_ded_mad, "nmed_ded_mad"},
+        {&F::recsubs_pnmed, "recsubs_pnmed"},
+        {&F::ces, "ces"},
         {&F::groupe1, "groupe1"},
     };
     return list;
@@ -83,10 +89,10 @@ bool calcul_groupe1(Group1Fields& f, WholeReader& reader)
     for (const auto& e : group1_entered_fields())
         if (!is_number(f.*(e.member)))
             return false;
-    const double med = field_number(f.persmed_b) - field_number(f.med_ded_mad) + field_number(f.med_suppl_mad) - field_number(f.recsubs_pmed)
-        + field_number(f.reconst_hono);
+    const double med = field_number(f.persmed_b) - field_number(f.med_ded_mad) + field_number(f.med_suppl_mad)
+                       - field_number(f.recsubs_pmed) + field_number(f.reconst_hono);
     const double nonmed = field_number(f.persnonmed_b) - field_number(f.nmed_ded_mad) + field_number(f.nmed_suppl_mad)
-        - field_number(f.recsubs_pnmed);
+                          - field_number(f.recsubs_pnmed);
     const QString med_text = plain_text(med);
     const QString nonmed_text = plain_text(nonmed);
     const qint32 total = reader.sum({reader.read(med_text, QStringLiteral("Total charges nettes")),
@@ -110,8 +116,8 @@ QString group1_disagreement(const Group1Fields& f)
         return QStringLiteral("Pers. Médical : Charges brutes ne sont pas égales aux charges nettes - MAD déduct. + "
                               "MAD suppl.+ Reconst. Hon. + Autre Rec. Subs.");
     const double nonmed = std::fabs(field_number(f.persnonmed_b)
-                                    - (field_number(f.persnonmed) + field_number(f.nmed_ded_mad) - field_number(f.nmed_suppl_mad)
-                                       + field_number(f.recsubs_pnmed)));
+                                    - (field_number(f.persnonmed) + field_number(f.nmed_ded_mad)
+                                       - field_number(f.nmed_suppl_mad) + field_number(f.recsubs_pnmed)));
     if (nonmed > 1)
         return QStringLiteral("Pers. Non médical : Charges brutes ne sont pas égales aux charges nettes - MAD "
                               "déduct. + MAD suppl.+ Autre Rec. Subs.");

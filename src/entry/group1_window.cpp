@@ -71,9 +71,12 @@ Group1Window::Group1Window(WorkingState& state, UserInterface& ui, int numSSI, i
     make(nonmed, "txt_persnonmed_b", &F::persnonmed_b, nonmed_grid, QStringLiteral("Total Charges Brutes"), false);
     auto* nonmed_dont = new QGroupBox(QStringLiteral("dont"), nonmed);
     auto* nonmed_dont_grid = new QGridLayout(nonmed_dont);
-    make(nonmed_dont, "txt_persnmed_mad_sup", &F::nmed_suppl_mad, nonmed_dont_grid, QStringLiteral("Charges supplétives MAD"), true);
-    make(nonmed_dont, "txt_persnmed_mad_ded", &F::nmed_ded_mad, nonmed_dont_grid, QStringLiteral("Charges déductibles MAD"), true);
-    make(nonmed_dont, "txt_recsubsnonm", &F::recsubs_pnmed, nonmed_dont_grid, QStringLiteral("Autres rec. subs sur Gr 1"), true);
+    make(nonmed_dont, "txt_persnmed_mad_sup", &F::nmed_suppl_mad, nonmed_dont_grid,
+         QStringLiteral("Charges supplétives MAD"), true);
+    make(nonmed_dont, "txt_persnmed_mad_ded", &F::nmed_ded_mad, nonmed_dont_grid, QStringLiteral("Charges déductibles MAD"),
+         true);
+    make(nonmed_dont, "txt_recsubsnonm", &F::recsubs_pnmed, nonmed_dont_grid, QStringLiteral("Autres rec. subs sur Gr 1"),
+         true);
     nonmed_grid->addWidget(nonmed_dont, nonmed_grid->rowCount(), 0, 1, 2);
     make(nonmed, "txt_persnonmed", &F::persnonmed, nonmed_grid, QStringLiteral("Total Charges nettes"), false);
     auto* nonmed_layout = new QVBoxLayout(nonmed);
@@ -206,8 +209,8 @@ void Group1Window::quit_clicked()
     const bool leave = may_leave_record(
         m_ui, m_record && !read_fields().same_entries(m_loaded),
         [this, &through_ok] {
-            through_ok = true;
-            return ok_clicked();
+        through_ok = true;
+        return ok_clicked();
         },
         [] {});
     if (leave && !through_ok)

@@ -11,7 +11,8 @@ namespace {
 using F = StaffFields;
 
 const QList<Column<F>> k_medical = {
-    {&F::ph, "ph"}, {&F::hospitalo_u, "HospitaloU"}, {&F::internes, "internes"}, {&F::assist, "assist"}, {&F::nbvac, "nbvac"},
+    {&F::ph, "ph"},       {&F::hospitalo_u, "HospitaloU"}, {&F::internes, "internes"}, {&F::assist, "assist"},
+    {&F::nbvac, "nbvac"},
 };
 const QList<Column<F>> k_nonmedical = {
     {&F::adm, "adm"}, {&F::sgn, "sgn"}, {&F::reed, "reed"}, {&F::medt, "medt"}, {&F::ouvr, "ouvr"}, {&F::ces, "ces"},
@@ -58,16 +59,11 @@ bool StaffFields::same_entries(const StaffFields& o) const
 const QList<CheckedField<F>>& staff_check_order()
 {
     static const QList<CheckedField<F>> order = {
-        {&F::hospitalo_u, QStringLiteral("Hospitalo-U")},
-        {&F::internes, QStringLiteral("Internes et étudiants")},
-        {&F::ouvr, QStringLiteral("Pers. ouvrier techn.")},
-        {&F::medt, QStringLiteral("Pers. Médico-tech.")},
-        {&F::reed, QStringLiteral("Pers. de rééducation")},
-        {&F::adm, QStringLiteral("Pers. Administratif")},
-        {&F::sgn, QStringLiteral("Pers. Soignant")},
-        {&F::ces, QStringLiteral("Emplois Aidés (CES,...)")},
-        {&F::ph, QStringLiteral("Praticiens hospitaliers")},
-        {&F::assist, QStringLiteral("Assistants")},
+        {&F::hospitalo_u, QStringLiteral("Hospitalo-U")},    {&F::internes, QStringLiteral("Internes et étudiants")},
+        {&F::ouvr, QStringLiteral("Pers. ouvrier techn.")},  {&F::medt, QStringLiteral("Pers. Médico-tech.")},
+        {&F::reed, QStringLiteral("Pers. de rééducation")},  {&F::adm, QStringLiteral("Pers. Administratif")},
+        {&F::sgn, QStringLiteral("Pers. Soignant")},         {&F::ces, QStringLiteral("Emplois Aidés (CES,...)")},
+        {&F::ph, QStringLiteral("Praticiens hospitaliers")}, {&F::assist, QStringLiteral("Assistants")},
         {&F::nbvac, QStringLiteral("Nbre de vacations")},
     };
     return order;
@@ -81,7 +77,7 @@ bool load_medical(Database& db, const SubsectionKey& key, StaffFields& fields)
 bool load_nonmedical(Database& db, const SubsectionKey& key, int numcatpers, StaffFields& fields)
 {
     return load_row(db, QStringLiteral("effnonmed"), k_nonmedical, k_nonmedical_key,
-                     {key.finess, key.annee, key.numSSI, numcatpers}, fields);
+                    {key.finess, key.annee, key.numSSI, numcatpers}, fields);
 }
 
 void save_staff(Database& db, const SubsectionKey& key, int numcatpers, const StaffFields& fields)
@@ -89,7 +85,7 @@ void save_staff(Database& db, const SubsectionKey& key, int numcatpers, const St
     Transaction tx(db);
     save_row(db, QStringLiteral("effmed"), k_medical, k_medical_key, {key.finess, key.annee, key.numSSI}, fields);
     save_row(db, QStringLiteral("effnonmed"), k_nonmedical, k_nonmedical_key,
-              {key.finess, key.annee, key.numSSI, numcatpers}, fields);
+             {key.finess, key.annee, key.numSSI, numcatpers}, fields);
     tx.commit();
 }
 

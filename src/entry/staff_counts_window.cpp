@@ -16,14 +16,10 @@
 
 namespace tolka {
 
-StaffCountsWindow::StaffCountsWindow(WorkingState& state, UserInterface& ui, int numSSI, int numSI,
-                                     const QString& subtitle, QWidget* parent)
-    : QDialog(parent),
-      m_state(state),
-      m_ui(ui),
-      m_numSI(numSI),
-      m_subtitle(subtitle),
-      m_key{state.finess_courant, state.annee_courante, numSSI}
+StaffCountsWindow::StaffCountsWindow(WorkingState& state, UserInterface& ui, int numSSI, int numSI, const QString& subtitle,
+                                     QWidget* parent)
+    : QDialog(parent), m_state(state), m_ui(ui), m_numSI(numSI),
+      m_subtitle(subtitle), m_key{state.finess_courant, state.annee_courante, numSSI}
 {
     setObjectName(QStringLiteral("frmetp2"));
     setWindowTitle(QStringLiteral("Saisie des effectifs par sous-section d'imputation"));
@@ -141,8 +137,7 @@ bool StaffCountsWindow::ok_clicked()
 bool StaffCountsWindow::leave_record()
 {
     return may_leave_record(
-        m_ui, !read_fields().same_entries(m_loaded), [this] { return ok_clicked(); },
-        [this] { show_fields(m_loaded); });
+        m_ui, !read_fields().same_entries(m_loaded), [this] { return ok_clicked(); }, [this] { show_fields(m_loaded); });
 }
 
 void StaffCountsWindow::reject()

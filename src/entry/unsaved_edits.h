@@ -26,13 +26,9 @@ bool may_leave_record(UserInterface& ui, bool edited, Save&& save, Discard&& dis
     if (!edited)
         return true;
     switch (ask_unsaved_edits(ui, question)) {
-    case Answer::Yes:
-        return save();
-    case Answer::No:
-        discard();
-        return true;
-    default:
-        return false;
+    case Answer::Yes: return save();
+    case Answer::No: discard(); return true;
+    default: return false;
     }
 }
 

@@ -95,8 +95,8 @@ const QString k_staging_prefix = QStringLiteral(".tolka-export-");
 void remove_leftovers(const QString& working_dir, const QString& zip_path)
 {
     const QDir working(working_dir);
-    const QStringList staged =
-        working.entryList({k_staging_prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList staged = working.entryList({k_staging_prefix + QLatin1Char('*')},
+                                                 QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : staged)
         QFile::remove(working.filePath(name));
     const QDir folder = QFileInfo(zip_path).absoluteDir();
@@ -140,28 +140,18 @@ int failure_code(zip::Failure failure)
 QString export_code_description(int code)
 {
     switch (code) {
-    case ExportOk:
-        return QStringLiteral("Exportation réalisée avec succès.");
-    case ExportCancelled:
-        return QStringLiteral("Exportation annulée : le volume suivant n'a pas été fourni.");
+    case ExportOk: return QStringLiteral("Exportation réalisée avec succès.");
+    case ExportCancelled: return QStringLiteral("Exportation annulée : le volume suivant n'a pas été fourni.");
     case ExportCannotCreate:
         return QStringLiteral("Impossible de créer le fichier de l'archive (dossier absent ou protégé en écriture).");
-    case ExportWriteFailed:
-        return QStringLiteral("Écriture impossible (support plein, retiré ou protégé en écriture).");
-    case ExportFileUnreadable:
-        return QStringLiteral("Le fichier ne peut pas être lu.");
-    case ExportNothingArchived:
-        return QStringLiteral("Aucun fichier n'a été archivé.");
-    case ExportTooLarge:
-        return QStringLiteral("L'archive dépasserait 4 Go, taille que ce format d'archive ne permet pas.");
-    case ExportBadVolumeSize:
-        return QStringLiteral("Taille de volume incorrecte : au moins 64 Ko et moins de 4 Go.");
-    case ExportCannotReplace:
-        return QStringLiteral("L'archive existante ou l'un de ses volumes ne peut pas être supprimé.");
-    case ExportCompressionFailed:
-        return QStringLiteral("Erreur de compression.");
-    default:
-        return QStringLiteral("Erreur inconnue.");
+    case ExportWriteFailed: return QStringLiteral("Écriture impossible (support plein, retiré ou protégé en écriture).");
+    case ExportFileUnreadable: return QStringLiteral("Le fichier ne peut pas être lu.");
+    case ExportNothingArchived: return QStringLiteral("Aucun fichier n'a été archivé.");
+    case ExportTooLarge: return QStringLiteral("L'archive dépasserait 4 Go, taille que ce format d'archive ne permet pas.");
+    case ExportBadVolumeSize: return QStringLiteral("Taille de volume incorrecte : au moins 64 Ko et moins de 4 Go.");
+    case ExportCannotReplace: return QStringLiteral("L'archive existante ou l'un de ses volumes ne peut pas être supprimé.");
+    case ExportCompressionFailed: return QStringLiteral("Erreur de compression.");
+    default: return QStringLiteral("Erreur inconnue.");
     }
 }
 
@@ -273,8 +263,8 @@ Outcome write_export(UserInterface& ui, const QString& source, const QString& en
     if (request.ask_each_volume)
         volumes.before_volume = [&ui](int number) {
             ui.set_busy(false);
-            const Answer answer = ui.ask(QStringLiteral("Insérer la disquette N°") + number_text(number),
-                                         Buttons::OkCancel, Icon::Exclamation);
+            const Answer answer = ui.ask(QStringLiteral("Insérer la disquette N°") + number_text(number), Buttons::OkCancel,
+                                         Icon::Exclamation);
             ui.set_busy(true);
             return answer == Answer::Ok;
         };
@@ -314,8 +304,8 @@ Outcome write_export(UserInterface& ui, const QString& source, const QString& en
 
 } // namespace
 
-ExportResult archive_file(UserInterface& ui, const QString& source, const QString& entry_name,
-                          const QDateTime& modified, const ExportRequest& request)
+ExportResult archive_file(UserInterface& ui, const QString& source, const QString& entry_name, const QDateTime& modified,
+                          const ExportRequest& request)
 {
     if (!valid_volume_size(request.volume_size))
         return report(ui, ExportBadVolumeSize);

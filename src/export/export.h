@@ -13,15 +13,15 @@ class UserInterface;
 // Result codes of an export, shown as "Erreur n° <code> : <description>".
 enum ExportCode : int {
     ExportOk = 0,
-    ExportCancelled = 1,          // the user declined a volume
-    ExportCannotCreate = 2,       // the destination (or a volume) cannot be created
-    ExportWriteFailed = 3,        // writing failed: medium full or removed
-    ExportFileUnreadable = 4,     // the database file could not be read (the skipped file)
-    ExportNothingArchived = 5,    // no file could be archived
-    ExportTooLarge = 6,           // the archive would exceed 4 Go (Zip64 is not written)
-    ExportBadVolumeSize = 7,      // volume size below 64 Ko or of 4 Go and more
-    ExportCannotReplace = 8,      // the existing archive or one of its volumes cannot be deleted
-    ExportCompressionFailed = 9,  // the compression itself failed
+    ExportCancelled = 1,         // the user declined a volume
+    ExportCannotCreate = 2,      // the destination (or a volume) cannot be created
+    ExportWriteFailed = 3,       // writing failed: medium full or removed
+    ExportFileUnreadable = 4,    // the database file could not be read (the skipped file)
+    ExportNothingArchived = 5,   // no file could be archived
+    ExportTooLarge = 6,          // the archive would exceed 4 Go (Zip64 is not written)
+    ExportBadVolumeSize = 7,     // volume size below 64 Ko or of 4 Go and more
+    ExportCannotReplace = 8,     // the existing archive or one of its volumes cannot be deleted
+    ExportCompressionFailed = 9, // the compression itself failed
 };
 
 // French description of a result code.
@@ -48,13 +48,13 @@ QString archive_destination(const QString& chosen);
 
 struct ExportRequest {
     QString destination;
-    quint64 volume_size = 0;     // 0: one ordinary archive
+    quint64 volume_size = 0;      // 0: one ordinary archive
     bool ask_each_volume = false; // "Insérer la disquette N°" before each volume after the first
 };
 
 struct ExportResult {
     int code = ExportOk;
-    QStringList written;  // the archive's files, empty unless the export succeeded
+    QStringList written; // the archive's files, empty unless the export succeeded
 };
 
 // Why the destination cannot be taken as typed (the command-line tool's wrong usage): empty,
@@ -72,7 +72,7 @@ ExportResult export_database(WorkingState& state, UserInterface& ui, const Expor
 // replaced once the new one is complete (deleted first only when the medium cannot hold
 // both, which the success message says); a failed or cancelled export leaves no file of its
 // own behind. Shows the outcome to the user.
-ExportResult archive_file(UserInterface& ui, const QString& source, const QString& entry_name,
-                          const QDateTime& modified, const ExportRequest& request);
+ExportResult archive_file(UserInterface& ui, const QString& source, const QString& entry_name, const QDateTime& modified,
+                          const ExportRequest& request);
 
 } // namespace tolka

@@ -85,7 +85,7 @@ std::optional<QString> check_copy(const QString& staged)
 
 QDateTime backup_date(const QString& path)
 {
-    const QString stem = QFileInfo(path).completeBaseName();  // vaviveruv2.AAAA-MM-JJ_HHMMSS
+    const QString stem = QFileInfo(path).completeBaseName(); // vaviveruv2.AAAA-MM-JJ_HHMMSS
     const QDateTime named = QDateTime::fromString(stem.section(QLatin1Char('.'), -1), QStringLiteral("yyyy-MM-dd_HHmmss"));
     return named.isValid() ? named : QFileInfo(path).lastModified();
 }
@@ -145,10 +145,10 @@ RestoreResult restore_database(WorkingState& state, UserInterface& ui, const Res
             return {RestoreStatus::Refused, {}};
         }
     }
-    const QString question =
-        QStringLiteral("Remplacer la base actuelle par la sauvegarde du %1 ? La base actuelle sera conservée dans les "
-                       "sauvegardes.")
-            .arg(date.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    const QString question
+        = QStringLiteral("Remplacer la base actuelle par la sauvegarde du %1 ? La base actuelle sera conservée dans les "
+                         "sauvegardes.")
+              .arg(date.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     if (ui.ask(question, Buttons::YesNo, Icon::Question, Answer::No) != Answer::Yes) {
         QFile::remove(staged);
         return {RestoreStatus::Declined, {}};

@@ -13,8 +13,8 @@ class UserInterface;
 
 // A database ready to take the current one's place: extracted, checked and upgraded.
 struct PreparedRestore {
-    QString staged;    // the checked copy, in the working folder
-    QDateTime date;    // of the archive's entry, or of the backup
+    QString staged; // the checked copy, in the working folder
+    QDateTime date; // of the archive's entry, or of the backup
 };
 
 // Extracts the database of an export archive (single .zip, or the last volume of a split
@@ -27,7 +27,7 @@ enum class RestoreStatus { Restored, Refused, Declined, Failed };
 
 struct RestoreResult {
     RestoreStatus status = RestoreStatus::Refused;
-    QString backup;  // the backup of the database that was replaced
+    QString backup; // the backup of the database that was replaced
 };
 
 struct RestoreRequest {

@@ -21,8 +21,7 @@ QString size_text(qint64 bytes)
     return locale.toString(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" Mo");
 }
 
-RestoreDialog::RestoreDialog(const QList<BackupInfo>& backups, QWidget* parent)
-    : QDialog(parent), m_backups(backups)
+RestoreDialog::RestoreDialog(const QList<BackupInfo>& backups, QWidget* parent) : QDialog(parent), m_backups(backups)
 {
     setObjectName(QStringLiteral("frmRestore"));
     setWindowTitle(QStringLiteral("Restaurer une sauvegarde"));

@@ -41,7 +41,7 @@ QDateTime from_dos(quint16 time, quint16 date)
 // end of a volume goes on at the start of the next.
 class SpanStream {
 public:
-    SpanStream(std::function<QString(quint32)> volume, quint32 last) : m_volume(std::move(volume)), m_last(last) {}
+    SpanStream(std::function<QString(quint32)> volume, quint32 last) : m_volume(std::move(volume)), m_last(last) { }
 
     bool seek(quint32 disk, quint64 offset)
     {
@@ -105,7 +105,9 @@ private:
 
 } // namespace
 
-ArchiveReader::ArchiveReader(QString zip_path) : m_zip_path(std::move(zip_path)) {}
+ArchiveReader::ArchiveReader(QString zip_path) : m_zip_path(std::move(zip_path))
+{
+}
 
 ReadFailure ArchiveReader::fail(ReadFailure failure, const QString& path)
 {
@@ -276,8 +278,7 @@ QString read_failure_text(ReadFailure failure, const QString& path)
     case ReadFailure::NotAnArchive:
         return QStringLiteral("le fichier %1 n'est pas une archive ZIP ou elle est incomplète").arg(name);
     case ReadFailure::Damaged: return QStringLiteral("l'archive est endommagée (%1)").arg(name);
-    case ReadFailure::Unsupported:
-        return QStringLiteral("l'archive %1 utilise un format que Tolka ne lit pas").arg(name);
+    case ReadFailure::Unsupported: return QStringLiteral("l'archive %1 utilise un format que Tolka ne lit pas").arg(name);
     }
     return {};
 }

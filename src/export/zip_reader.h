@@ -10,22 +10,22 @@ namespace tolka::zip {
 // One file of an archive, as its central directory describes it.
 struct ReadEntry {
     QString name;
-    QDateTime modified;  // local time of the entry, as the archive stores it
-    quint16 method = 0;  // 0 stored, 8 deflated
+    QDateTime modified; // local time of the entry, as the archive stores it
+    quint16 method = 0; // 0 stored, 8 deflated
     quint32 crc = 0;
     quint64 compressed_size = 0;
     quint64 size = 0;
-    quint32 disk = 0;    // volume holding the local header, from 0
-    quint64 offset = 0;  // of the local header within that volume
+    quint32 disk = 0;   // volume holding the local header, from 0
+    quint64 offset = 0; // of the local header within that volume
 };
 
 enum class ReadFailure {
     None,
-    MissingVolume,  // a volume of a split set is not beside the last one
-    CannotRead,     // a file of the archive cannot be opened or read
-    NotAnArchive,   // no end record: not a ZIP archive, or a truncated one
-    Damaged,        // inconsistent records, data cut short or a CRC-32 that does not match
-    Unsupported,    // Zip64, encryption or a compression method other than deflate
+    MissingVolume, // a volume of a split set is not beside the last one
+    CannotRead,    // a file of the archive cannot be opened or read
+    NotAnArchive,  // no end record: not a ZIP archive, or a truncated one
+    Damaged,       // inconsistent records, data cut short or a CRC-32 that does not match
+    Unsupported,   // Zip64, encryption or a compression method other than deflate
 };
 
 // Reads an archive as the export writes it: one ordinary file, or a split set whose last

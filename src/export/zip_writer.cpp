@@ -99,9 +99,9 @@ QByteArray central_header(const Entry& entry, const QByteArray& name, Position l
     put32(out, central_header_signature);
     put16(out, version_made_by);
     out += common_fields(entry, name);
-    put16(out, 0);  // comment length
+    put16(out, 0); // comment length
     put16(out, local.disk);
-    put16(out, 0);  // internal attributes
+    put16(out, 0); // internal attributes
     put32(out, unix_file_attributes);
     put32(out, local.offset);
     out += name;
@@ -330,8 +330,7 @@ quint64 plain_size(const QList<Entry>& entries)
 {
     quint64 total = end_record_size;
     for (const Entry& e : entries)
-        total += local_header_size + central_header_size + 2 * quint64(e.name.toUtf8().size())
-                 + e.deflated.compressed_size;
+        total += local_header_size + central_header_size + 2 * quint64(e.name.toUtf8().size()) + e.deflated.compressed_size;
     return total;
 }
 
@@ -453,7 +452,7 @@ Result write_archive(const QString& zip_path, const QList<Entry>& entries, const
         put16(end, quint32(entries.size()));
         put32(end, quint32(central_size));
         put32(end, central_start.offset);
-        put16(end, 0);  // comment length
+        put16(end, 0); // comment length
         ok = out.record(end) && out.finish(result.written);
     }
     if (!ok) {

@@ -19,8 +19,8 @@ constexpr quint64 max_plain_size = 0xFFFFFFFEull;
 // What a raw deflate of one file gave.
 struct Deflated {
     quint32 crc = 0;
-    quint64 size = 0;             // bytes read
-    quint64 compressed_size = 0;  // bytes written
+    quint64 size = 0;            // bytes read
+    quint64 compressed_size = 0; // bytes written
 };
 
 enum class DeflateFailure { None, Read, Write, Compression };

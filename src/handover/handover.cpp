@@ -62,8 +62,8 @@ std::optional<QString> write_pdf(WorkingState& state, UserInterface& ui, bool op
 {
     return hand_on(state, ui, QStringLiteral(".tableaux.pdf"), open,
                    [&state](const QList<ShownTable>& tables, const QString& path) {
-                       return write_pdf_file(tables, state.title_line(), path);
-                   });
+        return write_pdf_file(tables, state.title_line(), path);
+    });
 }
 
 } // namespace tolka

@@ -28,7 +28,7 @@ enum class Kind { Text, Whole, Amount };
 struct ColumnSpec {
     const char* name;
     Kind kind;
-    bool upgraded = false;  // one of the columns an older file may lack (the start-up upgrade)
+    bool upgraded = false; // one of the columns an older file may lack (the start-up upgrade)
 };
 
 struct TableSpec {
@@ -46,31 +46,69 @@ const TableSpec k_catpers{"catpers", {{"numcatpers", W}, {"numcatpers2", W}, {"l
 const TableSpec k_config{"config", {{"finess", T}, {"annee", W}, {"libelle", T}}};
 const TableSpec k_ssi{"SSI", {{"numSSI", W}, {"finess", T}, {"annee", W}, {"numSI", W}, {"typeSSI", W}, {"libelle", T}}};
 const TableSpec k_charge{"charge",
-                         {{"finess", T}, {"annee", W}, {"numSI", W}, {"numSSI", W},
-                          {"groupe1", A}, {"groupe2", A}, {"groupe3", A}, {"groupe4", A}, {"credexc", A},
-                          {"recsubs", A}, {"recsubs_smur", A}, {"repr111", A}, {"recsubs_aut", A}, {"nbuo", A},
-                          {"ces", A}, {"persmed", A}, {"UO", T}, {"persmed_b", A, true}, {"med_ded_mad", A},
-                          {"med_suppl_mad", A}, {"reconst_hono", A}, {"recsubs_pmed", A, true}, {"persnonmed", A},
-                          {"persnonmed_b", A, true}, {"nmed_ded_mad", A}, {"nmed_suppl_mad", A},
+                         {{"finess", T},
+                          {"annee", W},
+                          {"numSI", W},
+                          {"numSSI", W},
+                          {"groupe1", A},
+                          {"groupe2", A},
+                          {"groupe3", A},
+                          {"groupe4", A},
+                          {"credexc", A},
+                          {"recsubs", A},
+                          {"recsubs_smur", A},
+                          {"repr111", A},
+                          {"recsubs_aut", A},
+                          {"nbuo", A},
+                          {"ces", A},
+                          {"persmed", A},
+                          {"UO", T},
+                          {"persmed_b", A, true},
+                          {"med_ded_mad", A},
+                          {"med_suppl_mad", A},
+                          {"reconst_hono", A},
+                          {"recsubs_pmed", A, true},
+                          {"persnonmed", A},
+                          {"persnonmed_b", A, true},
+                          {"nmed_ded_mad", A},
+                          {"nmed_suppl_mad", A},
                           {"recsubs_pnmed", A, true}}};
 const TableSpec k_effmed{"effmed",
-                         {{"finess", T}, {"annee", W}, {"numSSI", W}, {"ph", A}, {"internes", A}, {"assist", A},
-                          {"nbvac", A}, {"HospitaloU", A}}};
+                         {{"finess", T},
+                          {"annee", W},
+                          {"numSSI", W},
+                          {"ph", A},
+                          {"internes", A},
+                          {"assist", A},
+                          {"nbvac", A},
+                          {"HospitaloU", A}}};
 const TableSpec k_effnonmed{"effnonmed",
-                            {{"finess", T}, {"annee", W}, {"numSSI", W}, {"numcatpers", W}, {"adm", A}, {"sgn", A},
-                             {"reed", A}, {"medt", A}, {"ouvr", A}, {"ces", A}}};
+                            {{"finess", T},
+                             {"annee", W},
+                             {"numSSI", W},
+                             {"numcatpers", W},
+                             {"adm", A},
+                             {"sgn", A},
+                             {"reed", A},
+                             {"medt", A},
+                             {"ouvr", A},
+                             {"ces", A}}};
 const TableSpec k_recollement{"recollement",
-                              {{"finess", T}, {"annee", W}, {"compte603", A}, {"compte672", A}, {"compte675", A},
-                               {"medgratuit", A}, {"autres_dep", A, true}}};
+                              {{"finess", T},
+                               {"annee", W},
+                               {"compte603", A},
+                               {"compte672", A},
+                               {"compte675", A},
+                               {"medgratuit", A},
+                               {"autres_dep", A, true}}};
 const TableSpec k_ssi_repuo{"ssi_repuo", {{"finess", T}, {"annee", W}, {"nssi1", W}, {"nssi2", W}, {"nbuo", A}}};
-const TableSpec k_tableaux{"tableaux",
-                           {{"numero", W}, {"ligne", W}, {"colonne", W}, {"valeur", T}, {"finess", T, true},
-                            {"annee", W, true}}};
+const TableSpec k_tableaux{
+    "tableaux", {{"numero", W}, {"ligne", W}, {"colonne", W}, {"valeur", T}, {"finess", T, true}, {"annee", W, true}}};
 
 // The eleven tables in the order of the data model (and of the report).
-const TableSpec* const k_all[] = {&k_si, &k_typessi, &k_catpers, &k_config, &k_ssi, &k_charge,
+const TableSpec* const k_all[] = {&k_si,     &k_typessi,   &k_catpers,     &k_config,    &k_ssi,     &k_charge,
                                   &k_effmed, &k_effnonmed, &k_recollement, &k_ssi_repuo, &k_tableaux};
-const TableSpec* const k_per_year[] = {&k_ssi, &k_charge, &k_effmed, &k_effnonmed,
+const TableSpec* const k_per_year[] = {&k_ssi,         &k_charge,    &k_effmed,  &k_effnonmed,
                                        &k_recollement, &k_ssi_repuo, &k_tableaux};
 
 constexpr qint64 k_largest_subsection = 32767;
@@ -109,8 +147,9 @@ public:
             const int index = m_table->column_index(column);
             if (index < 0) {
                 if (!c.upgraded)
-                    throw Refusal{QStringLiteral("Le fichier ne peut pas être importé : la colonne %2 manque dans la table %1.")
-                                      .arg(name_of(spec), column)};
+                    throw Refusal{
+                        QStringLiteral("Le fichier ne peut pas être importé : la colonne %2 manque dans la table %1.")
+                            .arg(name_of(spec), column)};
                 report.upgraded_columns << name_of(spec) + QLatin1Char('.') + column;
             }
             m_index << index;
@@ -194,13 +233,13 @@ QString insert_sql(const TableSpec& spec)
         columns << QString::fromLatin1(c.name);
         marks << QStringLiteral("?");
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name_of(spec), columns.join(QStringLiteral(", ")),
-                                                                  marks.join(QStringLiteral(", ")));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(name_of(spec), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
 struct SubSection {
     qint64 number;
-    QVariantList values;  // in the order of k_ssi
+    QVariantList values; // in the order of k_ssi
     qint64 row;
 };
 
@@ -241,7 +280,10 @@ QString reference_fault(const QList<QVariantList>& sections, const QList<QVarian
 
 class Importer {
 public:
-    Importer(Database& db, AccessFile& file, ExistingYears policy) : m_db(db), m_file(file), m_replace(policy == ExistingYears::Replace) {}
+    Importer(Database& db, AccessFile& file, ExistingYears policy)
+        : m_db(db), m_file(file), m_replace(policy == ExistingYears::Replace)
+    {
+    }
 
     ImportReport run()
     {
@@ -302,7 +344,8 @@ private:
             q.exec();
             while (q.next())
                 m_existing.insert({q.value(0).toString(), q.value(1).toInt()});
-            m_has_year_rows = m_has_year_rows || m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(table)).toBool();
+            m_has_year_rows = m_has_year_rows
+                              || m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(table)).toBool();
         }
         Query numbers(m_db, QStringLiteral("SELECT numSSI, finess, annee FROM SSI"));
         numbers.exec();
@@ -327,14 +370,15 @@ private:
     void import_reference()
     {
         const bool complete = !m_file.find_table(name_of(k_si)).isEmpty() && !m_file.find_table(name_of(k_typessi)).isEmpty()
-            && !m_file.find_table(name_of(k_catpers)).isEmpty();
+                              && !m_file.find_table(name_of(k_catpers)).isEmpty();
         const QList<QVariantList> sections = read_all(k_si);
         const QList<QVariantList> types = read_all(k_typessi);
         const QList<QVariantList> categories = read_all(k_catpers);
         if (complete && !m_has_year_rows) {
             const QString fault = reference_fault(sections, types, categories);
             if (fault.isEmpty()) {
-                for (const auto& [spec, rows] : {std::pair{&k_si, &sections}, {&k_typessi, &types}, {&k_catpers, &categories}}) {
+                for (const auto& [spec, rows] :
+                     {std::pair{&k_si, &sections}, {&k_typessi, &types}, {&k_catpers, &categories}}) {
                     m_db.exec(QStringLiteral("DELETE FROM %1").arg(name_of(*spec)));
                     Query insert(m_db, insert_sql(*spec));
                     for (const QVariantList& row : *rows)
@@ -379,12 +423,13 @@ private:
                                   .arg(s.number)};
             const QPair<qint64, qint64> type{s.values.at(3).toLongLong(), s.values.at(4).toLongLong()};
             if (!m_types.contains(type))
-                throw Refusal{QStringLiteral("Le fichier ne peut pas être importé : la sous-section %1 (table SSI, ligne %2) "
-                                             "est de la section %3, type %4, qui n'existe pas dans cette base.")
-                                  .arg(s.number)
-                                  .arg(s.row)
-                                  .arg(type.first)
-                                  .arg(type.second)};
+                throw Refusal{
+                    QStringLiteral("Le fichier ne peut pas être importé : la sous-section %1 (table SSI, ligne %2) "
+                                   "est de la section %3, type %4, qui n'existe pas dans cette base.")
+                        .arg(s.number)
+                        .arg(s.row)
+                        .arg(type.first)
+                        .arg(type.second)};
             const auto used = m_used_numbers.constFind(s.number);
             clash = clash || (used != m_used_numbers.cend() && !replaced.contains(*used));
         }
@@ -392,9 +437,10 @@ private:
         for (int i = 0; i < subsections.size(); ++i) {
             const qint64 number = clash ? m_largest + 1 + i : subsections.at(i).number;
             if (number > k_largest_subsection)
-                throw Refusal{QStringLiteral("Le fichier ne peut pas être importé : ses sous-sections prendraient des numéros "
-                                             "au-delà de %1.")
-                                  .arg(k_largest_subsection)};
+                throw Refusal{
+                    QStringLiteral("Le fichier ne peut pas être importé : ses sous-sections prendraient des numéros "
+                                   "au-delà de %1.")
+                        .arg(k_largest_subsection)};
             m_numbers.insert(subsections.at(i).number, number);
         }
 
@@ -513,7 +559,7 @@ private:
     YearKey m_last_year{QString(), -1};
     QStringList m_conflicts;
     bool m_has_year_rows = false;
-    QHash<qint64, YearKey> m_used_numbers;  // numSSI in use, and its year
+    QHash<qint64, YearKey> m_used_numbers; // numSSI in use, and its year
     qint64 m_largest = 0;
     QSet<QPair<qint64, qint64>> m_types;
     QHash<qint64, qint64> m_numbers;
@@ -542,9 +588,11 @@ QStringList ImportReport::remarks() const
     if (renumbered)
         lines << QStringLiteral("Les sous-sections ont reçu de nouveaux numéros, leurs données les suivent.");
     if (reference_replaced)
-        lines << QStringLiteral("Les sections, types de sous-sections et catégories de personnel du fichier remplacent ceux de la base.");
+        lines << QStringLiteral(
+            "Les sections, types de sous-sections et catégories de personnel du fichier remplacent ceux de la base.");
     if (!reference_kept_reason.isEmpty())
-        lines << QStringLiteral("Les sections, types et catégories de la base sont conservés (%1).").arg(reference_kept_reason);
+        lines << QStringLiteral("Les sections, types et catégories de la base sont conservés (%1).")
+                     .arg(reference_kept_reason);
     if (config_taken)
         lines << QStringLiteral("La configuration du fichier est reprise.");
     if (rows_without_subsection > 0)
@@ -572,7 +620,8 @@ QString ImportReport::text() const
     QStringList imported;
     for (const YearKey& y : years)
         imported << year_text(y);
-    lines << QStringLiteral("Exercices importés : %1").arg(imported.isEmpty() ? QStringLiteral("aucun") : imported.join(QStringLiteral(", ")));
+    lines << QStringLiteral("Exercices importés : %1")
+                 .arg(imported.isEmpty() ? QStringLiteral("aucun") : imported.join(QStringLiteral(", ")));
     return (lines + remarks()).join(QLatin1Char('\n'));
 }
 

@@ -12,9 +12,9 @@ class UserInterface;
 
 // What to do with an establishment and year that the working database already holds.
 enum class ExistingYears {
-    Refuse,   // the import is refused, listing them
-    Replace,  // their rows are deleted first
-    Ask,      // the user is asked "Remplacer ces exercices ?" (default No)
+    Refuse,  // the import is refused, listing them
+    Replace, // their rows are deleted first
+    Ask,     // the user is asked "Remplacer ces exercices ?" (default No)
 };
 
 struct ImportReport {
@@ -22,12 +22,12 @@ struct ImportReport {
     QList<QPair<QString, qint64>> rows;
     // Establishments and years imported, in order.
     QList<QPair<QString, int>> years;
-    bool renumbered = false;          // sub-section numbers were changed
-    bool reference_replaced = false;  // the file's SI, typeSSI and catpers replaced ours
-    QString reference_kept_reason;    // why ours stayed, when the file had its own
-    bool config_taken = false;        // the file's config row became ours
+    bool renumbered = false;         // sub-section numbers were changed
+    bool reference_replaced = false; // the file's SI, typeSSI and catpers replaced ours
+    QString reference_kept_reason;   // why ours stayed, when the file had its own
+    bool config_taken = false;       // the file's config row became ours
     qint64 rows_without_subsection = 0;
-    qint64 cells_without_finess = 0;  // tableaux rows that are not imported
+    qint64 cells_without_finess = 0; // tableaux rows that are not imported
     // "FINESS ANNEE, section S, type T : label" for each label used twice under one type.
     QStringList duplicate_labels;
     // Tables and "table.colonne" of the file that the data model does not know.
@@ -46,10 +46,10 @@ struct ImportReport {
 };
 
 enum class ImportStatus {
-    Done,       // imported and committed
-    Refused,    // a rule refused the file; the message was shown, nothing written
-    Cancelled,  // the user answered No; nothing written
-    Failed,     // the file or the database failed; reported, nothing written
+    Done,      // imported and committed
+    Refused,   // a rule refused the file; the message was shown, nothing written
+    Cancelled, // the user answered No; nothing written
+    Failed,    // the file or the database failed; reported, nothing written
 };
 
 struct ImportResult {

@@ -38,13 +38,10 @@ AccessKind kind_of(int col_type)
     case MDB_MONEY:
     case MDB_FLOAT:
     case MDB_DOUBLE:
-    case MDB_NUMERIC:
-        return AccessKind::Number;
+    case MDB_NUMERIC: return AccessKind::Number;
     case MDB_TEXT:
-    case MDB_MEMO:
-        return AccessKind::Text;
-    default:
-        return AccessKind::Other;
+    case MDB_MEMO: return AccessKind::Text;
+    default: return AccessKind::Other;
     }
 }
 
@@ -101,7 +98,9 @@ QString library_text(MdbHandle* mdb, int start, int col_type, int len)
 
 } // namespace
 
-AccessError::AccessError(QString text) : m_text(std::move(text)), m_what(m_text.toUtf8()) {}
+AccessError::AccessError(QString text) : m_text(std::move(text)), m_what(m_text.toUtf8())
+{
+}
 
 bool is_access_file(const QString& path)
 {
@@ -110,7 +109,7 @@ bool is_access_file(const QString& path)
         return false;
     const QByteArray head = file.read(19);
     return head.size() == 19 && head.left(4) == QByteArray("\x00\x01\x00\x00", 4)
-        && (head.mid(4) == "Standard Jet DB" || head.mid(4) == "Standard ACE DB");
+           && (head.mid(4) == "Standard Jet DB" || head.mid(4) == "Standard ACE DB");
 }
 
 struct AccessFile::Handle {

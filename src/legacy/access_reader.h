@@ -31,7 +31,7 @@ enum class AccessKind { Number, Text, Other };
 struct AccessColumn {
     QString name;
     AccessKind kind;
-    QString type_name;  // the Jet type, for messages
+    QString type_name; // the Jet type, for messages
 };
 
 class AccessFile;

@@ -57,8 +57,9 @@ QString ImportAccessDialog::file() const
 
 void ImportAccessDialog::browse()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Importer une base Access"), m_folder,
-                                                        QStringLiteral("Bases Access (*.mdb *.accdb);;Tous les fichiers (*)"));
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Importer une base Access"), m_folder,
+        QStringLiteral("Bases Access (*.mdb *.accdb);;Tous les fichiers (*)"));
     if (!chosen.isEmpty())
         m_file->setText(QDir::toNativeSeparators(chosen));
 }

@@ -52,9 +52,7 @@ std::optional<SubsectionRow> find_subsection(Database& db, const WorkingState& s
 void show_refusal(UserInterface& ui, EditOutcome outcome, const QString& duplicate)
 {
     switch (outcome) {
-    case EditOutcome::Duplicate:
-        ui.critical(duplicate);
-        break;
+    case EditOutcome::Duplicate: ui.critical(duplicate); break;
     case EditOutcome::MinimumBreakdown:
         ui.critical(QStringLiteral("Vous ne pouvez pas supprimer cette sous-section d'imputation. Niveau de "
                                    "découpage minimum."));
@@ -62,8 +60,7 @@ void show_refusal(UserInterface& ui, EditOutcome outcome, const QString& duplica
     case EditOutcome::Failed: // the last sub-section number is used
         ui.critical(QStringLiteral("Le nombre maximal de sous-sections d'imputation est atteint. Ajout non réalisé."));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -85,8 +82,9 @@ std::optional<EditOutcome> refused_label(UserInterface& ui, const QString& label
 
 int same_type_count(Database& db, const WorkingState& s, const SubsectionRow& row)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM SSI WHERE finess = ? AND annee = ? AND numSI = ? AND typeSSI = ?"),
-                     {s.finess_courant, s.annee_courante, row.numSI, row.typeSSI})
+    return db
+        .scalar(QStringLiteral("SELECT count(*) FROM SSI WHERE finess = ? AND annee = ? AND numSI = ? AND typeSSI = ?"),
+                {s.finess_courant, s.annee_courante, row.numSI, row.typeSSI})
         .toInt();
 }
 
@@ -126,8 +124,8 @@ QList<BreakdownChoice> breakdown_sections(Database& db)
     while (q.next()) {
         // Shown as the charges window titles the section.
         const QString liblong = q.value(2).toString();
-        out << BreakdownChoice{q.value(0).toInt(), q.value(1).toString()
-                                                      + (liblong.isEmpty() ? QString() : QStringLiteral(" - ") + liblong)};
+        out << BreakdownChoice{q.value(0).toInt(),
+                               q.value(1).toString() + (liblong.isEmpty() ? QString() : QStringLiteral(" - ") + liblong)};
     }
     return out;
 }
@@ -159,15 +157,15 @@ QList<SubsectionRow> year_subsections(Database& db, const QString& finess, qint1
     return out;
 }
 
-EditOutcome add_subsection(WorkingState& state, UserInterface& ui, int numSI, int typeSSI, const QString& label,
-                           int* numSSI)
+EditOutcome add_subsection(WorkingState& state, UserInterface& ui, int numSI, int typeSSI, const QString& label, int* numSSI)
 {
     if (const auto refused = refused_label(ui, label))
         return *refused;
     int number = 0;
     // The check and the insert run in one write transaction: another program adding the same
     // label waits for it and then finds the label taken.
-    const EditOutcome outcome = edit(state, ui, QStringLiteral("Cette Sous-section d'imputation existe déjà. Ajout non réalisé."),
+    const EditOutcome outcome = edit(state, ui,
+                                     QStringLiteral("Cette Sous-section d'imputation existe déjà. Ajout non réalisé."),
                                      [&](Database& db) {
         if (label_taken(db, state, numSI, typeSSI, label, -1))
             return EditOutcome::Duplicate;
@@ -286,10 +284,10 @@ QStringList breakdown_page_lines(WorkingState& state)
         lines << QStringLiteral("<tr>");
         if (new_section)
             lines << QStringLiteral("<td rowspan=") + span(r, false) + QLatin1Char('>') + html_escape(row.section)
-                    + QStringLiteral("</td>");
+                         + QStringLiteral("</td>");
         if (new_type)
             lines << QStringLiteral("<td rowspan=") + span(r, true) + QLatin1Char('>') + html_escape(row.type)
-                    + QStringLiteral("</td>");
+                         + QStringLiteral("</td>");
         lines << QStringLiteral("<td>") + html_escape(row.libelle) + QStringLiteral("</td>");
         lines << QStringLiteral("</tr>");
     }

@@ -68,8 +68,8 @@ BreakdownWindow::BreakdownWindow(WorkingState& state, UserInterface& ui, QWidget
     m_si = named(new QComboBox(this), "CmbSI");
     m_type = named(new QComboBox(this), "CmbTypeSSI");
     m_data = named(new QStandardItemModel(0, 3, this), "dataSSI");
-    m_data->setHorizontalHeaderLabels({QStringLiteral("numSSI"), QStringLiteral("Libellé de SSI"),
-                                       QStringLiteral("Type de SI")});
+    m_data->setHorizontalHeaderLabels(
+        {QStringLiteral("numSSI"), QStringLiteral("Libellé de SSI"), QStringLiteral("Type de SI")});
     m_grid = named(new QTableView(this), "DBGridSSI");
     m_grid->setModel(m_data);
     m_grid->setColumnHidden(ColNumSSI, true);
@@ -186,9 +186,8 @@ void BreakdownWindow::afficher_ssi()
 {
     QList<SubsectionRow> rows;
     if (const std::optional<int> section = current_section())
-        run_db_action(m_ui, [&] {
-            rows = year_subsections(m_state.base, m_state.finess_courant, m_state.annee_courante, *section);
-        });
+        run_db_action(
+            m_ui, [&] { rows = year_subsections(m_state.base, m_state.finess_courant, m_state.annee_courante, *section); });
     {
         const QSignalBlocker blocker(m_grid->selectionModel());
         m_data->setRowCount(0);
@@ -222,16 +221,13 @@ void BreakdownWindow::row_selected(int row)
 void BreakdownWindow::after_change(EditOutcome outcome)
 {
     switch (outcome) {
-    case EditOutcome::EmptyLabel:
-        m_libel->setFocus();
-        break;
+    case EditOutcome::EmptyLabel: m_libel->setFocus(); break;
     case EditOutcome::Done:
     case EditOutcome::NotFound:
         m_libel->clear();
         afficher_ssi();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -52,8 +52,8 @@ private:
     QLabel* m_numssi;
     QLineEdit* m_libel;
     QList<QPushButton*> m_edit_buttons;
-    QList<int> m_list_si;      // numSI of each entry of the section list
-    QList<int> m_list_type;    // typeSSI of each entry of the type list
+    QList<int> m_list_si;          // numSI of each entry of the section list
+    QList<int> m_list_type;        // typeSSI of each entry of the type list
     std::optional<int> m_selected; // numSSI of the selected sub-section
 };
 

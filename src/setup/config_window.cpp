@@ -1,9 +1,9 @@
 #include "setup/config_window.h"
 
 #include "core/db_action.h"
+#include "core/startup.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
-#include "core/startup.h"
 #include "setup/combo_search.h"
 #include "setup/configuration.h"
 
@@ -46,7 +46,7 @@ ConfigWindow::ConfigWindow(WorkingState& state, UserInterface& ui, QWidget* pare
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setAutoDefault(false);
-    ok->setDefault(true);  // Enter saves
+    ok->setDefault(true); // Enter saves
     auto* quit = new QPushButton(QStringLiteral("Quitter"), this);
     quit->setObjectName(QStringLiteral("btncancel"));
     quit->setAutoDefault(false);
@@ -85,14 +85,9 @@ void ConfigWindow::ok_clicked()
     if (m_annee->currentIndex() >= 0)
         year = m_annee->currentText().toInt();
     switch (save_configuration(m_state, m_ui, m_finess->text(), year, m_libelle->text())) {
-    case SaveOutcome::Saved:
-        QDialog::accept();
-        break;
-    case SaveOutcome::FinessRefused:
-        m_finess->setFocus();
-        break;
-    default:
-        break;
+    case SaveOutcome::Saved: QDialog::accept(); break;
+    case SaveOutcome::FinessRefused: m_finess->setFocus(); break;
+    default: break;
     }
 }
 

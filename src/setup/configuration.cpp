@@ -21,8 +21,8 @@ QStringList offered_years()
     return years;
 }
 
-SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QString& finess,
-                               std::optional<int> year, const QString& name)
+SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QString& finess, std::optional<int> year,
+                               const QString& name)
 {
     if (!finess_length_valid(finess)) {
         ui.critical(QStringLiteral("Le numéro Finess doit comporter 9 caractères"));
@@ -43,7 +43,7 @@ SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QSt
         const bool new_year = db.scalar(QStringLiteral("SELECT count(*) FROM charge WHERE finess = ? AND annee = ?"),
                                         {finess, annee})
                                   .toInt()
-            == 0;
+                              == 0;
         int mode = 0;
         if (new_year) {
             const Answer first = ui.ask(QStringLiteral("Vous allez initialiser une nouvelle session pour l'établissement : ")
@@ -53,7 +53,8 @@ SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QSt
                 outcome = SaveOutcome::Cancelled;
                 return;
             }
-            const bool known = db.scalar(QStringLiteral("SELECT count(*) FROM charge WHERE finess = ?"), {finess}).toInt() > 0;
+            const bool known = db.scalar(QStringLiteral("SELECT count(*) FROM charge WHERE finess = ?"), {finess}).toInt()
+                               > 0;
             if (known) {
                 const Answer second = ui.ask(
                     QStringLiteral("Des données ont déjà été saisies pour cet établissement. Voulez-vous conserver le "

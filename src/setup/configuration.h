@@ -14,16 +14,16 @@ class UserInterface;
 QStringList offered_years();
 
 enum class SaveOutcome {
-    Saved,          // configuration written, working state set, "Configuration réalisée." shown
-    FinessRefused,  // a FINESS message was shown; the focus belongs in the FINESS box
-    YearMissing,    // "Veuillez choisir une année." was shown
-    Cancelled,      // the user cancelled a question; nothing saved
-    Failed,         // a database failure was reported; nothing saved
+    Saved,         // configuration written, working state set, "Configuration réalisée." shown
+    FinessRefused, // a FINESS message was shown; the focus belongs in the FINESS box
+    YearMissing,   // "Veuillez choisir une année." was shown
+    Cancelled,     // the user cancelled a question; nothing saved
+    Failed,        // a database failure was reported; nothing saved
 };
 
 // The configuration window's "Ok": checks, the two questions, the year initialisation and the
 // configuration row, all in one transaction.
-SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QString& finess,
-                               std::optional<int> year, const QString& name);
+SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QString& finess, std::optional<int> year,
+                               const QString& name);
 
 } // namespace tolka

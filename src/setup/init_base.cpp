@@ -15,7 +15,7 @@ void insert_recollement(Database& db, const QString& finess, qint16 annee)
     const bool exists = db.scalar(QStringLiteral("SELECT count(*) FROM recollement WHERE finess = ? AND annee = ?"),
                                   {finess, annee})
                             .toInt()
-        > 0;
+                        > 0;
     if (!exists)
         db.exec(QStringLiteral("INSERT INTO recollement (finess, annee, compte603, compte672, compte675, medgratuit, "
                                "autres_dep) VALUES (?, ?, 0, 0, 0, 0, 0)"),
@@ -61,7 +61,8 @@ bool init_base(Database& db, UserInterface& ui, int mode_decoupage, const QStrin
     // Sub-section numbers are held in 16-bit integers everywhere else; numbers are not reused.
     const int largest = db.scalar(QStringLiteral("SELECT max(numSSI) FROM SSI")).toInt();
     if (largest > std::numeric_limits<qint16>::max()) {
-        ui.critical(QStringLiteral("Le nombre maximal de sous-sections d'imputation est atteint. Initialisation non réalisée."));
+        ui.critical(
+            QStringLiteral("Le nombre maximal de sous-sections d'imputation est atteint. Initialisation non réalisée."));
         return false;
     }
     insert_recollement(db, finess, annee);

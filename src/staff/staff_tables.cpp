@@ -63,9 +63,9 @@ struct Category {
 };
 
 const Category k_categories[] = {
-    { 2, "Personnels non médicaux - Catégorie A", "Tableau Effectifs non médicaux Catégorie A" },
-    { 3, "Personnels non médicaux - Catégorie B", "Tableau Effectifs non médicaux Catégorie B" },
-    { 4, "Personnels non médicaux - Catégorie C et D", "Tableau Effectifs non médicaux Catégorie C et D" },
+    {2, "Personnels non médicaux - Catégorie A", "Tableau Effectifs non médicaux Catégorie A"},
+    {3, "Personnels non médicaux - Catégorie B", "Tableau Effectifs non médicaux Catégorie B"},
+    {4, "Personnels non médicaux - Catégorie C et D", "Tableau Effectifs non médicaux Catégorie C et D"},
 };
 
 // The staff rows of `table` with their sub-section (same establishment and year), its section
@@ -73,12 +73,12 @@ const Category k_categories[] = {
 QString joined(const QString& table)
 {
     return QStringLiteral(" FROM ") + table
-        + QStringLiteral(" JOIN SSI ON SSI.numSSI = %1.numSSI AND SSI.finess = %1.finess AND SSI.annee = %1.annee"
-                         " JOIN SI ON SI.numSI = SSI.numSI"
-                         " JOIN charge ON charge.numSSI = SSI.numSSI AND charge.annee = SSI.annee"
-                         " AND charge.finess = SSI.finess"
-                         " WHERE %1.finess = ? AND %1.annee = ?")
-              .arg(table);
+           + QStringLiteral(" JOIN SSI ON SSI.numSSI = %1.numSSI AND SSI.finess = %1.finess AND SSI.annee = %1.annee"
+                            " JOIN SI ON SI.numSI = SSI.numSI"
+                            " JOIN charge ON charge.numSSI = SSI.numSSI AND charge.annee = SSI.annee"
+                            " AND charge.finess = SSI.finess"
+                            " WHERE %1.finess = ? AND %1.annee = ?")
+                 .arg(table);
 }
 
 const QString k_order = QStringLiteral(" ORDER BY SSI.numSI, SSI.typeSSI, SSI.numSSI");
@@ -99,8 +99,8 @@ QList<AmountSource> staff_amounts(const QString& table, const QStringList& count
     AmountSource staff{{}, names, from, name, precision};
     for (qsizetype i = 0; i < counts.size(); ++i)
         staff.columns << AmountColumn{QStringLiteral("t.") + counts.at(i), labels.at(i)};
-    const AmountSource money{{{QStringLiteral("c.") + charges, QStringLiteral("Total en Euros")}}, names, from, name,
-                             Precision::Double};
+    const AmountSource money{
+        {{QStringLiteral("c.") + charges, QStringLiteral("Total en Euros")}}, names, from, name, Precision::Double};
     return {staff, money};
 }
 
@@ -122,10 +122,8 @@ QString cell_text(const QVariant& value)
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
-    case QMetaType::LongLong:
-        return plain_text(value.toDouble());
-    default:
-        return value.toString();
+    case QMetaType::LongLong: return plain_text(value.toDouble());
+    default: return value.toString();
     }
 }
 
@@ -196,7 +194,7 @@ void append_html(QStringList& lines, const ShownBlock& block)
         QString line = QStringLiteral("<tr>");
         for (const ShownCell& cell : row)
             line += QStringLiteral("<td>") + (cell.is_number() ? html_number(cell.shown) : html_escape(cell.text))
-                + QStringLiteral("</td>");
+                    + QStringLiteral("</td>");
         lines << line + QStringLiteral("</tr>");
     }
 }
@@ -223,8 +221,8 @@ void add_medical_totals(Grid& grid)
 void purge_zero_rows(Database& db, const QString& table, const QString& counts, const QString& finess, qint16 annee)
 {
     db.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE finess = ? AND annee = ? AND ") + counts
-            + QStringLiteral(" = 0"),
-        { finess, annee });
+                + QStringLiteral(" = 0"),
+            {finess, annee});
 }
 
 // Runs the query with the values bound and gives one column per row, of its first `width` values.
@@ -243,14 +241,14 @@ QString kept_rows(const QString& counts)
     return QStringLiteral(" AND coalesce(") + counts + QStringLiteral(" <> 0, 1)");
 }
 
-const QString k_medical_counts = QStringLiteral("effmed.ph + effmed.internes + effmed.assist + effmed.nbvac + effmed.HospitaloU");
+const QString k_medical_counts = QStringLiteral(
+    "effmed.ph + effmed.internes + effmed.assist + effmed.nbvac + effmed.HospitaloU");
 const QString k_nonmedical_counts = QStringLiteral(
     "effnonmed.adm + effnonmed.sgn + effnonmed.reed + effnonmed.medt + effnonmed.ouvr + effnonmed.ces");
 
 // The grid of the medical staff table, after deleting the rows whose counts are all zero
 // when `purge`, else leaving those rows out.
-Grid read_medical_grid(Database& db, const QString& finess, qint16 annee, bool purge,
-                       std::optional<InvalidAmount>* invalid)
+Grid read_medical_grid(Database& db, const QString& finess, qint16 annee, bool purge, std::optional<InvalidAmount>* invalid)
 {
     Transaction transaction(db);
     // The totals of the medical table are single-precision sums of the counts.
@@ -264,11 +262,10 @@ Grid read_medical_grid(Database& db, const QString& finess, qint16 annee, bool p
         return {};
     if (purge)
         purge_zero_rows(db, QStringLiteral("effmed"), k_medical_counts, finess, annee);
-    Query q(db,
-        QStringLiteral("SELECT SI.libelle, SSI.libelle, effmed.ph, effmed.internes, effmed.assist, "
-                       "effmed.nbvac, effmed.HospitaloU, charge.persmed")
-            + joined(QStringLiteral("effmed")) + (purge ? QString() : kept_rows(k_medical_counts)) + k_order);
-    const QList<Column> columns = read_columns(q, { finess, annee }, int(k_medical_labels.size()));
+    Query q(db, QStringLiteral("SELECT SI.libelle, SSI.libelle, effmed.ph, effmed.internes, effmed.assist, "
+                               "effmed.nbvac, effmed.HospitaloU, charge.persmed")
+                    + joined(QStringLiteral("effmed")) + (purge ? QString() : kept_rows(k_medical_counts)) + k_order);
+    const QList<Column> columns = read_columns(q, {finess, annee}, int(k_medical_labels.size()));
     transaction.commit();
     Grid grid = fill_grid(k_medical_labels, columns);
     add_medical_totals(grid);
@@ -297,19 +294,18 @@ NonMedicalGrids read_nonmedical_grids(Database& db, const QString& finess, qint1
     NonMedicalGrids grids;
 
     // Each sub-section that has a staff row left in any category, once.
-    Query charges(db,
-        QStringLiteral("SELECT DISTINCT SI.libelle, SSI.libelle, charge.persnonmed, "
-                       "SSI.numSI, SSI.typeSSI, SSI.numSSI")
-            + joined(QStringLiteral("effnonmed")) + kept + k_order);
-    grids.charges = fill_grid(k_charges_labels, read_columns(charges, { finess, annee }, int(k_charges_labels.size())));
+    Query charges(db, QStringLiteral("SELECT DISTINCT SI.libelle, SSI.libelle, charge.persnonmed, "
+                                     "SSI.numSI, SSI.typeSSI, SSI.numSSI")
+                          + joined(QStringLiteral("effnonmed")) + kept + k_order);
+    grids.charges = fill_grid(k_charges_labels, read_columns(charges, {finess, annee}, int(k_charges_labels.size())));
 
     constexpr int k_counts = 8; // labels, then adm, sgn, reed, medt, ouvr, ces
-    Query category(db,
-        QStringLiteral("SELECT SI.libelle, SSI.libelle, effnonmed.adm, effnonmed.sgn, effnonmed.reed, "
-                       "effnonmed.medt, effnonmed.ouvr, effnonmed.ces, "
-                       "effnonmed.adm + effnonmed.sgn + effnonmed.reed + effnonmed.medt "
-                       "+ effnonmed.ouvr")
-            + joined(QStringLiteral("effnonmed")) + kept + QStringLiteral(" AND effnonmed.numcatpers = ?") + k_order);
+    Query category(db, QStringLiteral("SELECT SI.libelle, SSI.libelle, effnonmed.adm, effnonmed.sgn, effnonmed.reed, "
+                                      "effnonmed.medt, effnonmed.ouvr, effnonmed.ces, "
+                                      "effnonmed.adm + effnonmed.sgn + effnonmed.reed + effnonmed.medt "
+                                      "+ effnonmed.ouvr")
+                           + joined(QStringLiteral("effnonmed")) + kept + QStringLiteral(" AND effnonmed.numcatpers = ?")
+                           + k_order);
     for (const Category& c : k_categories) {
         category.bind(finess).bind(annee).bind(c.numcatpers).exec();
         QList<Column> columns;
@@ -329,9 +325,9 @@ NonMedicalGrids read_nonmedical_grids(Database& db, const QString& finess, qint1
 // Writes the CSV file, then the page, and opens the page; stops at the first file that
 // cannot be written.
 std::optional<StaffTableFiles> write_and_open(const WorkingState& state, UserInterface& ui, const QString& csv_ending,
-    const QStringList& csv, const QString& html_ending, const QStringList& html)
+                                              const QStringList& csv, const QString& html_ending, const QStringList& html)
 {
-    const StaffTableFiles files { state.output_path(csv_ending), state.output_path(html_ending) };
+    const StaffTableFiles files{state.output_path(csv_ending), state.output_path(html_ending)};
     if (!write_text_file(ui, files.csv, csv) || !write_text_file(ui, files.html, html))
         return std::nullopt;
     ouverture_htm(ui, files.html);
@@ -375,15 +371,13 @@ std::optional<StaffTableFiles> nonmedical_staff_tables(WorkingState& state, User
         return std::nullopt;
     NonMedicalGrids grids;
     std::optional<InvalidAmount> invalid;
-    if (!run_db_action(ui,
-                       [&] {
-                           grids = read_nonmedical_grids(state.base, state.finess_courant, state.annee_courante, true,
-                                                         &invalid);
-                       })
+    if (!run_db_action(
+            ui,
+            [&] { grids = read_nonmedical_grids(state.base, state.finess_courant, state.annee_courante, true, &invalid); })
         || !report_invalid(ui, invalid))
         return std::nullopt;
 
-    QStringList csv { QStringLiteral("Charges de personnels non médicaux ") };
+    QStringList csv{QStringLiteral("Charges de personnels non médicaux ")};
     append_csv(csv, grids.charges);
     QStringList html;
     entete(html, QStringLiteral("Charges de personnels non médicaux"), state.title_line());
@@ -393,7 +387,7 @@ std::optional<StaffTableFiles> nonmedical_staff_tables(WorkingState& state, User
         csv << QString::fromUtf8(category.csv_title);
         append_csv(csv, grids.categories.at(c));
         html << QStringLiteral("</table><p><hr><h2>") + html_escape(QString::fromUtf8(category.heading))
-                + QStringLiteral("</h2><p>");
+                    + QStringLiteral("</h2><p>");
         html << QStringLiteral("<table border=1>");
         append_html(html, shown_block(grids.categories.at(c), QString(), k_fte_row));
     }
@@ -410,7 +404,7 @@ std::optional<QList<ShownTable>> staff_shown_tables(WorkingState& state, UserInt
     QList<ShownTable> tables;
     std::optional<InvalidAmount> invalid;
     Database& db = state.base;
-    const QVariantList year { state.finess_courant, state.annee_courante };
+    const QVariantList year{state.finess_courant, state.annee_courante};
     const auto any = [&](const QString& table, const QString& counts) {
         return db.scalar(QStringLiteral("SELECT count(*)") + joined(table) + kept_rows(counts), year).toInt() > 0;
     };
@@ -426,8 +420,7 @@ std::optional<QList<ShownTable>> staff_shown_tables(WorkingState& state, UserInt
         tables << t;
     }
     if (any(QStringLiteral("effnonmed"), k_nonmedical_counts)) {
-        const NonMedicalGrids grids
-            = read_nonmedical_grids(db, state.finess_courant, state.annee_courante, false, &invalid);
+        const NonMedicalGrids grids = read_nonmedical_grids(db, state.finess_courant, state.annee_courante, false, &invalid);
         if (!report_invalid(ui, invalid))
             return std::nullopt;
         ShownTable t;

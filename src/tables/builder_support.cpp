@@ -8,7 +8,9 @@
 
 namespace tolka::builders {
 
-TableWriter::TableWriter(CellStore& cells, qint16 numero) : m_cells(cells), m_numero(numero), m_numbers(m_locale) {}
+TableWriter::TableWriter(CellStore& cells, qint16 numero) : m_cells(cells), m_numero(numero), m_numbers(m_locale)
+{
+}
 
 void TableWriter::text(int ligne, int colonne, const QString& valeur)
 {
@@ -103,8 +105,8 @@ QHash<int, ChargeRow> read_charge_rows(Database& db, const QString& finess, qint
         const int numSSI = q.value(0).toInt();
         if (rows.contains(numSSI))
             continue;
-        rows.insert(numSSI, ChargeRow{q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6),
-                                      q.value(7), q.value(8)});
+        rows.insert(numSSI, ChargeRow{q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7),
+                                      q.value(8)});
     }
     return rows;
 }

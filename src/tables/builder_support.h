@@ -42,7 +42,10 @@ private:
 };
 
 // A missing amount counts as 0.
-inline double amount(const QVariant& value) { return value.isNull() ? 0.0 : value.toDouble(); }
+inline double amount(const QVariant& value)
+{
+    return value.isNull() ? 0.0 : value.toDouble();
+}
 
 // The number a cell's text stands for; 0 for a text that is not a number.
 double cell_value(const QString& text, const QLocale& locale);

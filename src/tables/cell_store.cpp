@@ -7,7 +7,9 @@
 
 namespace tolka {
 
-CellStore::CellStore(Database& db, const QString& finess, qint16 annee) : m_db(db), m_finess(finess), m_annee(annee) {}
+CellStore::CellStore(Database& db, const QString& finess, qint16 annee) : m_db(db), m_finess(finess), m_annee(annee)
+{
+}
 
 CellStore::~CellStore() = default;
 
@@ -15,7 +17,8 @@ void CellStore::ecrit_cellule(qint16 numero, qint16 ligne, qint16 colonne, const
 {
     if (!m_insert) {
         m_insert = std::make_unique<BulkStatement>(
-            m_db, QStringLiteral("INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) VALUES (?, ?, ?, ?, ?, ?)"));
+            m_db, QStringLiteral(
+                      "INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) VALUES (?, ?, ?, ?, ?, ?)"));
         m_insert->bind(4, m_finess);
         m_insert->bind(5, m_annee);
     }

@@ -16,7 +16,7 @@ namespace {
 // the busy pointer while a message waits for the user.
 class RunUi : public UserInterface {
 public:
-    explicit RunUi(UserInterface& ui) : m_ui(ui) {}
+    explicit RunUi(UserInterface& ui) : m_ui(ui) { }
 
     using UserInterface::ask;
     using UserInterface::message;

@@ -8,8 +8,8 @@
 #include "tables/cell_store.h"
 
 #include <QFile>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <functional>
@@ -21,10 +21,10 @@ namespace {
 // What a writer left on disk.
 enum class Written {
     Complete,
-    Partial,  // the table lacked cells: the file holds the rows before the shortage
-    None,     // the table has no cell: no file (an older file of that name is removed)
-    Failed    // the file could not be written, or an older one removed: what bears its name is
-              // left as it was (a write failure is reported)
+    Partial, // the table lacked cells: the file holds the rows before the shortage
+    None,    // the table has no cell: no file (an older file of that name is removed)
+    Failed   // the file could not be written, or an older one removed: what bears its name is
+             // left as it was (a write failure is reported)
 };
 
 const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau");
@@ -32,7 +32,7 @@ const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau
 // The cells of one table and the rectangle they are laid out on.
 struct Rectangle {
     QList<Cell> cells;
-    bool readable = true;  // false when a stored coordinate is not a 16-bit integer
+    bool readable = true; // false when a stored coordinate is not a 16-bit integer
     int first_row = 0;
     int last_row = -1;
     int first_column = 0;
@@ -182,11 +182,8 @@ CellStyle cell_style(qint16 numero, int r, int c, int last_row, int last_column)
         if (c == 1)
             s.alignment = Alignment::Left;
         break;
-    case Table1C:
-        s.bold = r == 0 || c == 0 || c == last_column;
-        break;
-    default:
-        break;
+    case Table1C: s.bold = r == 0 || c == 0 || c == last_column; break;
+    default: break;
     }
     return s;
 }
@@ -274,8 +271,8 @@ ShownBlock shown_block(qint16 numero, const Rectangle& rect, bool* complete)
             QHash<QString, ShownCell>& known = shown[static_cast<int>(s.marker)];
             auto found = known.constFind(*texts.at(i));
             if (found == known.cend())
-                found = known.insert(*texts.at(i), shown_cell(*texts.at(i), CellStyle{false, Alignment::Right, s.marker},
-                                                             numbers, locale));
+                found = known.insert(
+                    *texts.at(i), shown_cell(*texts.at(i), CellStyle{false, Alignment::Right, s.marker}, numbers, locale));
             ShownCell cell = *found;
             cell.bold = s.bold;
             cell.alignment = s.alignment;

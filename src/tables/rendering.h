@@ -36,9 +36,9 @@ const RenderedTable* find_rendered_table(const QString& short_name);
 
 // How a cell of a page is laid out (worked out from its table number and place, never stored).
 enum class CellMarker {
-    None,        // a number is shown as a whole number, "### ### ##0"
-    Header,      // "T:10": a header, padded to about twenty characters, never number-formatted
-    TwoDecimals  // "I:2": a number is shown with two decimals, "### ##0.00"
+    None,       // a number is shown as a whole number, "### ### ##0"
+    Header,     // "T:10": a header, padded to about twenty characters, never number-formatted
+    TwoDecimals // "I:2": a number is shown with two decimals, "### ##0.00"
 };
 
 struct CellStyle {

@@ -42,13 +42,13 @@ void calcul_tableau1(GenerationContext& context)
     for (int ligne = 0; ligne < static_cast<int>(k_labels.size()); ++ligne)
         out.text(ligne, 0, QString::fromUtf16(k_labels[ligne]));
 
-    Query q(state.base, QStringLiteral(
-                            "SELECT si.libelle, ssi.libelle, c.groupe1, c.groupe2, c.groupe3, c.groupe4, c.credexc, "
-                            "c.recsubs, c.UO, c.nbuo "
-                            "FROM charge c INNER JOIN SSI ssi ON ssi.numSSI = c.numSSI "
-                            "INNER JOIN SI si ON si.numSI = c.numSI "
-                            "WHERE c.finess = ? AND c.annee = ? AND ssi.finess = c.finess AND ssi.annee = c.annee "
-                            "ORDER BY c.numSI, c.numSSI"));
+    Query q(state.base,
+            QStringLiteral("SELECT si.libelle, ssi.libelle, c.groupe1, c.groupe2, c.groupe3, c.groupe4, c.credexc, "
+                           "c.recsubs, c.UO, c.nbuo "
+                           "FROM charge c INNER JOIN SSI ssi ON ssi.numSSI = c.numSSI "
+                           "INNER JOIN SI si ON si.numSI = c.numSI "
+                           "WHERE c.finess = ? AND c.annee = ? AND ssi.finess = c.finess AND ssi.annee = c.annee "
+                           "ORDER BY c.numSI, c.numSSI"));
     q.bind(state.finess_courant).bind(state.annee_courante).exec();
 
     // Totals of rows 2 to 9: the sums of the texts stored in the sub-section columns, read

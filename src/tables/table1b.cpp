@@ -50,7 +50,7 @@ bool has_receiving_subsection(WorkingState& state)
                                       "AND (numSI = ? OR numSI = ? OR numSI = ?)"),
                        {state.finess_courant, state.annee_courante, 1, 2, 6})
                .toInt()
-        > 0;
+           > 0;
 }
 
 } // namespace
@@ -105,7 +105,7 @@ Next calcul_tableau1b(GenerationContext& context)
         const double key = keys.at(i);
         const double share = key * l / sum_keys;
         const double net = amount(row.groupe1) + amount(row.groupe2) + amount(row.groupe3) + amount(row.groupe4)
-            + amount(row.credexc) + amount(row.recsubs);
+                           + amount(row.credexc) + amount(row.recsubs);
         const double raised = share + net;
         out.number(5, c, key * 100 / sum_keys);
         out.number(6, c, share);

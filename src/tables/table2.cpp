@@ -39,15 +39,9 @@ QHash<int, Table1BColumn> read_table1b_cells(CellStore& cells)
         Table1BColumn& column = columns[q.value(1).toInt()];
         const QString text = q.value(2).toString();
         switch (q.value(0).toInt()) {
-        case 6:
-            column.share << text;
-            break;
-        case 7:
-            column.net << text;
-            break;
-        default:
-            column.unit_cost << text;
-            break;
+        case 6: column.share << text; break;
+        case 7: column.net << text; break;
+        default: column.unit_cost << text; break;
         }
     }
     return columns;
@@ -58,14 +52,15 @@ double section_charges(WorkingState& state, int section, std::optional<int> type
 {
     const QString amounts = QStringLiteral("sum(c.groupe1 + c.groupe2 + c.groupe3 + c.groupe4 + c.credexc + c.recsubs)");
     if (type)
-        return amount(state.base.scalar(
-            QStringLiteral("SELECT ") + amounts
-                + QStringLiteral(" FROM charge c INNER JOIN SSI s ON s.numSSI = c.numSSI "
-                                 "WHERE c.finess = ? AND c.annee = ? AND c.numSI = ? AND s.typeSSI = ?"),
-            {state.finess_courant, state.annee_courante, section, *type}));
-    return amount(state.base.scalar(QStringLiteral("SELECT ") + amounts
-                                        + QStringLiteral(" FROM charge c WHERE c.finess = ? AND c.annee = ? AND c.numSI = ?"),
-                                    {state.finess_courant, state.annee_courante, section}));
+        return amount(
+            state.base.scalar(QStringLiteral("SELECT ") + amounts
+                                  + QStringLiteral(" FROM charge c INNER JOIN SSI s ON s.numSSI = c.numSSI "
+                                                   "WHERE c.finess = ? AND c.annee = ? AND c.numSI = ? AND s.typeSSI = ?"),
+                              {state.finess_courant, state.annee_courante, section, *type}));
+    return amount(
+        state.base.scalar(QStringLiteral("SELECT ") + amounts
+                              + QStringLiteral(" FROM charge c WHERE c.finess = ? AND c.annee = ? AND c.numSI = ?"),
+                          {state.finess_courant, state.annee_courante, section}));
 }
 
 // Cost of one work unit of a section 4 sub-section: its net charges over its work units, or 0
@@ -82,9 +77,9 @@ double unit_cost_from_charges(const QHash<int, ChargeRow>& charges, int numSSI)
     const double nbuo = row.nbuo.toDouble();
     if (nbuo == 0.0)
         return 0.0;
-    const double cost = (row.groupe1.toDouble() + row.groupe2.toDouble() + row.groupe3.toDouble()
-                         + row.groupe4.toDouble() + row.credexc.toDouble() + row.recsubs.toDouble())
-        / nbuo;
+    const double cost = (row.groupe1.toDouble() + row.groupe2.toDouble() + row.groupe3.toDouble() + row.groupe4.toDouble()
+                         + row.credexc.toDouble() + row.recsubs.toDouble())
+                        / nbuo;
     return std::isfinite(cost) ? cost : 0.0;
 }
 
@@ -205,8 +200,8 @@ void calcul_tableau2(GenerationContext& context)
 
     out.text(r + 1, 0, QStringLiteral("Sous total"));
     out.text(0, c + 1, QStringLiteral("Sous total"));
-    QList<double> subtotal_row(c + 3, 0.0);     // row R+1, columns 1..C+2
-    QList<double> subtotal_column(r + 3, 0.0);  // column C+1, rows 1..R+2
+    QList<double> subtotal_row(c + 3, 0.0);    // row R+1, columns 1..C+2
+    QList<double> subtotal_column(r + 3, 0.0); // column C+1, rows 1..R+2
     for (int j = 1; j <= c; ++j)
         subtotal_row[j] = out.number(r + 1, j, column_sums[j]);
     for (int k = 1; k <= r; ++k)
@@ -215,7 +210,7 @@ void calcul_tableau2(GenerationContext& context)
 
     const double g = section_charges(state, 5, 1);
     out.text(r + 2, 0, QStringLiteral("Logistique générale"));
-    QList<double> logistics_row(c + 3, 0.0);  // row R+2, columns 1..C+2
+    QList<double> logistics_row(c + 3, 0.0); // row R+2, columns 1..C+2
     for (int j = 1; j <= c; ++j) {
         const double value = block_total != 0.0 ? g * column_sums[j] / block_total : 0.0;
         logistics_row[j] = out.number(r + 2, j, value);
@@ -223,7 +218,7 @@ void calcul_tableau2(GenerationContext& context)
     logistics_row[c + 1] = subtotal_column[r + 2] = out.number(r + 2, c + 1, g);
 
     const double t = section_charges(state, 3, std::nullopt);
-    QList<double> structure_column(r + 3, 0.0);  // column C+2, rows 1..R+2
+    QList<double> structure_column(r + 3, 0.0); // column C+2, rows 1..R+2
     out.text(0, c + 2, QStringLiteral("Structure"));
     for (int k = 2; k <= r; ++k)
         structure_column[k] = out.number(k, c + 2, 0.0);

@@ -50,10 +50,10 @@ QList<AmountSource> cost_table_amounts()
                        "LEFT JOIN SSI r ON r.numSSI = t.nssi2 AND r.finess = t.finess AND r.annee = t.annee "
                        "WHERE t.finess = ? AND t.annee = ? ORDER BY t.nssi1, t.nssi2"),
         [](const QVariantList& names) {
-            return QStringLiteral("%1 vers %2")
-                .arg(subsection_name(names.at(0), names.at(1)), subsection_name(names.at(2), names.at(3)));
+        return QStringLiteral("%1 vers %2")
+            .arg(subsection_name(names.at(0), names.at(1)), subsection_name(names.at(2), names.at(3)));
         },
-    };
+        };
     return {charges, reconciliation, distribution};
 }
 

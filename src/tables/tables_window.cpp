@@ -10,8 +10,7 @@
 
 namespace tolka {
 
-TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* parent,
-                           const QList<TablesWindowButton>& buttons)
+TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* parent, const QList<TablesWindowButton>& buttons)
     : QWidget(parent, Qt::Window), m_state(state), m_ui(ui)
 {
     setObjectName(QStringLiteral("Frmtab"));

@@ -100,30 +100,29 @@ void QtUiTest::questions_data()
                                      << "OK" << int(QMessageBox::Warning) << Answer::Cancel;
     QTest::newRow("Enter on OK") << Buttons::OkCancel << Answer::Ok << Icon::None << "Enter" << ok_cancel << "OK"
                                  << int(QMessageBox::NoIcon) << Answer::Ok;
-    QTest::newRow("Escape with Annuler") << Buttons::OkCancel << Answer::Ok << Icon::None << "Escape" << ok_cancel
-                                         << "OK" << int(QMessageBox::NoIcon) << Answer::Cancel;
+    QTest::newRow("Escape with Annuler") << Buttons::OkCancel << Answer::Ok << Icon::None << "Escape" << ok_cancel << "OK"
+                                         << int(QMessageBox::NoIcon) << Answer::Cancel;
     QTest::newRow("Oui clicked") << Buttons::YesNoCancel << Answer::Yes << Icon::Question << "&Oui" << yes_no_cancel
                                  << "&Oui" << int(QMessageBox::Question) << Answer::Yes;
-    QTest::newRow("Non clicked") << Buttons::YesNoCancel << Answer::Yes << Icon::None << "&Non" << yes_no_cancel
-                                 << "&Oui" << int(QMessageBox::NoIcon) << Answer::No;
+    QTest::newRow("Non clicked") << Buttons::YesNoCancel << Answer::Yes << Icon::None << "&Non" << yes_no_cancel << "&Oui"
+                                 << int(QMessageBox::NoIcon) << Answer::No;
     QTest::newRow("N typed") << Buttons::YesNoCancel << Answer::Yes << Icon::None << "N" << yes_no_cancel << "&Oui"
                              << int(QMessageBox::NoIcon) << Answer::No;
     QTest::newRow("Enter on a box starting on Annuler")
         << Buttons::YesNoCancel << Answer::Cancel << Icon::Exclamation << "Enter" << yes_no_cancel << "&Annuler"
         << int(QMessageBox::Warning) << Answer::Cancel;
     QTest::newRow("Annuler clicked among three") << Buttons::YesNoCancel << Answer::Yes << Icon::None << "&Annuler"
-                                                 << yes_no_cancel << "&Oui" << int(QMessageBox::NoIcon)
-                                                 << Answer::Cancel;
+                                                 << yes_no_cancel << "&Oui" << int(QMessageBox::NoIcon) << Answer::Cancel;
     QTest::newRow("O typed") << Buttons::YesNo << Answer::No << Icon::Question << "O" << yes_no << "&Non"
                              << int(QMessageBox::Question) << Answer::Yes;
-    QTest::newRow("Enter on a box starting on Non") << Buttons::YesNo << Answer::No << Icon::Critical << "Enter"
-                                                    << yes_no << "&Non" << int(QMessageBox::Critical) << Answer::No;
+    QTest::newRow("Enter on a box starting on Non") << Buttons::YesNo << Answer::No << Icon::Critical << "Enter" << yes_no
+                                                    << "&Non" << int(QMessageBox::Critical) << Answer::No;
     QTest::newRow("Escape without Annuler") << Buttons::YesNo << Answer::Yes << Icon::Question << "Escape" << yes_no
                                             << "&Oui" << int(QMessageBox::Question) << Answer::No;
-    QTest::newRow("OK alone") << Buttons::Ok << Answer::Ok << Icon::Information << "Enter" << QStringList{"OK"}
-                              << "OK" << int(QMessageBox::Information) << Answer::Ok;
-    QTest::newRow("left without a button") << Buttons::YesNoCancel << Answer::Yes << Icon::None << "leave"
-                                           << yes_no_cancel << "&Oui" << int(QMessageBox::NoIcon) << Answer::Cancel;
+    QTest::newRow("OK alone") << Buttons::Ok << Answer::Ok << Icon::Information << "Enter" << QStringList{"OK"} << "OK"
+                              << int(QMessageBox::Information) << Answer::Ok;
+    QTest::newRow("left without a button") << Buttons::YesNoCancel << Answer::Yes << Icon::None << "leave" << yes_no_cancel
+                                           << "&Oui" << int(QMessageBox::NoIcon) << Answer::Cancel;
 }
 
 void QtUiTest::questions()

@@ -165,10 +165,10 @@ void CliTest::stored_finess_blocks_every_file()
     QFETCH(QStringList, args);
     QTemporaryDir dir;
     QCOMPARE(cli(dir.path(), {"config", "750000001", "2024", "CH"}).status, 0);
-    QCOMPARE(cli(dir.path(), {"info"}).status, 0);  // the day's backup is made
+    QCOMPARE(cli(dir.path(), {"info"}).status, 0); // the day's backup is made
     QVERIFY(QDir().mkpath(dir.filePath("75")));
-    const QString written =
-        tolka::test::sqlite3_exec(dir.filePath("vaviveruv2.mdb"), "UPDATE config SET finess = '75/000001';");
+    const QString written = tolka::test::sqlite3_exec(dir.filePath("vaviveruv2.mdb"),
+                                                      "UPDATE config SET finess = '75/000001';");
     QVERIFY2(written.isEmpty(), qPrintable(written));
     const QString message = QStringLiteral("Le numéro Finess enregistré « 75/000001 » n'est pas valide : corrigez-le dans "
                                            "la Configuration générale.");
@@ -177,7 +177,7 @@ void CliTest::stored_finess_blocks_every_file()
     const Run r = cli(dir.path(), args);
     QCOMPARE(r.status, 2);
     QCOMPARE(r.out, QString());
-    QCOMPARE(r.err.count(message), 2);  // at start-up, then by the command
+    QCOMPARE(r.err.count(message), 2); // at start-up, then by the command
     QCOMPARE(QDir(dir.filePath("75")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 

@@ -41,7 +41,7 @@ private Q_SLOTS:
 void TstDesktopOpen::opener_verdict_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<int>("code");  // 0: opened
+    QTest::addColumn<int>("code"); // 0: opened
     QTest::newRow("opened") << QByteArray("exit 0") << 0;
     QTest::newRow("no browser could open it") << QByteArray("exit 4") << 4;
     QTest::newRow("file not found") << QByteArray("exit 2") << int(ShellFileNotFound);

@@ -38,10 +38,12 @@ void TstGeneratedFiles::encoding_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("ascii") << QStringLiteral("SI 1 <a>;") << QByteArray("SI 1 <a>;");
-    QTest::newRow("latin-1 letters") << QStringLiteral("Année é à ç ÿ") << QByteArray("Ann\xE9" "e \xE9 \xE0 \xE7 \xFF");
+    QTest::newRow("latin-1 letters") << QStringLiteral("Année é à ç ÿ")
+                                     << QByteArray("Ann\xE9"
+                                                   "e \xE9 \xE0 \xE7 \xFF");
     QTest::newRow("euro") << QStringLiteral("12 €") << QByteArray("12 \x80");
     QTest::newRow("ligature and quotes") << QStringLiteral("Œuvre ’ “x” – Ÿ")
-                                        << QByteArray("\x8Cuvre \x92 \x93x\x94 \x96 \x9F");
+                                         << QByteArray("\x8Cuvre \x92 \x93x\x94 \x96 \x9F");
     QTest::newRow("outside the code page") << QStringLiteral("Ω ł") << QByteArray("? ?");
     QTest::newRow("outside the BMP, one question mark") << QStringLiteral("a\U0001F600b") << QByteArray("a?b");
     QTest::newRow("C1 control") << QString(QChar(0x81)) << QByteArray("?");
@@ -128,7 +130,9 @@ void TstGeneratedFiles::csv_quoting_data()
     QTest::newRow("carriage return and line feed") << QStringLiteral("a\r\nb") << QStringLiteral("a  b;");
     QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a b;");
     QTest::newRow("nul") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << QStringLiteral("a b;");
-    QTest::newRow("del") << QStringLiteral("a\x7f" "b") << QStringLiteral("a b;");
+    QTest::newRow("del") << QStringLiteral("a\x7f"
+                                           "b")
+                         << QStringLiteral("a b;");
     QTest::newRow("control and semicolon") << QStringLiteral("a\n;b") << QStringLiteral("\"a ;b\";");
 }
 
@@ -137,7 +141,8 @@ void TstGeneratedFiles::csv_quoting()
     QFETCH(QString, text);
     QFETCH(QString, field);
     QCOMPARE(csv_field(text), field);
-    QCOMPARE(csv_line({QStringLiteral("x"), text, QStringLiteral("y")}), QStringLiteral("x;") + field + QStringLiteral("y;"));
+    QCOMPARE(csv_line({QStringLiteral("x"), text, QStringLiteral("y")}),
+             QStringLiteral("x;") + field + QStringLiteral("y;"));
 }
 
 void TstGeneratedFiles::html_escaping_data()
@@ -148,8 +153,8 @@ void TstGeneratedFiles::html_escaping_data()
     QTest::newRow("double quote") << QStringLiteral("\"x\"") << QStringLiteral("&quot;x&quot;");
     QTest::newRow("entity is shown as typed") << QStringLiteral("&nbsp;") << QStringLiteral("&amp;nbsp;");
     QTest::newRow("apostrophe and accents stay") << QStringLiteral("L'hôpital") << QStringLiteral("L'hôpital");
-    QTest::newRow("controls become spaces") << QString(QStringLiteral("a\tb\r\nc") + QChar(0) + QStringLiteral("d\x7f"))
-                                            << QStringLiteral("a b  c d ");
+    QTest::newRow("controls become spaces")
+        << QString(QStringLiteral("a\tb\r\nc") + QChar(0) + QStringLiteral("d\x7f")) << QStringLiteral("a b  c d ");
 }
 
 void TstGeneratedFiles::html_escaping()
@@ -180,7 +185,8 @@ void TstGeneratedFiles::opening_data()
     QTest::addColumn<QString>("message_start");
     QTest::newRow("opened") << true << QString() << QString();
     QTest::newRow("file missing") << false << QString() << QStringLiteral("Erreur n°2\nLe fichier ");
-    QTest::newRow("no program") << true << QStringLiteral("Aucun navigateur.") << QStringLiteral("Erreur n°31\nAucun navigateur.");
+    QTest::newRow("no program") << true << QStringLiteral("Aucun navigateur.")
+                                << QStringLiteral("Erreur n°31\nAucun navigateur.");
 }
 
 void TstGeneratedFiles::opening()

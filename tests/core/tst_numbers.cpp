@@ -258,32 +258,57 @@ void NumbersTest::parse_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("is_number");
     QTest::addColumn<double>("expected");
-    QTest::newRow("fr decimal") << "fr" << "2,5" << true << 2.5;
-    QTest::newRow("fr negative") << "fr" << "-1234,5" << true << -1234.5;
-    QTest::newRow("fr point is not a separator") << "fr" << "2.5" << false << 0.0;
-    QTest::newRow("fr space grouping") << "fr" << "1 234,5" << true << 1234.5;
+    QTest::newRow("fr decimal") << "fr"
+                                << "2,5" << true << 2.5;
+    QTest::newRow("fr negative") << "fr"
+                                 << "-1234,5" << true << -1234.5;
+    QTest::newRow("fr point is not a separator") << "fr"
+                                                 << "2.5" << false << 0.0;
+    QTest::newRow("fr space grouping") << "fr"
+                                       << "1 234,5" << true << 1234.5;
     QTest::newRow("fr no-break space grouping") << "fr" << QStringLiteral("1\u00a0234,5") << true << 1234.5;
-    QTest::newRow("en decimal") << "en" << "2.5" << true << 2.5;
-    QTest::newRow("en grouping") << "en" << "1,234.5" << true << 1234.5;
-    QTest::newRow("en comma is not a decimal") << "en" << "2,5" << false << 0.0;
-    QTest::newRow("en space is not a grouping") << "en" << "1 234" << false << 0.0;
-    QTest::newRow("digits-only label") << "fr" << "2003" << true << 2003.0;
-    QTest::newRow("leading zeros") << "en" << "007" << true << 7.0;
-    QTest::newRow("long plain form") << "fr" << "-123456789012345678,25" << true << -123456789012345678.25;
-    QTest::newRow("fr trailing separator") << "fr" << "12," << true << 12.0;
-    QTest::newRow("fr leading separator") << "fr" << ",5" << true << 0.5;
-    QTest::newRow("two separators") << "fr" << "1,2,3" << false << 0.0;
-    QTest::newRow("surrounding spaces") << "en" << "  12  " << true << 12.0;
-    QTest::newRow("plus sign") << "en" << "+3" << true << 3.0;
-    QTest::newRow("exponent") << "fr" << "1,5E+20" << true << 1.5e20;
-    QTest::newRow("empty") << "fr" << "" << false << 0.0;
-    QTest::newRow("one space") << "fr" << " " << false << 0.0;
-    QTest::newRow("two spaces") << "en" << "  " << false << 0.0;
-    QTest::newRow("dash placeholder") << "fr" << "-" << false << 0.0;
-    QTest::newRow("label") << "fr" << " Total " << false << 0.0;
-    QTest::newRow("label with digits") << "fr" << "SI 1" << false << 0.0;
-    QTest::newRow("infinity") << "en" << "inf" << false << 0.0;
-    QTest::newRow("nan") << "en" << "nan" << false << 0.0;
+    QTest::newRow("en decimal") << "en"
+                                << "2.5" << true << 2.5;
+    QTest::newRow("en grouping") << "en"
+                                 << "1,234.5" << true << 1234.5;
+    QTest::newRow("en comma is not a decimal") << "en"
+                                               << "2,5" << false << 0.0;
+    QTest::newRow("en space is not a grouping") << "en"
+                                                << "1 234" << false << 0.0;
+    QTest::newRow("digits-only label") << "fr"
+                                       << "2003" << true << 2003.0;
+    QTest::newRow("leading zeros") << "en"
+                                   << "007" << true << 7.0;
+    QTest::newRow("long plain form") << "fr"
+                                     << "-123456789012345678,25" << true << -123456789012345678.25;
+    QTest::newRow("fr trailing separator") << "fr"
+                                           << "12," << true << 12.0;
+    QTest::newRow("fr leading separator") << "fr"
+                                          << ",5" << true << 0.5;
+    QTest::newRow("two separators") << "fr"
+                                    << "1,2,3" << false << 0.0;
+    QTest::newRow("surrounding spaces") << "en"
+                                        << "  12  " << true << 12.0;
+    QTest::newRow("plus sign") << "en"
+                               << "+3" << true << 3.0;
+    QTest::newRow("exponent") << "fr"
+                              << "1,5E+20" << true << 1.5e20;
+    QTest::newRow("empty") << "fr"
+                           << "" << false << 0.0;
+    QTest::newRow("one space") << "fr"
+                               << " " << false << 0.0;
+    QTest::newRow("two spaces") << "en"
+                                << "  " << false << 0.0;
+    QTest::newRow("dash placeholder") << "fr"
+                                      << "-" << false << 0.0;
+    QTest::newRow("label") << "fr"
+                           << " Total " << false << 0.0;
+    QTest::newRow("label with digits") << "fr"
+                                       << "SI 1" << false << 0.0;
+    QTest::newRow("infinity") << "en"
+                              << "inf" << false << 0.0;
+    QTest::newRow("nan") << "en"
+                         << "nan" << false << 0.0;
 }
 
 void NumbersTest::parse()

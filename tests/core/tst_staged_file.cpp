@@ -31,7 +31,7 @@ QStringList files_in(const QString& dir)
 class FullDiskOps : public FileOps {
 public:
     enum Step { Write, Sync, Replace };
-    FullDiskOps(Step step, qint64 room) : m_step(step), m_room(room) {}
+    FullDiskOps(Step step, qint64 room) : m_step(step), m_room(room) { }
 
     bool write(int fd, const char* data, qint64 size) override
     {
@@ -100,8 +100,8 @@ void TstStagedFile::failure_keeps_earlier_file_data()
     QTest::addColumn<int>("code");
     QTest::newRow("no room at all") << int(FullDiskOps::Write) << qint64(0) << qint64(100) << ENOSPC;
     QTest::newRow("full in the middle of a chunk") << int(FullDiskOps::Write) << qint64(50) << qint64(100) << ENOSPC;
-    QTest::newRow("full after the first chunks") << int(FullDiskOps::Write) << qint64(200 * 1024) << qint64(300 * 1024)
-                                                 << ENOSPC;
+    QTest::newRow("full after the first chunks")
+        << int(FullDiskOps::Write) << qint64(200 * 1024) << qint64(300 * 1024) << ENOSPC;
     QTest::newRow("sync fails") << int(FullDiskOps::Sync) << qint64(0) << qint64(100) << ENOSPC;
     QTest::newRow("rename fails") << int(FullDiskOps::Replace) << qint64(0) << qint64(100) << EIO;
 }
@@ -139,7 +139,8 @@ void TstStagedFile::full_tmpfs_keeps_earlier_file()
     ScriptedUi ui;
     QVERIFY(!write_generated_file(ui, path, content_of(20000)));
     QCOMPARE(read_all(path), k_earlier);
-    QCOMPARE(files_in(fs.path()), (QStringList{QStringLiteral("750000001.2024.tableau1.htm"), QStringLiteral("filler.bin")}));
+    QCOMPARE(files_in(fs.path()),
+             (QStringList{QStringLiteral("750000001.2024.tableau1.htm"), QStringLiteral("filler.bin")}));
     QVERIFY2(ui.last_text().startsWith(QStringLiteral("Erreur n° %1 : Plus de place sur le support.").arg(ENOSPC)),
              qPrintable(ui.last_text()));
     // Once there is room again, the same write goes through.
@@ -172,7 +173,7 @@ void TstStagedFile::library_output()
         [&] {
             QCOMPARE(QFileInfo(temp).absolutePath(), QFileInfo(path).absolutePath());
             write_raw(temp, "%PDF-1.4 new");
-        }();
+            }();
         if (!library_succeeds)
             return QStringLiteral("la bibliothèque a échoué");
         return std::nullopt;

@@ -32,10 +32,10 @@ private Q_SLOTS:
 
 namespace {
 
-const QString k_finess_message =
-    QStringLiteral("Le numéro Finess enregistré « %1 » n'est pas valide : corrigez-le dans la Configuration générale.");
-const QString k_year_message =
-    QStringLiteral("L'année enregistrée « %1 » n'est pas valide : corrigez-la dans la Configuration générale.");
+const QString k_finess_message = QStringLiteral(
+    "Le numéro Finess enregistré « %1 » n'est pas valide : corrigez-le dans la Configuration générale.");
+const QString k_year_message = QStringLiteral(
+    "L'année enregistrée « %1 » n'est pas valide : corrigez-la dans la Configuration générale.");
 
 void write_file(const QString& path, const QByteArray& bytes)
 {
@@ -98,23 +98,32 @@ void StartupTest::configuration_is_offered_only_when_missing()
 // name is made from them.
 void StartupTest::stored_configuration_checked_data()
 {
-    QTest::addColumn<QString>("finess");  // SQL expressions
+    QTest::addColumn<QString>("finess"); // SQL expressions
     QTest::addColumn<QString>("annee");
     QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<int>("year");        // the working year after start-up
-    QTest::newRow("valid") << "'750000001'" << "2024" << QStringList{} << 2024;
-    QTest::newRow("letters and a space") << "'2A 000001'" << "9999" << QStringList{} << 9999;
-    QTest::newRow("nine characters, ten UTF-16 units") << "'75000000' || char(119808)" << "1900" << QStringList{} << 1900;
-    QTest::newRow("slash") << "'../../x12'" << "2024" << QStringList{k_finess_message.arg("../../x12")} << 2024;
-    QTest::newRow("eight characters") << "'75000001'" << "2024" << QStringList{k_finess_message.arg("75000001")} << 2024;
-    QTest::newRow("point") << "'75000000.'" << "2024" << QStringList{k_finess_message.arg("75000000.")} << 2024;
-    QTest::newRow("tab, shown as a space") << "'7500' || char(9) || '0001'" << "2024"
-                                           << QStringList{k_finess_message.arg("7500 0001")} << 2024;
-    QTest::newRow("year that 16 bits read as 2024") << "'750000001'" << "67560" << QStringList{k_year_message.arg(67560)} << 0;
-    QTest::newRow("year before 1900") << "'750000001'" << "1899" << QStringList{k_year_message.arg(1899)} << 0;
-    QTest::newRow("year as text") << "'750000001'" << "'deux mille'" << QStringList{k_year_message.arg(0)} << 0;
-    QTest::newRow("both") << "'75:000001'" << "-1"
-                          << QStringList{k_year_message.arg(-1), k_finess_message.arg("75:000001")} << 0;
+    QTest::addColumn<int>("year"); // the working year after start-up
+    QTest::newRow("valid") << "'750000001'"
+                           << "2024" << QStringList{} << 2024;
+    QTest::newRow("letters and a space") << "'2A 000001'"
+                                         << "9999" << QStringList{} << 9999;
+    QTest::newRow("nine characters, ten UTF-16 units") << "'75000000' || char(119808)"
+                                                       << "1900" << QStringList{} << 1900;
+    QTest::newRow("slash") << "'../../x12'"
+                           << "2024" << QStringList{k_finess_message.arg("../../x12")} << 2024;
+    QTest::newRow("eight characters") << "'75000001'"
+                                      << "2024" << QStringList{k_finess_message.arg("75000001")} << 2024;
+    QTest::newRow("point") << "'75000000.'"
+                           << "2024" << QStringList{k_finess_message.arg("75000000.")} << 2024;
+    QTest::newRow("tab, shown as a space") << "'7500' || char(9) || '0001'"
+                                           << "2024" << QStringList{k_finess_message.arg("7500 0001")} << 2024;
+    QTest::newRow("year that 16 bits read as 2024") << "'750000001'"
+                                                    << "67560" << QStringList{k_year_message.arg(67560)} << 0;
+    QTest::newRow("year before 1900") << "'750000001'"
+                                      << "1899" << QStringList{k_year_message.arg(1899)} << 0;
+    QTest::newRow("year as text") << "'750000001'"
+                                  << "'deux mille'" << QStringList{k_year_message.arg(0)} << 0;
+    QTest::newRow("both") << "'75:000001'"
+                          << "-1" << QStringList{k_year_message.arg(-1), k_finess_message.arg("75:000001")} << 0;
 }
 
 void StartupTest::stored_configuration_checked()
@@ -125,8 +134,8 @@ void StartupTest::stored_configuration_checked()
     QFETCH(int, year);
     Workspace w;
     w.configure();
-    const QString written =
-        test::sqlite3_exec(w.state.chemin_base, QStringLiteral("UPDATE config SET finess = %1, annee = %2;").arg(finess, annee));
+    const QString written = test::sqlite3_exec(
+        w.state.chemin_base, QStringLiteral("UPDATE config SET finess = %1, annee = %2;").arg(finess, annee));
     QVERIFY2(written.isEmpty(), qPrintable(written));
     w.ui.clear();
     QCOMPARE(w.relaunch([] { return false; }), Launch::Run);
@@ -148,7 +157,7 @@ void StartupTest::working_folder_data()
     QTest::addColumn<bool>("application_writable");
     QTest::addColumn<bool>("database_there");
     QTest::addColumn<bool>("database_in_data_folder");
-    QTest::addColumn<QString>("used");  // "application" or "data"
+    QTest::addColumn<QString>("used"); // "application" or "data"
     QTest::addColumn<bool>("stranded");
     QTest::newRow("writable") << true << true << true << "application" << false;
     QTest::newRow("read-only, no database there") << false << false << false << "data" << false;
@@ -214,7 +223,7 @@ void StartupTest::stranded_database_copied()
     QCOMPARE(ui.shown().size(), 1);
     QVERIFY(ui.shown().first().question);
     QVERIFY2(ui.last_text().startsWith(QStringLiteral("La base de données %1 ne peut pas être utilisée à cet endroit : le "
-                                                     "dossier %2 n'est pas accessible en écriture.\nVoulez-vous la copier")
+                                                      "dossier %2 n'est pas accessible en écriture.\nVoulez-vous la copier")
                                            .arg(QDir::toNativeSeparators(database), QDir::toNativeSeparators(root.path()))),
              qPrintable(ui.last_text()));
     const QString copy = QDir(data).filePath(database_file_name());

@@ -75,10 +75,10 @@ void DataTest::new_database_has_every_table_and_column_in_order()
     QCOMPARE(charge.size(), 27);
     QCOMPARE(charge.mid(0, 4), QStringList({"finess", "annee", "numSI", "numSSI"}));
     QCOMPARE(charge.at(16), QString("UO"));
-    for (const char* c : {"groupe1", "groupe2", "groupe3", "groupe4", "credexc", "recsubs", "recsubs_smur", "repr111",
-                          "recsubs_aut", "nbuo", "ces", "persmed", "persmed_b", "med_ded_mad", "med_suppl_mad",
-                          "reconst_hono", "recsubs_pmed", "persnonmed", "persnonmed_b", "nmed_ded_mad",
-                          "nmed_suppl_mad", "recsubs_pnmed"})
+    for (const char* c : {"groupe1",      "groupe2",      "groupe3",        "groupe4",      "credexc",      "recsubs",
+                          "recsubs_smur", "repr111",      "recsubs_aut",    "nbuo",         "ces",          "persmed",
+                          "persmed_b",    "med_ded_mad",  "med_suppl_mad",  "reconst_hono", "recsubs_pmed", "persnonmed",
+                          "persnonmed_b", "nmed_ded_mad", "nmed_suppl_mad", "recsubs_pnmed"})
         QVERIFY2(charge.contains(QString::fromLatin1(c)), c);
 
     // Per-year reads go through an index, not a scan of the whole table.
@@ -113,8 +113,10 @@ void DataTest::reference_data_follows_the_section_rules()
     QCOMPARE(n, 6);
     QVERIFY(w.count("typeSSI") <= 17);
     QCOMPARE(w.count("SI WHERE numSI NOT IN (SELECT numSI FROM typeSSI)"), 0);
-    QCOMPARE(w.scalar("SELECT libelle FROM typeSSI WHERE numSI = 5 AND typeSSI = 1").toString(), QString("Logistique générale"));
-    QCOMPARE(w.scalar("SELECT libelle FROM typeSSI WHERE numSI = 5 AND typeSSI = 2").toString(), QString("Logistique Médicale"));
+    QCOMPARE(w.scalar("SELECT libelle FROM typeSSI WHERE numSI = 5 AND typeSSI = 1").toString(),
+             QString("Logistique générale"));
+    QCOMPARE(w.scalar("SELECT libelle FROM typeSSI WHERE numSI = 5 AND typeSSI = 2").toString(),
+             QString("Logistique Médicale"));
     QVERIFY(w.count("typeSSI WHERE numSI = 2 AND libelle LIKE '%SMUR%'") >= 1);
     QCOMPARE(w.scalar("SELECT group_concat(numcatpers) FROM (SELECT numcatpers FROM catpers WHERE numcatpers2 = 2 "
                       "ORDER BY numcatpers)")
@@ -331,7 +333,8 @@ void DataTest::one_statement_per_text()
         QCOMPARE(w.count("config"), 1);
     } catch (const DbError& e) {
         QVERIFY(refused);
-        QCOMPARE(e.engine_text(), QString("le texte contient plusieurs instructions SQL ; une seule est acceptée à la fois"));
+        QCOMPARE(e.engine_text(),
+                 QString("le texte contient plusieurs instructions SQL ; une seule est acceptée à la fois"));
         QCOMPARE(e.statement(), sql);
         QCOMPARE(w.count("config"), 0);
     }
@@ -434,8 +437,9 @@ void DataTest::bulk_statement_writes_in_the_callers_transaction()
             insert.bind(2, labels.at(i));
             insert.exec();
         }
-        QCOMPARE(w.scalar("SELECT group_concat(annee || ':' || libelle, '|') FROM config WHERE finess = '750000001'").toString(),
-                 QString("2024:Centre l'Espérance|2025:|2026:Hôpital \"Saint\" Jean"));
+        QCOMPARE(
+            w.scalar("SELECT group_concat(annee || ':' || libelle, '|') FROM config WHERE finess = '750000001'").toString(),
+            QString("2024:Centre l'Espérance|2025:|2026:Hôpital \"Saint\" Jean"));
         QCOMPARE(w.count("config WHERE libelle IS NULL"), 0);
     }
     QCOMPARE(w.count("config"), 0);
@@ -484,9 +488,12 @@ void DataTest::bulk_statement_failures_are_errors_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("engine_text");
-    QTest::newRow("unknown table") << "INSERT INTO nowhere VALUES (?)" << "nowhere";
-    QTest::newRow("several statements") << "DELETE FROM config WHERE rowid = ?; DROP TABLE SSI" << "une seule est acceptée";
-    QTest::newRow("constraint") << "INSERT INTO SI (numSI, libelle) VALUES (?, 'x')" << "UNIQUE";
+    QTest::newRow("unknown table") << "INSERT INTO nowhere VALUES (?)"
+                                   << "nowhere";
+    QTest::newRow("several statements") << "DELETE FROM config WHERE rowid = ?; DROP TABLE SSI"
+                                        << "une seule est acceptée";
+    QTest::newRow("constraint") << "INSERT INTO SI (numSI, libelle) VALUES (?, 'x')"
+                                << "UNIQUE";
 }
 
 // A failure is thrown with the engine's text and the statement, whether preparing or running

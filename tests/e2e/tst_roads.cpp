@@ -2,9 +2,9 @@
 // windows it opens (modal ones found as the active modal widget), what they store and the
 // files the tables and staff commands write.
 
+#include "app/main_window.h"
 #include "core/backups.h"
 #include "core/generated_files.h"
-#include "app/main_window.h"
 #include "entry/gui_fixture.h"
 #include "setup/config_window.h"
 #include "tables/rendering.h"
@@ -39,7 +39,8 @@ struct App {
     // afterwards if `step` left it open. False when no modal window opened.
     bool choose(const char* item, std::function<void(QWidget*)> step)
     {
-        return into_modal(&window, [this, item] { window.item(QString::fromLatin1(item))->trigger(); }, std::move(step));
+        return into_modal(
+            &window, [this, item] { window.item(QString::fromLatin1(item))->trigger(); }, std::move(step));
     }
 
     // Runs `act` (which opens a modal window over `opener`) and `step` in that window.
@@ -145,9 +146,9 @@ void type_amounts(QWidget* window, const QList<QPair<const char*, QString>>& amo
 // The charges row of one sub-section of one establishment and year, column by column.
 QVariant charge_of(App& app, const char* column, const QString& finess, int year, int numSSI)
 {
-    return app.ws.scalar(QStringLiteral("SELECT %1 FROM charge WHERE finess = ? AND annee = ? AND numSSI = ?")
-                             .arg(QLatin1String(column)),
-                         {finess, year, numSSI});
+    return app.ws.scalar(
+        QStringLiteral("SELECT %1 FROM charge WHERE finess = ? AND annee = ? AND numSSI = ?").arg(QLatin1String(column)),
+        {finess, year, numSSI});
 }
 
 int subsection(App& app, const QString& finess, int year, int numSI, const QString& label)
@@ -170,7 +171,7 @@ QList<QStringList> read_csv(const QString& path)
         if (line.isEmpty())
             continue;
         QStringList fields = line.split(QLatin1Char(';'));
-        fields.removeLast();  // every field is followed by ";"
+        fields.removeLast(); // every field is followed by ";"
         rows << fields;
     }
     return rows;
@@ -286,14 +287,16 @@ void RoadsTest::first_use_to_the_tables()
     }));
     QCOMPARE(launched, Launch::Run);
     QCOMPARE(app.ws.state.title_line(), QStringLiteral("750000001 : CH d'Aix - Année : 2024"));
-    for (const char* name : {"mnusais", "mnudr", "mnumktab", "mnueffmed", "mnueffnmed", "mnucfgg", "mnudecoup", "mnuexp", "mnuq"})
+    for (const char* name :
+         {"mnusais", "mnudr", "mnumktab", "mnueffmed", "mnueffnmed", "mnucfgg", "mnudecoup", "mnuexp", "mnuq"})
         QVERIFY2(app.window.item(QString::fromLatin1(name))->isEnabled(), name);
     app.ws.ui.clear();
 
     // Nothing entered yet: the run stops with one message, the pointer back, no window.
     app.window.item(QStringLiteral("mnumktab"))->trigger();
-    QCOMPARE(app.ws.ui.texts(), QStringList{QStringLiteral(
-        "Retraitements non encore saisis. Veuillez terminer avant de lancer la réalisation des tableaux.")});
+    QCOMPARE(app.ws.ui.texts(),
+             QStringList{QStringLiteral(
+                 "Retraitements non encore saisis. Veuillez terminer avant de lancer la réalisation des tableaux.")});
     QVERIFY(!app.ws.ui.busy());
     QVERIFY(app.tables_windows().isEmpty());
     app.ws.ui.clear();
@@ -315,24 +318,29 @@ void RoadsTest::first_use_to_the_tables()
     QVERIFY(app.choose("mnusais", [&](QWidget* w) {
         QCOMPARE(child<QLabel>(w, "lblTitre")->text(), app.ws.state.title_line());
         select_subsection(w, 1, QStringLiteral("Médecine B"));
-        type_amounts(w, {{"TxtGroupe2", QStringLiteral("1000")}, {"TxtGroupe3", QStringLiteral("250.4")},
+        type_amounts(w, {{"TxtGroupe2", QStringLiteral("1000")},
+                         {"TxtGroupe3", QStringLiteral("250.4")},
                          {"TxtNbUO", QStringLiteral("20")}});
         child<QPushButton>(w, "Command1")->click();
 
-        QVERIFY(App::into_modal(w, [&] { child<QPushButton>(w, "Command2")->click(); }, [&](QWidget* g) {
+        QVERIFY(App::into_modal(
+            w, [&] { child<QPushButton>(w, "Command2")->click(); },
+            [&](QWidget* g) {
             QCOMPARE(g->objectName(), QStringLiteral("frmchgpe1"));
             QVERIFY(child<QLabel>(g, "Lbltitre2")->text().contains(QStringLiteral(" - Médecine B")));
             type_amounts(g, {{"txt_persmed_b", QStringLiteral("300")}, {"txt_persnonmed_b", QStringLiteral("200")}});
             child<QPushButton>(g, "Command1")->click();
             QVERIFY(!g->isVisible());
-        }));
+            }));
         QCOMPARE(child<QLineEdit>(w, "TxtGroupe1")->text(), locale.toString(500.0, 'f', 2));
 
-        QVERIFY(App::into_modal(w, [&] { child<QPushButton>(w, "btnEff")->click(); }, [&](QWidget* s) {
+        QVERIFY(App::into_modal(
+            w, [&] { child<QPushButton>(w, "btnEff")->click(); },
+            [&](QWidget* s) {
             QCOMPARE(s->objectName(), QStringLiteral("frmetp2"));
             type_amounts(s, {{"Txtph", QStringLiteral("2")}, {"Txtsgn", QStringLiteral("3.5")}});
             child<QPushButton>(s, "Command1")->click();
-        }));
+            }));
         child<QPushButton>(w, "Command1")->click();
         child<QPushButton>(w, "btnquit")->click();
         QVERIFY(!w->isVisible());
@@ -394,7 +402,8 @@ void RoadsTest::first_use_to_the_tables()
     const QList<QStringList> med = read_csv(app.ws.state.output_path(QStringLiteral(".tabeffmed.csv")));
     const int mc = column_of(med, QStringLiteral("Médecine B"));
     QVERIFY(mc > 0);
-    QVERIFY(std::any_of(med.begin(), med.end(), [&](const QStringList& row) { return row.value(mc) == QStringLiteral("2"); }));
+    QVERIFY(
+        std::any_of(med.begin(), med.end(), [&](const QStringList& row) { return row.value(mc) == QStringLiteral("2"); }));
     const QList<QStringList> nonmed = read_csv(app.ws.state.output_path(QStringLiteral(".tabeffnmed.csv")));
     const QString half = locale.toString(3.5, 'f', 2);
     QVERIFY(std::any_of(nonmed.begin(), nonmed.end(), [&](const QStringList& row) { return row.contains(half); }));
@@ -576,19 +585,24 @@ void RoadsTest::distributed_work_units_reach_their_table()
         QVERIFY(repuo->isVisible());
         type_amounts(w, {{"TxtGroupe2", QStringLiteral("300")}, {"TxtNbUO", QStringLiteral("10")}});
         child<QPushButton>(w, "Command1")->click();
-        QVERIFY(App::into_modal(w, [&] { repuo->click(); }, [&](QWidget* d) {
+        QVERIFY(App::into_modal(
+            w, [&] { repuo->click(); },
+            [&](QWidget* d) {
             QCOMPARE(d->objectName(), QStringLiteral("frmrepuoact"));
             QCOMPARE(child<QLabel>(d, "lblTitre")->text(), app.ws.state.title_line());
             QCOMPARE(child<QLabel>(d, "Label1_1")->text(), receiver);
             type_amounts(d, {{"Text1_1", QStringLiteral("10")}});
             child<QPushButton>(d, "btnOK")->click();
             child<QPushButton>(d, "btnQuit")->click();
-        }));
+            }));
         child<QPushButton>(w, "btnquit")->click();
     }));
     QCOMPARE(app.ws.ui.texts(), QStringList{QStringLiteral("Données enregistrées")});
     const int nssi1 = subsection(app, finess, 2024, 4, giver);
-    QCOMPARE(app.ws.scalar("SELECT sum(nbuo) FROM ssi_repuo WHERE finess = ? AND annee = 2024 AND nssi1 = ?", {finess, nssi1}).toInt(), 10);
+    QCOMPARE(
+        app.ws.scalar("SELECT sum(nbuo) FROM ssi_repuo WHERE finess = ? AND annee = 2024 AND nssi1 = ?", {finess, nssi1})
+            .toInt(),
+        10);
 
     app.window.item(QStringLiteral("mnumktab"))->trigger();
     QCOMPARE(app.tables_windows().size(), 1);
@@ -621,20 +635,24 @@ void RoadsTest::a_deleted_subsection_leaves_every_table()
     const QString giver = first_label(app, 4);
     QVERIFY(app.choose("mnusais", [&](QWidget* w) {
         select_subsection(w, 1, extra);
-        QVERIFY(App::into_modal(w, [&] { child<QPushButton>(w, "btnEff")->click(); }, [&](QWidget* s) {
+        QVERIFY(App::into_modal(
+            w, [&] { child<QPushButton>(w, "btnEff")->click(); },
+            [&](QWidget* s) {
             type_amounts(s, {{"Txtph", QStringLiteral("2")}});
             child<QPushButton>(s, "Command1")->click();
-        }));
+            }));
         select_subsection(w, 4, giver);
         type_amounts(w, {{"TxtNbUO", QStringLiteral("10")}});
         child<QPushButton>(w, "Command1")->click();
-        QVERIFY(App::into_modal(w, [&] { child<QPushButton>(w, "BtnRepuo")->click(); }, [&](QWidget* d) {
+        QVERIFY(App::into_modal(
+            w, [&] { child<QPushButton>(w, "BtnRepuo")->click(); },
+            [&](QWidget* d) {
             for (int i = 1; d->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i)); ++i) {
                 if (child<QLabel>(d, QStringLiteral("Label1_%1").arg(i).toLatin1().constData())->text() == extra)
                     type_amounts(d, {{QStringLiteral("Text1_%1").arg(i).toLatin1().constData(), QStringLiteral("10")}});
             }
             child<QPushButton>(d, "btnOK")->click();
-        }));
+            }));
         child<QPushButton>(w, "btnquit")->click();
     }));
     const int deleted = subsection(app, finess, 2024, 1, extra);
@@ -662,7 +680,8 @@ void RoadsTest::a_deleted_subsection_leaves_every_table()
     QCOMPARE(app.tables_windows().size(), 1);
     int index = 0;
     for (const RenderedTable& table : rendered_tables()) {
-        child<QPushButton>(app.tables_windows().first(), QStringLiteral("Command%1").arg(++index).toLatin1().constData())->click();
+        child<QPushButton>(app.tables_windows().first(), QStringLiteral("Command%1").arg(++index).toLatin1().constData())
+            ->click();
         const QList<QStringList> csv = read_csv(app.ws.state.output_path(table.csv_ending()));
         QVERIFY2(csv.size() > 1, qPrintable(table.title));
         for (const QStringList& row : csv) {
@@ -746,7 +765,8 @@ void RoadsTest::a_backup_restored_while_windows_are_open()
     const QString label = first_label(app, 1);
     const int ssi = subsection(app, finess, 2024, 1, label);
     enter_groupe2(app, 1, label, QStringLiteral("1000"));
-    const BackupOutcome backup = make_backup(app.ws.db(), app.ws.dir(), BackupReason::Daily, QDateTime::currentDateTime().addSecs(-60));
+    const BackupOutcome backup = make_backup(app.ws.db(), app.ws.dir(), BackupReason::Daily,
+                                             QDateTime::currentDateTime().addSecs(-60));
     QVERIFY(!backup.problem);
     enter_groupe2(app, 1, label, QStringLiteral("9999"));
     app.window.item(QStringLiteral("mnumktab"))->trigger();

@@ -63,10 +63,13 @@ private Q_SLOTS:
 void TestWindowSizes::fits_small_screens_data()
 {
     QTest::addColumn<Make>("make");
-    const QString subtitle = QStringLiteral("SI 1 - Activités cliniques MCO - Soins de suite et de réadaptation - Soins de suite");
+    const QString subtitle = QStringLiteral(
+        "SI 1 - Activités cliniques MCO - Soins de suite et de réadaptation - Soins de suite");
     QTest::newRow("main") << Make([](test::Workspace& ws) { return std::make_unique<MainWindow>(ws.state, ws.ui); });
-    QTest::newRow("configuration") << Make([](test::Workspace& ws) { return std::make_unique<ConfigWindow>(ws.state, ws.ui); });
-    QTest::newRow("breakdown") << Make([](test::Workspace& ws) { return std::make_unique<BreakdownWindow>(ws.state, ws.ui); });
+    QTest::newRow("configuration") << Make(
+        [](test::Workspace& ws) { return std::make_unique<ConfigWindow>(ws.state, ws.ui); });
+    QTest::newRow("breakdown") << Make(
+        [](test::Workspace& ws) { return std::make_unique<BreakdownWindow>(ws.state, ws.ui); });
     QTest::newRow("charges") << Make([](test::Workspace& ws) { return std::make_unique<ChargesWindow>(ws.state, ws.ui); });
     QTest::newRow("group 1") << Make([subtitle](test::Workspace& ws) {
         return std::make_unique<Group1Window>(ws.state, ws.ui, first_of(ws, 1), 1, subtitle);
@@ -75,8 +78,8 @@ void TestWindowSizes::fits_small_screens_data()
         ensure_staff_rows(ws.db(), SubsectionKey{ws.state.finess_courant, ws.state.annee_courante, first_of(ws, 1)});
         return std::make_unique<StaffCountsWindow>(ws.state, ws.ui, first_of(ws, 1), 1, subtitle);
     });
-    QTest::newRow("complementary data")
-        << Make([](test::Workspace& ws) { return std::make_unique<ComplementaryWindow>(ws.state, ws.ui); });
+    QTest::newRow("complementary data") << Make(
+        [](test::Workspace& ws) { return std::make_unique<ComplementaryWindow>(ws.state, ws.ui); });
     QTest::newRow("distribution, 80 lines") << Make([](test::Workspace& ws) {
         add_clinical(ws, 80);
         return std::make_unique<DistributionWindow>(ws.state, ws.ui, first_of(ws, 4), QStringLiteral("SI 4 - Laboratoires"),
@@ -96,7 +99,8 @@ void TestWindowSizes::fits_small_screens()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     // What the window asks for fits a 1024x768 screen; what it takes fits the screen it is on.
     const QSize hint = window->sizeHint();
-    QVERIFY2(hint.width() <= 1024 && hint.height() <= 768 - k_frame, qPrintable(QStringLiteral("%1x%2").arg(hint.width()).arg(hint.height())));
+    QVERIFY2(hint.width() <= 1024 && hint.height() <= 768 - k_frame,
+             qPrintable(QStringLiteral("%1x%2").arg(hint.width()).arg(hint.height())));
     const QSize size = window->size();
     const QSize screen = window->screen()->availableGeometry().size();
     QVERIFY(size.width() <= screen.width() && size.height() <= screen.height() - k_frame / 2);

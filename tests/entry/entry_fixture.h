@@ -3,7 +3,6 @@
 #include "setup/charge_rows.h"
 #include "support/workspace.h"
 
-
 namespace tolka::test {
 
 // A sub-section of the current year with its charge row, as the breakdown editor adds it.
@@ -18,8 +17,9 @@ inline int add_subsection(Workspace& ws, int numSI, int typeSSI, const QString& 
 
 inline int numSSI_of(Workspace& ws, int numSI, const QString& libelle)
 {
-    return ws.scalar(QStringLiteral("SELECT numSSI FROM SSI WHERE finess = ? AND annee = ? AND numSI = ? AND libelle = ?"),
-                     {ws.state.finess_courant, ws.state.annee_courante, numSI, libelle})
+    return ws
+        .scalar(QStringLiteral("SELECT numSSI FROM SSI WHERE finess = ? AND annee = ? AND numSI = ? AND libelle = ?"),
+                {ws.state.finess_courant, ws.state.annee_courante, numSI, libelle})
         .toInt();
 }
 

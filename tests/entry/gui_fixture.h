@@ -81,8 +81,8 @@ inline void leave(QWidget* window, Way way, const char* quit)
 // row handed to `columns` for the others.
 inline void add_ways(const char* suffix, const std::function<void(QTestData&)>& columns)
 {
-    for (const auto& [name, way] : {std::pair{"Quitter", Way::Quitter}, std::pair{"Escape", Way::Escape},
-                                    std::pair{"close box", Way::CloseBox}})
+    for (const auto& [name, way] :
+         {std::pair{"Quitter", Way::Quitter}, std::pair{"Escape", Way::Escape}, std::pair{"close box", Way::CloseBox}})
         columns(QTest::newRow(QByteArray(QByteArray(name) + suffix).constData()) << int(way));
 }
 

@@ -36,10 +36,14 @@ void TestCharges::sign_rule_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("positive") << "150" << "-150";
-    QTest::newRow("negative") << "-150" << "-150";
-    QTest::newRow("fraction") << "12,40" << "-12";
-    QTest::newRow("zero") << "0" << "0";
+    QTest::newRow("positive") << "150"
+                              << "-150";
+    QTest::newRow("negative") << "-150"
+                              << "-150";
+    QTest::newRow("fraction") << "12,40"
+                              << "-12";
+    QTest::newRow("zero") << "0"
+                          << "0";
 }
 
 void TestCharges::sign_rule()
@@ -47,8 +51,8 @@ void TestCharges::sign_rule()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     test::LocaleGuard locale(test::french());
-    for (QString ChargeFields::*member : {&ChargeFields::credexc, &ChargeFields::repr111, &ChargeFields::recsubs_smur,
-                                          &ChargeFields::recsubs_aut}) {
+    for (QString ChargeFields::*member :
+         {&ChargeFields::credexc, &ChargeFields::repr111, &ChargeFields::recsubs_smur, &ChargeFields::recsubs_aut}) {
         ChargeFields f = zero_fields();
         f.*member = typed;
         WholeReader reader;
@@ -61,10 +65,14 @@ void TestCharges::totals_data()
 {
     QTest::addColumn<QString>("nbuo");
     QTest::addColumn<QString>("coutnet");
-    QTest::newRow("two units") << "2" << "51,5";
-    QTest::newRow("no unit") << "0" << "0";
-    QTest::newRow("three units") << "3" << "34,33";
-    QTest::newRow("half rounds to even") << "2,5" << "51,5";
+    QTest::newRow("two units") << "2"
+                               << "51,5";
+    QTest::newRow("no unit") << "0"
+                             << "0";
+    QTest::newRow("three units") << "3"
+                                 << "34,33";
+    QTest::newRow("half rounds to even") << "2,5"
+                                         << "51,5";
 }
 
 void TestCharges::totals()
@@ -126,9 +134,11 @@ void TestCharges::entries_of_a_section()
     // Another year and another establishment stay out.
     ws.db().exec(QStringLiteral("INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES (?, ?, 1, 1, 'Autre')"),
                  {ws.state.finess_courant, ws.state.annee_courante - 1});
-    ws.db().exec(QStringLiteral("INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES ('999999999', ?, 1, 1, 'Autre')"),
-                 {ws.state.annee_courante});
-    const QList<SubsectionEntry> entries = load_subsection_entries(ws.db(), ws.state.finess_courant, ws.state.annee_courante, 1);
+    ws.db().exec(
+        QStringLiteral("INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES ('999999999', ?, 1, 1, 'Autre')"),
+        {ws.state.annee_courante});
+    const QList<SubsectionEntry> entries = load_subsection_entries(ws.db(), ws.state.finess_courant, ws.state.annee_courante,
+                                                                   1);
     QStringList texts;
     for (const SubsectionEntry& e : entries)
         texts << e.text;

@@ -114,7 +114,7 @@ void TestChargesWindow::typing_and_ok_apply_sign_rule_and_totals()
     c.type("Txtrepr111", QStringLiteral("10"));
     c.type("txtrecsub_aut", QStringLiteral("5"));
     c.type("Txtrecsub_smur", QStringLiteral("2"));
-    c.type("TxtNbUO", QStringLiteral("2.0"));  // "." types the decimal separator
+    c.type("TxtNbUO", QStringLiteral("2.0")); // "." types the decimal separator
     QCOMPARE(c.field("TxtNbUO")->text(), local(QStringLiteral("2,0")));
     c.ok();
     QVERIFY(c.ws.ui.shown().isEmpty());
@@ -134,7 +134,7 @@ void TestChargesWindow::typing_and_ok_apply_sign_rule_and_totals()
     QCOMPARE(c.stored("groupe2", s), 20.0);
     QCOMPARE(c.stored("nbuo", s), 2.0);
 
-    c.type("TxtGroupe3", french ? QStringLiteral("1 234.5") : QStringLiteral("1,234.5"));  // grouped as typed
+    c.type("TxtGroupe3", french ? QStringLiteral("1 234.5") : QStringLiteral("1,234.5")); // grouped as typed
     c.type("TxtCredexc", QStringLiteral("12.40"));
     c.type("TxtNbUO", QStringLiteral("0"));
     c.ok();
@@ -188,8 +188,9 @@ void TestChargesWindow::smur_rule()
     auto* frame = child<QGroupBox>(c.window.get(), "Frame1");
     QCOMPARE(frame->isEnabled(), !blocked);
     if (blocked) {
-        QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral(
-                                      "Vous ne pouvez pas saisir de charges pour cette SI. Elles doivent être saisie en SI 6")});
+        QCOMPARE(c.ws.ui.texts(),
+                 QStringList{QStringLiteral(
+                     "Vous ne pouvez pas saisir de charges pour cette SI. Elles doivent être saisie en SI 6")});
         QCOMPARE(c.ws.ui.shown().first().icon, Icon::Information);
         QCOMPARE(c.shown("TxtGroupe2"), before);
         // Another tab gives the area back.
@@ -306,17 +307,10 @@ void TestChargesWindow::unsaved_edits_question()
     c.type("TxtGroupe3", QStringLiteral("77"));
     c.ws.ui.script({static_cast<Answer>(answer)});
     switch (leave) {
-    case OtherEntry:
-        c.select_entry(QStringLiteral("Chirurgie - Chirurgie"));
-        break;
-    case OtherTab:
-        c.select_tab(3);
-        break;
-    case Quitter:
-        child<QPushButton>(c.window.get(), "btnquit")->click();
-        break;
-    default:
-        c.window->close();
+    case OtherEntry: c.select_entry(QStringLiteral("Chirurgie - Chirurgie")); break;
+    case OtherTab: c.select_tab(3); break;
+    case Quitter: child<QPushButton>(c.window.get(), "btnquit")->click(); break;
+    default: c.window->close();
     }
     QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Enregistrer les modifications de cette sous-section ?")});
     QCOMPARE(c.stored("groupe3", s), stored);

@@ -37,8 +37,11 @@ struct Complementary {
     }
     QPushButton* save() { return child<QPushButton>(window.get(), "Command1"); }
     QPushButton* quit() { return child<QPushButton>(window.get(), "Command2"); }
-    int stored() { return ws.count(QStringLiteral("recollement WHERE medgratuit = 1500.5 AND compte603 = -250 AND "
-                                                  "compte672 = 3000 AND compte675 = 40 AND autres_dep = 7.25")); }
+    int stored()
+    {
+        return ws.count(QStringLiteral("recollement WHERE medgratuit = 1500.5 AND compte603 = -250 AND "
+                                       "compte672 = 3000 AND compte675 = 40 AND autres_dep = 7.25"));
+    }
 
     test::LocaleGuard locale;
     test::Workspace ws;
@@ -120,7 +123,8 @@ void TestComplementaryWindow::check_order()
     for (const QString& name : wrong)
         c.set(name.toLatin1().constData(), QStringLiteral("x"));
     c.save()->click();
-    QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Champ ") + named + QStringLiteral(" non numérique. Veuillez corriger.")});
+    QCOMPARE(c.ws.ui.texts(),
+             QStringList{QStringLiteral("Champ ") + named + QStringLiteral(" non numérique. Veuillez corriger.")});
     QCOMPARE(c.ws.count(QStringLiteral("recollement WHERE compte603 = 0")), 1);
 }
 
@@ -133,16 +137,14 @@ void TestComplementaryWindow::leaving_asks_first_data()
     QTest::addColumn<int>("stored");
     QTest::addColumn<QStringList>("texts");
     const QString question = QStringLiteral("Enregistrer les modifications des données complémentaires ?");
-    test::add_ways(", letters, Non", [&](QTestData& row) {
-        row << "abc" << int(Answer::No) << true << 0 << QStringList{question};
-    });
+    test::add_ways(", letters, Non",
+                   [&](QTestData& row) { row << "abc" << int(Answer::No) << true << 0 << QStringList{question}; });
     test::add_ways(", letters, Oui", [&](QTestData& row) {
         row << "abc" << int(Answer::Yes) << false << 0
             << QStringList{question, QStringLiteral("Champ Compte 603 non numérique. Veuillez corriger.")};
     });
-    test::add_ways(", empty, Annuler", [&](QTestData& row) {
-        row << "" << int(Answer::Cancel) << false << 0 << QStringList{question};
-    });
+    test::add_ways(", empty, Annuler",
+                   [&](QTestData& row) { row << "" << int(Answer::Cancel) << false << 0 << QStringList{question}; });
     test::add_ways(", number, Oui", [&](QTestData& row) {
         row << "-250" << int(Answer::Yes) << true << 1 << QStringList{question, QStringLiteral("Données enregistrées")};
     });

@@ -36,7 +36,8 @@ struct Distribution {
     }
     int confirm(const QList<DistributionLine>& lines, const QString& declared)
     {
-        return confirm_distribution(ws.ui, ws.db(), ws.state.finess_courant, ws.state.annee_courante, nssi1, lines, declared);
+        return confirm_distribution(ws.ui, ws.db(), ws.state.finess_courant, ws.state.annee_courante, nssi1, lines,
+                                    declared);
     }
     void remove_subsection(int numSSI) { ws.db().exec(QStringLiteral("DELETE FROM SSI WHERE numSSI = ?"), {numSSI}); }
 
@@ -65,7 +66,7 @@ void TestDistribution::first_opening_inserts_every_pair()
 {
     Distribution d;
     const QList<DistributionLine> lines = d.open();
-    QCOMPARE(lines.size(), 7);  // 4 types in section 1, 3 in section 2
+    QCOMPARE(lines.size(), 7); // 4 types in section 1, 3 in section 2
     QCOMPARE(d.receivers(), d.clinical());
     for (const DistributionLine& l : lines)
         QCOMPARE(l.nbuo, QStringLiteral("0"));
@@ -129,13 +130,19 @@ void TestDistribution::totals_must_agree_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("declared");
     QTest::addColumn<QString>("message");
-    QTest::newRow("1 000 against 1 000") << "994" << "1 000" << QString();
-    QTest::newRow("grouped declared") << "994" << QString(QStringLiteral("1") + QChar(0x202F) + QStringLiteral("000,00")) << QString();
-    QTest::newRow("999 against 1 000") << "993" << "1000"
+    QTest::newRow("1 000 against 1 000") << "994"
+                                         << "1 000" << QString();
+    QTest::newRow("grouped declared") << "994" << QString(QStringLiteral("1") + QChar(0x202F) + QStringLiteral("000,00"))
+                                      << QString();
+    QTest::newRow("999 against 1 000") << "993"
+                                       << "1000"
                                        << "Nbre total d'UO réparti : 999 n'est pas égal au total déclaré : 1000 .";
-    QTest::newRow("fractions") << "993,5" << "999,5" << QString();
-    QTest::newRow("hundredths") << "0,06" << "6,06" << QString();
-    QTest::newRow("declared not a number") << "994" << "mille"
+    QTest::newRow("fractions") << "993,5"
+                               << "999,5" << QString();
+    QTest::newRow("hundredths") << "0,06"
+                                << "6,06" << QString();
+    QTest::newRow("declared not a number") << "994"
+                                           << "mille"
                                            << "Nbre total d'UO réparti : 1000 n'est pas égal au total déclaré : mille .";
 }
 
@@ -162,12 +169,13 @@ void TestDistribution::totals_must_agree()
 
 void TestDistribution::letters_name_the_line_data()
 {
-    QTest::addColumn<QString>("label");  // of a clinical sub-section added for the case
+    QTest::addColumn<QString>("label"); // of a clinical sub-section added for the case
     QTest::addColumn<QString>("text");
     QTest::newRow("letters") << QString() << "12a";
     QTest::newRow("empty") << QString() << QString();
     // "1" marks display-only fields elsewhere; a line's box is always an entry.
-    QTest::newRow("labelled 1, letters") << "1" << "douze";
+    QTest::newRow("labelled 1, letters") << "1"
+                                         << "douze";
     QTest::newRow("labelled 1, empty") << "1" << QString();
 }
 

@@ -91,8 +91,8 @@ void TestDistributionWindow::ok_compares_with_declared_number()
         QCOMPARE(line(w, 2)->text(), QStringLiteral("1") + QChar(0x202F) + QStringLiteral("599"));
         type(line(w, 2), QStringLiteral("599"));
         child<QPushButton>(w, "btnOK")->click();
-        QCOMPARE(d.ws.ui.texts(), QStringList{QStringLiteral(
-                                      "Nbre total d'UO réparti : 999 n'est pas égal au total déclaré : 1000 .")});
+        QCOMPARE(d.ws.ui.texts(),
+                 QStringList{QStringLiteral("Nbre total d'UO réparti : 999 n'est pas égal au total déclaré : 1000 .")});
         QCOMPARE(d.ws.count(QStringLiteral("ssi_repuo WHERE nbuo <> 0")), 0);
         d.ws.ui.clear();
         type(line(w, 7), QStringLiteral("1"));
@@ -113,7 +113,8 @@ void TestDistributionWindow::letters_stop_ok()
         line(w, 3)->set_value_text(QStringLiteral("douze"));
         child<QPushButton>(w, "btnOK")->click();
         const QString label = child<QLabel>(w, "Label1_3")->text();
-        QCOMPARE(d.ws.ui.texts(), QStringList{QStringLiteral("Champ ") + label + QStringLiteral(" non numérique. Veuillez corriger.")});
+        QCOMPARE(d.ws.ui.texts(),
+                 QStringList{QStringLiteral("Champ ") + label + QStringLiteral(" non numérique. Veuillez corriger.")});
         QTRY_VERIFY(line(w, 3)->hasFocus());
         d.ws.ui.script({Answer::No});
     }));
@@ -132,9 +133,8 @@ void TestDistributionWindow::leaving_with_typed_lines_data()
         row << int(Answer::Yes) << "5" << true << 5.0 << QStringList{question, QStringLiteral("Données enregistrées")};
     });
     test::add_ways(", Non", [&](QTestData& row) { row << int(Answer::No) << "5" << true << 0.0 << QStringList{question}; });
-    test::add_ways(", Annuler", [&](QTestData& row) {
-        row << int(Answer::Cancel) << "5" << false << 0.0 << QStringList{question};
-    });
+    test::add_ways(", Annuler",
+                   [&](QTestData& row) { row << int(Answer::Cancel) << "5" << false << 0.0 << QStringList{question}; });
     test::add_ways(", Oui against another declared number", [&](QTestData& row) {
         row << int(Answer::Yes) << "4" << false << 0.0
             << QStringList{question, QStringLiteral("Nbre total d'UO réparti : 5 n'est pas égal au total déclaré : 4 .")};
@@ -167,8 +167,10 @@ void TestDistributionWindow::typed_lines_against_typed_declared_number_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("declared");
     QTest::addColumn<QString>("thousand");
-    QTest::newRow("French") << test::french() << "1 500" << "1 000";
-    QTest::newRow("English") << test::english() << "1,500" << "1,000";
+    QTest::newRow("French") << test::french() << "1 500"
+                            << "1 000";
+    QTest::newRow("English") << test::english() << "1,500"
+                             << "1,000";
 }
 
 // The declared number typed in the charges window and not saved there; the lines typed with
@@ -180,11 +182,13 @@ void TestDistributionWindow::typed_lines_against_typed_declared_number()
     QFETCH(QString, thousand);
     Distribution d(locale);
     test::type_into(child<AmountField>(d.charges.get(), "TxtNbUO"), declared);
-    const QList<std::pair<QString, double>> expected{
-        {QStringLiteral("Médecine"), 1000}, {QStringLiteral("Chirurgie"), 300},
-        {QStringLiteral("Gynécologie-obstétrique"), 100}, {QStringLiteral("Urgences"), 50},
-        {QStringLiteral("Psychiatrie"), 40}, {QStringLiteral("Soins de suite et de réadaptation"), 9},
-        {QStringLiteral("SMUR"), 1}};
+    const QList<std::pair<QString, double>> expected{{QStringLiteral("Médecine"), 1000},
+                                                     {QStringLiteral("Chirurgie"), 300},
+                                                     {QStringLiteral("Gynécologie-obstétrique"), 100},
+                                                     {QStringLiteral("Urgences"), 50},
+                                                     {QStringLiteral("Psychiatrie"), 40},
+                                                     {QStringLiteral("Soins de suite et de réadaptation"), 9},
+                                                     {QStringLiteral("SMUR"), 1}};
     QVERIFY(test::click_into_modal(d.charges.get(), child<QPushButton>(d.charges.get(), "BtnRepuo"), [&](QWidget* w) {
         line(w, 1)->setFocus();
         QTRY_VERIFY(line(w, 1)->hasFocus());

@@ -84,10 +84,14 @@ void TestEntryKeyboard::typing_at_opening_replaces_the_value_data()
     QTest::addColumn<int>("opened");
     QTest::addColumn<QString>("focused");
     QTest::addColumn<QString>("next");
-    QTest::newRow("group 1") << int(Opened::Group1) << "txt_persmed_b" << "txt_persmed_mad_sup";
-    QTest::newRow("staff counts") << int(Opened::StaffCounts) << "Txtph" << "TxtHu";
-    QTest::newRow("complementary data") << int(Opened::Complementary) << "Text8" << "Text1";
-    QTest::newRow("distribution") << int(Opened::Distribution) << "Text1_1" << "Text1_2";
+    QTest::newRow("group 1") << int(Opened::Group1) << "txt_persmed_b"
+                             << "txt_persmed_mad_sup";
+    QTest::newRow("staff counts") << int(Opened::StaffCounts) << "Txtph"
+                                  << "TxtHu";
+    QTest::newRow("complementary data") << int(Opened::Complementary) << "Text8"
+                                        << "Text1";
+    QTest::newRow("distribution") << int(Opened::Distribution) << "Text1_1"
+                                  << "Text1_2";
 }
 
 // The field focused at opening holds a stored 5: a digit typed at once replaces it, and

@@ -26,20 +26,34 @@ void TestEntryRoutines::numeric_check_data()
     QTest::addColumn<bool>("passes");
     const QString nnbsp(QChar(0x202F));
     const QString nbsp(QChar(0x00A0));
-    QTest::newRow("grouped U+202F") << true << "Groupe 1" << QString(QStringLiteral("1") + nnbsp + QStringLiteral("234,00")) << true;
-    QTest::newRow("grouped U+00A0") << true << "Groupe 1" << QString(QStringLiteral("1") + nbsp + QStringLiteral("234,50")) << true;
-    QTest::newRow("grouped space") << true << "Groupe 1" << "12 345 678,5" << true;
-    QTest::newRow("negative") << true << "Groupe 1" << "-150" << true;
-    QTest::newRow("plus sign") << true << "Groupe 1" << "+3,5" << true;
-    QTest::newRow("comma decimal") << true << "Groupe 1" << "2,5" << true;
-    QTest::newRow("english grouped") << false << "Groupe 1" << "1,234.50" << true;
-    QTest::newRow("empty") << true << "Groupe 1" << "" << false;
-    QTest::newRow("blank") << true << "Groupe 1" << "  " << false;
-    QTest::newRow("letters") << true << "Groupe 1" << "abc" << false;
-    QTest::newRow("two separators") << true << "Groupe 1" << "1,2,3" << false;
-    QTest::newRow("display-only letters") << true << "1" << "abc" << true;
-    QTest::newRow("display-only empty") << true << "1" << "" << true;
-    QTest::newRow("name 11 is checked") << true << "11" << "abc" << false;
+    QTest::newRow("grouped U+202F") << true << "Groupe 1" << QString(QStringLiteral("1") + nnbsp + QStringLiteral("234,00"))
+                                    << true;
+    QTest::newRow("grouped U+00A0") << true << "Groupe 1" << QString(QStringLiteral("1") + nbsp + QStringLiteral("234,50"))
+                                    << true;
+    QTest::newRow("grouped space") << true << "Groupe 1"
+                                   << "12 345 678,5" << true;
+    QTest::newRow("negative") << true << "Groupe 1"
+                              << "-150" << true;
+    QTest::newRow("plus sign") << true << "Groupe 1"
+                               << "+3,5" << true;
+    QTest::newRow("comma decimal") << true << "Groupe 1"
+                                   << "2,5" << true;
+    QTest::newRow("english grouped") << false << "Groupe 1"
+                                     << "1,234.50" << true;
+    QTest::newRow("empty") << true << "Groupe 1"
+                           << "" << false;
+    QTest::newRow("blank") << true << "Groupe 1"
+                           << "  " << false;
+    QTest::newRow("letters") << true << "Groupe 1"
+                             << "abc" << false;
+    QTest::newRow("two separators") << true << "Groupe 1"
+                                    << "1,2,3" << false;
+    QTest::newRow("display-only letters") << true << "1"
+                                          << "abc" << true;
+    QTest::newRow("display-only empty") << true << "1"
+                                        << "" << true;
+    QTest::newRow("name 11 is checked") << true << "11"
+                                        << "abc" << false;
 }
 
 void TestEntryRoutines::numeric_check()

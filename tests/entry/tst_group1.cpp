@@ -79,17 +79,25 @@ void TestGroup1::agreement_data()
     QTest::addColumn<QString>("persmed");
     QTest::addColumn<QString>("persnonmed");
     QTest::addColumn<QString>("message");
-    const QString med = QStringLiteral("Pers. Médical : Charges brutes ne sont pas égales aux charges nettes - MAD déduct. + "
-                                       "MAD suppl.+ Reconst. Hon. + Autre Rec. Subs.");
+    const QString med = QStringLiteral(
+        "Pers. Médical : Charges brutes ne sont pas égales aux charges nettes - MAD déduct. + "
+        "MAD suppl.+ Reconst. Hon. + Autre Rec. Subs.");
     const QString nonmed = QStringLiteral("Pers. Non médical : Charges brutes ne sont pas égales aux charges nettes - "
                                           "MAD déduct. + MAD suppl.+ Autre Rec. Subs.");
-    QTest::newRow("agree") << "940" << "465" << QString();
-    QTest::newRow("medical one off") << "939" << "465" << QString();
-    QTest::newRow("medical two off") << "938" << "465" << med;
-    QTest::newRow("medical above") << "942" << "465" << med;
-    QTest::newRow("non-medical one off") << "940" << "466" << QString();
-    QTest::newRow("non-medical two off") << "940" << "463" << nonmed;
-    QTest::newRow("both off: medical first") << "900" << "400" << med;
+    QTest::newRow("agree") << "940"
+                           << "465" << QString();
+    QTest::newRow("medical one off") << "939"
+                                     << "465" << QString();
+    QTest::newRow("medical two off") << "938"
+                                     << "465" << med;
+    QTest::newRow("medical above") << "942"
+                                   << "465" << med;
+    QTest::newRow("non-medical one off") << "940"
+                                         << "466" << QString();
+    QTest::newRow("non-medical two off") << "940"
+                                         << "463" << nonmed;
+    QTest::newRow("both off: medical first") << "900"
+                                             << "400" << med;
 }
 
 void TestGroup1::agreement()

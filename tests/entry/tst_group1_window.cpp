@@ -112,7 +112,8 @@ void TestGroup1Window::ok_writes_and_hands_back_the_total()
                         {s}),
              1);
     child<QPushButton>(c.window.get(), "Command1")->click();
-    QCOMPARE(c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND groupe1 = 1440 AND groupe2 = 20 AND persmed = 940"), {s}), 1);
+    QCOMPARE(
+        c.ws.count(QStringLiteral("charge WHERE numSSI = ? AND groupe1 = 1440 AND groupe2 = 20 AND persmed = 940"), {s}), 1);
     // The charges row holds the total already: leaving it asks nothing.
     child<QComboBox>(c.window.get(), "cmbChoix")->setCurrentIndex(0);
     QVERIFY(c.ws.ui.shown().isEmpty());
@@ -140,7 +141,7 @@ void TestGroup1Window::amount_beyond_range_writes_nothing()
         type(w, "txt_ces", QStringLiteral("3000000000"));
         QTRY_COMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Montant trop élevé : Total emplois aidés.")});
         c.ws.ui.clear();
-        c.ws.ui.script({Answer::No});  // closes the window after the refused OK
+        c.ws.ui.script({Answer::No}); // closes the window after the refused OK
         child<QPushButton>(w, "Command1")->click();
         QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Montant trop élevé : Total emplois aidés.")});
         QCOMPARE(c.ws.ui.shown().first().icon, Icon::Critical);
@@ -157,13 +158,15 @@ void TestGroup1Window::leaving_a_wrong_field_is_refused()
         type(w, "txt_persmed_b", QStringLiteral("1000"));
         QTRY_COMPARE(value(w, "txt_persmed"), QStringLiteral("1000"));
         type(w, "txt_persmed_hon", QStringLiteral("2O"));
-        QTRY_COMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Champ Reconstitution d'honoraires non numérique. Veuillez corriger.")});
+        QTRY_COMPARE(c.ws.ui.texts(),
+                     QStringList{QStringLiteral("Champ Reconstitution d'honoraires non numérique. Veuillez corriger.")});
         QTRY_VERIFY(child<AmountField>(w, "txt_persmed_hon")->hasFocus());
         QCOMPARE(value(w, "txt_persmed"), QStringLiteral("1000"));
         // OK checks again and writes nothing.
         c.ws.ui.clear();
         child<QPushButton>(w, "Command1")->click();
-        QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Champ Reconstitution d'honoraires non numérique. Veuillez corriger.")});
+        QCOMPARE(c.ws.ui.texts(),
+                 QStringList{QStringLiteral("Champ Reconstitution d'honoraires non numérique. Veuillez corriger.")});
         QVERIFY(w->isVisible());
         // Two wrong fields in a row: the focus given back does not check the next one.
         c.ws.ui.clear();
@@ -171,7 +174,8 @@ void TestGroup1Window::leaving_a_wrong_field_is_refused()
         type(w, "txt_persmed_b", QStringLiteral("x"));
         QTRY_VERIFY(child<AmountField>(w, "txt_persmed_b")->hasFocus());
         QTest::qWait(20);
-        QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Champ Total charges brutes non numérique. Veuillez corriger.")});
+        QCOMPARE(c.ws.ui.texts(),
+                 QStringList{QStringLiteral("Champ Total charges brutes non numérique. Veuillez corriger.")});
         c.ws.ui.clear();
         c.ws.ui.script({Answer::No});
     });
@@ -187,7 +191,7 @@ void TestGroup1Window::typing_after_enter_replaces_the_next_value()
     c.ws.db().exec(QStringLiteral("UPDATE charge SET med_suppl_mad = 50, med_ded_mad = 100 WHERE numSSI = ?"), {s});
     c.open(1, QStringLiteral("Médecine - Médecine"));
     c.group1([&](QWidget* w) {
-        c.ws.ui.script({Answer::No});  // closes the window should a step fail
+        c.ws.ui.script({Answer::No}); // closes the window should a step fail
         type(w, "txt_persmed_b", QStringLiteral("1000"));
         auto* sup = child<AmountField>(w, "txt_persmed_mad_sup");
         QVERIFY(sup->hasFocus());

@@ -42,9 +42,10 @@ void TestStaffCounts::only_missing_categories_are_created()
     ws.configure();
     const int s = test::numSSI_of(ws, 1, QStringLiteral("Médecine"));
     for (int c : {2, 4})
-        ws.db().exec(QStringLiteral("INSERT INTO effnonmed (finess, annee, numSSI, numcatpers, adm, sgn, reed, medt, ouvr, ces) "
-                                    "VALUES (?, ?, ?, ?, 7, 7, 7, 7, 7, 7)"),
-                     {ws.state.finess_courant, ws.state.annee_courante, s, c});
+        ws.db().exec(
+            QStringLiteral("INSERT INTO effnonmed (finess, annee, numSSI, numcatpers, adm, sgn, reed, medt, ouvr, ces) "
+                           "VALUES (?, ?, ?, ?, 7, 7, 7, 7, 7, 7)"),
+            {ws.state.finess_courant, ws.state.annee_courante, s, c});
     // The same sub-section number in another year does not count.
     ws.db().exec(QStringLiteral("INSERT INTO effmed (finess, annee, numSSI, ph, internes, assist, nbvac, HospitaloU) "
                                 "VALUES (?, ?, ?, 1, 1, 1, 1, 1)"),
@@ -65,7 +66,8 @@ void TestStaffCounts::categories_from_catpers()
         labels << c.libelle;
         numbers << c.numcatpers;
     }
-    QCOMPARE(labels, QStringList({QStringLiteral("Catégorie A"), QStringLiteral("Catégorie B"), QStringLiteral("Catégorie C et D")}));
+    QCOMPARE(labels, QStringList({QStringLiteral("Catégorie A"), QStringLiteral("Catégorie B"),
+                                  QStringLiteral("Catégorie C et D")}));
     QCOMPARE(numbers, QList<int>({2, 3, 4}));
 }
 

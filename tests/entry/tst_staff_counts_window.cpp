@@ -65,11 +65,12 @@ void TestStaffCountsWindow::counts_are_written_for_the_chosen_category()
     const int s = test::numSSI_of(st.ws, 1, QStringLiteral("Médecine"));
     st.open(1, [&](QWidget* w) {
         QCOMPARE(w->objectName(), QStringLiteral("frmetp2"));
-        QCOMPARE(child<QLabel>(w, "Lbltitre2")->text(), QStringLiteral("SI 1 - Activités cliniques MCO - Médecine - Médecine"));
+        QCOMPARE(child<QLabel>(w, "Lbltitre2")->text(),
+                 QStringLiteral("SI 1 - Activités cliniques MCO - Médecine - Médecine"));
         auto* list = child<QComboBox>(w, "cmbChoix");
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->currentText(), QStringLiteral("Catégorie A"));
-        type(w, "Txtph", QStringLiteral("2.5"));  // "." types the comma
+        type(w, "Txtph", QStringLiteral("2.5")); // "." types the comma
         type(w, "Txtsgn", QStringLiteral("10"));
         child<QPushButton>(w, "Command1")->click();
         QVERIFY(w->isVisible());
@@ -94,7 +95,8 @@ void TestStaffCountsWindow::counts_are_written_for_the_chosen_category()
     QCOMPARE(st.ws.count(QStringLiteral("effmed")), 1);
     QCOMPARE(st.ws.count(QStringLiteral("effnonmed")), 3);
     QCOMPARE(st.ws.count(QStringLiteral("effmed WHERE ph = 2.5")), 1);
-    QCOMPARE(st.ws.count(QStringLiteral("effnonmed WHERE sgn = CASE numcatpers WHEN 2 THEN 10 WHEN 3 THEN 20 ELSE 0 END")), 3);
+    QCOMPARE(st.ws.count(QStringLiteral("effnonmed WHERE sgn = CASE numcatpers WHEN 2 THEN 10 WHEN 3 THEN 20 ELSE 0 END")),
+             3);
 }
 
 void TestStaffCountsWindow::assisted_jobs_only_in_section_5_data()
@@ -131,17 +133,23 @@ void TestStaffCountsWindow::check_names_and_order_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("named");
     const QList<std::pair<const char*, const char*>> fields{
-        {"Txtph", "Praticiens hospitaliers"}, {"TxtHu", "Hospitalo-U"}, {"Txtint", "Internes et étudiants"},
-        {"Txtass", "Assistants"}, {"Txtnbvac", "Nbre de vacations"}, {"Txtadm", "Pers. Administratif"},
-        {"Txtsgn", "Pers. Soignant"}, {"Txtreed", "Pers. de rééducation"}, {"Txtmedt", "Pers. Médico-tech."},
-        {"Txtouvr", "Pers. ouvrier techn."}, {"Txtces", "Emplois Aidés (CES,...)"}};
+        {"Txtph", "Praticiens hospitaliers"}, {"TxtHu", "Hospitalo-U"},
+        {"Txtint", "Internes et étudiants"},  {"Txtass", "Assistants"},
+        {"Txtnbvac", "Nbre de vacations"},    {"Txtadm", "Pers. Administratif"},
+        {"Txtsgn", "Pers. Soignant"},         {"Txtreed", "Pers. de rééducation"},
+        {"Txtmedt", "Pers. Médico-tech."},    {"Txtouvr", "Pers. ouvrier techn."},
+        {"Txtces", "Emplois Aidés (CES,...)"}};
     for (const auto& [name, display] : fields)
         QTest::newRow(name) << QStringList{name} << name << display;
     // The check does not follow the layout: the first failing field in its own order is named.
-    QTest::newRow("PH and HU") << QStringList{"Txtph", "TxtHu"} << "TxtHu" << "Hospitalo-U";
-    QTest::newRow("adm and ouvr") << QStringList{"Txtadm", "Txtouvr"} << "Txtouvr" << "Pers. ouvrier techn.";
-    QTest::newRow("ces and sgn") << QStringList{"Txtces", "Txtsgn"} << "Txtsgn" << "Pers. Soignant";
-    QTest::newRow("nbvac and PH") << QStringList{"Txtnbvac", "Txtph"} << "Txtph" << "Praticiens hospitaliers";
+    QTest::newRow("PH and HU") << QStringList{"Txtph", "TxtHu"} << "TxtHu"
+                               << "Hospitalo-U";
+    QTest::newRow("adm and ouvr") << QStringList{"Txtadm", "Txtouvr"} << "Txtouvr"
+                                  << "Pers. ouvrier techn.";
+    QTest::newRow("ces and sgn") << QStringList{"Txtces", "Txtsgn"} << "Txtsgn"
+                                 << "Pers. Soignant";
+    QTest::newRow("nbvac and PH") << QStringList{"Txtnbvac", "Txtph"} << "Txtph"
+                                  << "Praticiens hospitaliers";
 }
 
 // Each field emptied or given letters, in a section-5 sub-section where every field is open.
@@ -155,7 +163,8 @@ void TestStaffCountsWindow::check_names_and_order()
         for (const QString& name : wrong)
             type(w, name.toLatin1().constData(), QStringLiteral("x"));
         child<QPushButton>(w, "Command1")->click();
-        QCOMPARE(st.ws.ui.texts(), QStringList{QStringLiteral("Champ ") + named + QStringLiteral(" non numérique. Veuillez corriger.")});
+        QCOMPARE(st.ws.ui.texts(),
+                 QStringList{QStringLiteral("Champ ") + named + QStringLiteral(" non numérique. Veuillez corriger.")});
         QCOMPARE(st.ws.ui.shown().first().icon, Icon::None);
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
         st.ws.ui.script({Answer::No});
@@ -224,7 +233,7 @@ void TestStaffCountsWindow::typed_count_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<double>("stored");  // negative: refused
+    QTest::addColumn<double>("stored"); // negative: refused
     QTest::newRow("French, point key") << test::french() << "2.5" << 2.5;
     QTest::newRow("French, comma") << test::french() << "2,5" << 2.5;
     QTest::newRow("French, grouped") << test::french() << "1 000" << 1000.0;

@@ -201,7 +201,7 @@ void TestExport::cancel_at_volume()
 
 void TestExport::existing_archive_replaced_data()
 {
-    QTest::addColumn<QString>("base");  // the archive's name without ".zip"
+    QTest::addColumn<QString>("base"); // the archive's name without ".zip"
     QTest::addColumn<quint64>("volume_size");
     QTest::addColumn<int>("grow_to");
     QTest::newRow("plain archive") << QStringLiteral("basetolka") << quint64(0) << 0;
@@ -244,22 +244,22 @@ void TestExport::existing_archive_replaced()
 
 void TestExport::failures_data()
 {
-    QTest::addColumn<QString>("destination");  // relative to a scratch folder
+    QTest::addColumn<QString>("destination"); // relative to a scratch folder
     QTest::addColumn<quint64>("volume_size");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("file_failure");
-    QTest::addColumn<bool>("read_only");  // the scratch folder
-    const QString cannot_create =
-        QStringLiteral("Erreur n° 2 : Impossible de créer le fichier de l'archive (dossier absent ou protégé en écriture).");
+    QTest::addColumn<bool>("read_only"); // the scratch folder
+    const QString cannot_create = QStringLiteral(
+        "Erreur n° 2 : Impossible de créer le fichier de l'archive (dossier absent ou protégé en écriture).");
     QTest::newRow("destination in a missing folder")
         << QStringLiteral("absent/basetolka.zip") << quint64(0) << cannot_create << true << false;
     QTest::newRow("destination under a file")
         << QStringLiteral("fichier/basetolka.zip") << floppy_volume_size << cannot_create << true << false;
     QTest::newRow("destination in a read-only folder")
         << QStringLiteral("basetolka.zip") << quint64(0) << cannot_create << true << true;
-    QTest::newRow("volume below 64 Ko") << QStringLiteral("basetolka.zip") << quint64(1000)
-                                       << QStringLiteral("Erreur n° 7 : Taille de volume incorrecte : au moins 64 Ko et moins de 4 Go.")
-                                       << false << false;
+    QTest::newRow("volume below 64 Ko")
+        << QStringLiteral("basetolka.zip") << quint64(1000)
+        << QStringLiteral("Erreur n° 7 : Taille de volume incorrecte : au moins 64 Ko et moins de 4 Go.") << false << false;
 }
 
 // Reported with its code; nothing is left behind and the database goes on working.
@@ -278,13 +278,15 @@ void TestExport::failures()
     blocker.close();
     const QFileDevice::Permissions writable = QFileInfo(out.path()).permissions();
     if (read_only)
-        QVERIFY(QFile::setPermissions(out.path(), writable & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
-                                                             | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+        QVERIFY(QFile::setPermissions(out.path(), writable
+                                                      & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
+                                                          | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
     if (read_only && QFile(out.filePath(QStringLiteral("essai"))).open(QIODevice::WriteOnly)) {
         QFile::setPermissions(out.path(), writable);
         QSKIP("this account writes into read-only folders (super-user, or Windows's attributes)");
     }
-    const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{out.filePath(destination), volume_size, false});
+    const ExportResult result = export_database(ws.state, ws.ui,
+                                                ExportRequest{out.filePath(destination), volume_size, false});
     QFile::setPermissions(out.path(), writable);
     QVERIFY(result.code != ExportOk);
     QVERIFY(result.written.isEmpty());
@@ -312,8 +314,10 @@ void TestExport::unreadable_file_skipped()
     const ExportResult result = archive_file(ui, out.filePath(QStringLiteral("absent.mdb")), entry_name,
                                              QDateTime::currentDateTime(), ExportRequest{zip_path, 0, false});
     QCOMPARE(result.code, int(ExportNothingArchived));
-    QCOMPARE(ui.texts(), (QStringList{QStringLiteral("Impossible de traiter 'vaviveruv2.mdb. Erreur n° 4 : Le fichier ne peut pas être lu."),
-                                      QStringLiteral("Erreur n° 5 : Aucun fichier n'a été archivé.")}));
+    QCOMPARE(
+        ui.texts(),
+        (QStringList{QStringLiteral("Impossible de traiter 'vaviveruv2.mdb. Erreur n° 4 : Le fichier ne peut pas être lu."),
+                     QStringLiteral("Erreur n° 5 : Aucun fichier n'a été archivé.")}));
     QCOMPARE(int(ui.shown().first().icon), int(Icon::Critical));
     QCOMPARE(test::file_bytes(zip_path), QByteArray("archive précédente"));
 }
@@ -350,14 +354,14 @@ void TestExport::old_archive_kept_on_failure()
 
 void TestExport::messages_without_busy_pointer_data()
 {
-    QTest::addColumn<QString>("source");       // relative to a scratch folder
-    QTest::addColumn<QString>("destination");  // relative to a scratch folder
+    QTest::addColumn<QString>("source");      // relative to a scratch folder
+    QTest::addColumn<QString>("destination"); // relative to a scratch folder
     QTest::addColumn<bool>("ask");
     QTest::addColumn<int>("messages");
     QTest::newRow("success") << QStringLiteral("base.mdb") << QStringLiteral("basetolka.zip") << false << 1;
     QTest::newRow("volumes asked for") << QStringLiteral("base.mdb") << QStringLiteral("basetolka.zip") << true << 3;
-    QTest::newRow("destination not writable") << QStringLiteral("base.mdb") << QStringLiteral("absent/basetolka.zip")
-                                              << false << 1;
+    QTest::newRow("destination not writable")
+        << QStringLiteral("base.mdb") << QStringLiteral("absent/basetolka.zip") << false << 1;
     QTest::newRow("file skipped") << QStringLiteral("absent.mdb") << QStringLiteral("basetolka.zip") << false << 2;
 }
 
@@ -397,9 +401,9 @@ void TestExport::command_line()
     const QString cli = qEnvironmentVariable("TOLKA_CLI");
     QVERIFY(!cli.isEmpty());
 
-    const test::ProgramRun run = test::run_program(
-        cli, {QStringLiteral("--dir"), ws.dir(), QStringLiteral("export"), zip_path, QStringLiteral("--volume-size"),
-              QStringLiteral("1457664")});
+    const test::ProgramRun run = test::run_program(cli,
+                                                   {QStringLiteral("--dir"), ws.dir(), QStringLiteral("export"), zip_path,
+                                                    QStringLiteral("--volume-size"), QStringLiteral("1457664")});
     QCOMPARE(run.exit_code, 0);
     const QStringList printed = QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(printed, expected_volumes(zip_path, 3));
@@ -412,9 +416,9 @@ void TestExport::command_line()
     QCOMPARE(unwritable.exit_code, 3);
     QVERIFY(unwritable.errors.contains("Erreur n° 2 : "));
 
-    const test::ProgramRun usage = test::run_program(
-        cli, {QStringLiteral("--dir"), ws.dir(), QStringLiteral("export"), zip_path, QStringLiteral("--volume-size"),
-              QStringLiteral("beaucoup")});
+    const test::ProgramRun usage = test::run_program(cli,
+                                                     {QStringLiteral("--dir"), ws.dir(), QStringLiteral("export"), zip_path,
+                                                      QStringLiteral("--volume-size"), QStringLiteral("beaucoup")});
     QCOMPARE(usage.exit_code, 1);
 }
 

@@ -27,8 +27,8 @@ using namespace tolka;
 namespace {
 
 const QString entry_name = QStringLiteral("vaviveruv2.mdb");
-const QString k_replaced = QStringLiteral(
-    "Exportation réalisée avec succès\nL'archive précédente a été remplacée : le support n'avait pas la place de garder les deux.");
+const QString k_replaced = QStringLiteral("Exportation réalisée avec succès\nL'archive précédente a été remplacée : le "
+                                          "support n'avait pas la place de garder les deux.");
 
 QString seven_zip_program()
 {
@@ -39,8 +39,8 @@ QString seven_zip_program()
 QStringList archived_content(const QString& zip_path)
 {
     QTemporaryDir extract;
-    const test::ProgramRun run = test::run_program(
-        seven_zip_program(), {QStringLiteral("x"), QStringLiteral("-o") + extract.path(), zip_path});
+    const test::ProgramRun run = test::run_program(seven_zip_program(),
+                                                   {QStringLiteral("x"), QStringLiteral("-o") + extract.path(), zip_path});
     if (run.exit_code != 0)
         return {QStringLiteral("7z failed: ") + QString::fromLocal8Bit(run.output)};
     return test::database_content(extract.filePath(entry_name));
@@ -142,8 +142,10 @@ void TestExportFaults::staging_beside_the_database()
     ws.configure();
     QTemporaryDir out;
     const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
-    const QStringList left_in_working{QStringLiteral(".tolka-export-a1B2c3.mdb"), QStringLiteral(".tolka-export-Zz9y8x.deflate")};
-    const QStringList left_beside{QStringLiteral(".basetolka.zip.0123abcd.tmp"), QStringLiteral(".basetolka.z01.89abcdef.tmp")};
+    const QStringList left_in_working{QStringLiteral(".tolka-export-a1B2c3.mdb"),
+                                      QStringLiteral(".tolka-export-Zz9y8x.deflate")};
+    const QStringList left_beside{QStringLiteral(".basetolka.zip.0123abcd.tmp"),
+                                  QStringLiteral(".basetolka.z01.89abcdef.tmp")};
     const QStringList others{QStringLiteral(".autre.zip.0123abcd.tmp"), QStringLiteral("notes.txt")};
     const QStringList working_before = test::folder_files(ws.dir());
     for (const QString& name : left_in_working)
@@ -168,7 +170,7 @@ void TestExportFaults::staging_beside_the_database()
 void TestExportFaults::killed_export_keeps_earlier_archive_data()
 {
     QTest::addColumn<quint64>("volume_size");
-    QTest::addColumn<bool>("while_staging");  // killed before the archive is begun
+    QTest::addColumn<bool>("while_staging"); // killed before the archive is begun
     QTest::newRow("one archive, killed while it is written") << quint64(0) << false;
     QTest::newRow("split set, killed while the volumes are written") << quint64(1457664) << false;
     QTest::newRow("killed while the database is staged") << quint64(0) << true;
@@ -218,7 +220,7 @@ void TestExportFaults::killed_export_keeps_earlier_archive()
 void TestExportFaults::destination_with_room_for_one_data()
 {
     QTest::addColumn<quint64>("volume_size");
-    QTest::addColumn<bool>("earlier_is_an_export");  // else a small file of that name
+    QTest::addColumn<bool>("earlier_is_an_export"); // else a small file of that name
     QTest::addColumn<bool>("replaced");
     QTest::newRow("one archive replaced") << quint64(0) << true << true;
     QTest::newRow("split set replaced") << quint64(128 * 1024) << true << true;
@@ -271,7 +273,7 @@ void TestExportFaults::destination_with_room_for_one()
 
 void TestExportFaults::wrong_destination_is_usage_data()
 {
-    QTest::addColumn<QString>("destination");  // "@" stands for the scratch folder
+    QTest::addColumn<QString>("destination"); // "@" stands for the scratch folder
     QTest::addColumn<QString>("message");
     QTest::newRow("empty") << QString() << QStringLiteral("Aucune archive n'est indiquée");
     QTest::newRow("blank") << QStringLiteral("  ") << QStringLiteral("Aucune archive n'est indiquée");

@@ -1,10 +1,10 @@
 // The "Exporter la base" dialog and its menu item: the choices map to the export's request,
 // and Cancel leaves everything as it was.
 
-#include "support/widgets.h"
 #include "app/main_window.h"
 #include "export/export_dialog.h"
 #include "export/zip_writer.h"
+#include "support/widgets.h"
 #include "support/workspace.h"
 #include "zip_tools.h"
 
@@ -36,7 +36,8 @@ void when_dialog_shown(std::function<void(ExportDialog*)> act)
 // Sets an environment variable for its lifetime.
 class EnvGuard {
 public:
-    EnvGuard(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    EnvGuard(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
     {
         qputenv(name, value);
     }
@@ -81,7 +82,7 @@ private Q_SLOTS:
 void TestExportWindow::defaults_data()
 {
     QTest::addColumn<bool>("has_documents");
-    QTest::addColumn<QString>("folder");  // of the default archive, relative to the home folder
+    QTest::addColumn<QString>("folder"); // of the default archive, relative to the home folder
     QTest::newRow("in the Documents folder") << true << QStringLiteral("Documents");
     QTest::newRow("in the home folder when there is no Documents folder") << false << QStringLiteral(".");
 }
@@ -135,8 +136,9 @@ void TestExportWindow::request_data()
                                         << QStringLiteral("$FOLDER/basetolka.zip") << quint64(0) << false;
     QTest::newRow("a folder typed with its slash") << QStringLiteral("/media/cle/") << 0 << 0 << false
                                                    << QStringLiteral("/media/cle/basetolka.zip") << quint64(0) << false;
-    QTest::newRow("a name alone goes to the default folder") << QStringLiteral("sauvegarde") << 0 << 0 << false
-                                                             << QStringLiteral("$DEFAULT/sauvegarde.zip") << quint64(0) << false;
+    QTest::newRow("a name alone goes to the default folder")
+        << QStringLiteral("sauvegarde") << 0 << 0 << false << QStringLiteral("$DEFAULT/sauvegarde.zip") << quint64(0)
+        << false;
 }
 
 void TestExportWindow::request()
@@ -205,14 +207,14 @@ Q_DECLARE_METATYPE(Prompts)
 
 void TestExportWindow::volume_roads_data()
 {
-    QTest::addColumn<QString>("typed");  // in the destination box, relative to the output folder
+    QTest::addColumn<QString>("typed"); // in the destination box, relative to the output folder
     QTest::addColumn<int>("choice");
     QTest::addColumn<int>("custom_mo");
     QTest::addColumn<bool>("ask");
     QTest::addColumn<Prompts>("prompts");
-    QTest::addColumn<QString>("archive");  // the last volume's name
-    QTest::newRow("floppy disks, none asked for") << QStringLiteral("basetolka.zip") << 1 << 0 << false << Prompts::AllOk
-                                                 << QStringLiteral("basetolka.zip");
+    QTest::addColumn<QString>("archive"); // the last volume's name
+    QTest::newRow("floppy disks, none asked for")
+        << QStringLiteral("basetolka.zip") << 1 << 0 << false << Prompts::AllOk << QStringLiteral("basetolka.zip");
     QTest::newRow("custom size, every volume asked for")
         << QStringLiteral("sauvegarde") << 4 << 1 << true << Prompts::AllOk << QStringLiteral("sauvegarde.zip");
     QTest::newRow("Cancel at the second volume")
@@ -238,9 +240,9 @@ void TestExportWindow::volume_roads()
     int volumes = 0;
     {
         QTemporaryDir scratch;
-        volumes = int(export_database(ws.state, ws.ui,
-                                      ExportRequest{scratch.filePath(QStringLiteral("b.zip")), volume_size, false})
-                          .written.size());
+        volumes = int(
+            export_database(ws.state, ws.ui, ExportRequest{scratch.filePath(QStringLiteral("b.zip")), volume_size, false})
+                .written.size());
         QVERIFY(volumes >= 3);
         ws.ui.clear();
     }
@@ -284,7 +286,10 @@ void TestExportWindow::volume_roads()
     QVERIFY(each_enabled);
     QCOMPARE(each_checked, ask);
 
-    const int asked = !ask ? 0 : prompts == Prompts::AllOk ? volumes - 1 : prompts == Prompts::CancelSecond ? 1 : volumes - 1;
+    const int asked = !ask                               ? 0
+                      : prompts == Prompts::AllOk        ? volumes - 1
+                      : prompts == Prompts::CancelSecond ? 1
+                                                         : volumes - 1;
     QCOMPARE(ws.ui.shown().size(), asked + 1);
     for (int i = 0; i < asked; ++i) {
         const auto& prompt = ws.ui.shown().at(i);

@@ -270,9 +270,8 @@ void RestoreTest::refused_sources_change_nothing()
     QCOMPARE(ws.ui.shown().size(), 1);
     const QString text = ws.ui.shown().first().text;
     QVERIFY2(text.startsWith(QStringLiteral("Restauration impossible : ")), qPrintable(text));
-    const QString expected = reason.contains(QLatin1String("%1"))
-                                 ? reason.arg(QDir::toNativeSeparators(volumes.value(1)))
-                                 : reason;
+    const QString expected = reason.contains(QLatin1String("%1")) ? reason.arg(QDir::toNativeSeparators(volumes.value(1)))
+                                                                  : reason;
     QVERIFY2(text.contains(expected), qPrintable(text));
     QCOMPARE(ws.ui.shown().first().icon, Icon::Critical);
     QCOMPARE(all_rows(ws.db()), before);
@@ -296,8 +295,7 @@ void RestoreTest::no_to_the_question_changes_nothing()
     QVERIFY(ws.ui.shown().first().question);
     // Replacing the database is not what Enter alone does.
     QCOMPARE(ws.ui.shown().first().default_button, Answer::No);
-    QVERIFY(ws.ui.shown().first().text.endsWith(
-        QStringLiteral(" ? La base actuelle sera conservée dans les sauvegardes.")));
+    QVERIFY(ws.ui.shown().first().text.endsWith(QStringLiteral(" ? La base actuelle sera conservée dans les sauvegardes.")));
 }
 
 void RestoreTest::a_backup_restores_and_the_database_it_replaced_is_kept()

@@ -187,8 +187,7 @@ void TestZipWriter::split_records_data()
     QTest::newRow("data over four volumes") << QList<qsizetype>{3 * v + 1000 - head} << 4;
     QTest::newRow("central directory too big for the rest of a volume") << QList<qsizetype>{2 * v - 10 - head} << 3;
     QTest::newRow("data ending at the end of a volume") << QList<qsizetype>{2 * v - head} << 3;
-    QTest::newRow("second local header too big for the rest of a volume")
-        << QList<qsizetype>{v - 20 - head, 5000} << 2;
+    QTest::newRow("second local header too big for the rest of a volume") << QList<qsizetype>{v - 20 - head, 5000} << 2;
     QTest::newRow("second file starting a volume") << QList<qsizetype>{v - head, 70000} << 3;
 }
 
@@ -207,7 +206,10 @@ void TestZipWriter::split_records()
     }
     const QString zip_path = dir.filePath(QStringLiteral("set.zip"));
     QList<int> asked;
-    const Result result = write_archive(zip_path, entries, Volumes{volume, [&](int n) { asked << n; return true; }});
+    const Result result = write_archive(zip_path, entries, Volumes{volume, [&](int n) {
+                                                                       asked << n;
+                                                                       return true;
+                                                                   }});
     QCOMPARE(int(result.failure), int(Failure::None));
     check_split_set(zip_path, result.written, samples, volumes);
     QList<int> expected_asks;
@@ -264,10 +266,9 @@ void TestZipWriter::refusals_data()
     QTest::newRow("volume of 4 Gio") << four_gio << quint64(10) << quint64(10) << int(Failure::VolumeSize);
     QTest::newRow("file of 4 Gio") << quint64(0) << four_gio << quint64(1000) << int(Failure::TooLarge);
     QTest::newRow("compressed data of 4 Gio") << quint64(0) << quint64(1000) << four_gio << int(Failure::TooLarge);
-    QTest::newRow("archive just over 4 Gio") << quint64(0) << quint64(1000) << quint64(0xFFFFFFF0ull)
-                                            << int(Failure::TooLarge);
-    QTest::newRow("file of 5 Gio in volumes") << volume << 5 * (four_gio / 4) * 4 << quint64(1000)
-                                              << int(Failure::TooLarge);
+    QTest::newRow("archive just over 4 Gio")
+        << quint64(0) << quint64(1000) << quint64(0xFFFFFFF0ull) << int(Failure::TooLarge);
+    QTest::newRow("file of 5 Gio in volumes") << volume << 5 * (four_gio / 4) * 4 << quint64(1000) << int(Failure::TooLarge);
 }
 
 // Refused before any file is created.
@@ -303,7 +304,10 @@ void TestZipWriter::cancel_at_volume()
     auto s = sample(QStringLiteral("part.bin"), 3 * qsizetype(volume));
     QList<int> numbers;
     const Result result = write_archive(dir.filePath(QStringLiteral("set.zip")), {s->entry()},
-                                        Volumes{volume, [&](int n) { numbers << n; return n != declined; }});
+                                        Volumes{volume, [&](int n) {
+                                                    numbers << n;
+                                                    return n != declined;
+                                                }});
     QCOMPARE(int(result.failure), int(Failure::Cancelled));
     QCOMPARE(numbers, asked);
     QVERIFY(result.written.isEmpty());

@@ -17,8 +17,8 @@ QString required_program(const QString& name, const QString& package);
 
 struct ProgramRun {
     int exit_code = -1;
-    QByteArray output;  // standard output
-    QByteArray errors;  // standard error
+    QByteArray output; // standard output
+    QByteArray errors; // standard error
 };
 ProgramRun run_program(const QString& program, const QStringList& args, const QString& folder = QString());
 

@@ -23,13 +23,16 @@ inline void compute_every_table(Workspace& ws)
     const QVariantList year{ws.state.finess_courant, ws.state.annee_courante};
     const QString first = QStringLiteral("(SELECT min(numSSI) FROM SSI WHERE finess = ? AND annee = ? AND numSI = %1)");
     ws.db().exec(QStringLiteral("INSERT INTO effmed (finess, annee, numSSI, ph, internes, assist, nbvac, HospitaloU) "
-                                "VALUES (?, ?, ") + first.arg(1) + QStringLiteral(", 2.5, 1, 0, 12, 0)"),
+                                "VALUES (?, ?, ")
+                     + first.arg(1) + QStringLiteral(", 2.5, 1, 0, 12, 0)"),
                  year + year);
     ws.db().exec(QStringLiteral("INSERT INTO effnonmed (finess, annee, numSSI, numcatpers, adm, sgn, reed, medt, ouvr, ces) "
-                                "VALUES (?, ?, ") + first.arg(1) + QStringLiteral(", 2, 1234.5, 3, 0, 0, 0, 1)"),
+                                "VALUES (?, ?, ")
+                     + first.arg(1) + QStringLiteral(", 2, 1234.5, 3, 0, 0, 0, 1)"),
                  year + year);
     ws.db().exec(QStringLiteral("INSERT INTO effnonmed (finess, annee, numSSI, numcatpers, adm, sgn, reed, medt, ouvr, ces) "
-                                "VALUES (?, ?, ") + first.arg(2) + QStringLiteral(", 3, 0, 0, 0, 0, 0, 0)"),
+                                "VALUES (?, ?, ")
+                     + first.arg(2) + QStringLiteral(", 3, 0, 0, 0, 0, 0, 0)"),
                  year + year);
 }
 

@@ -38,8 +38,11 @@ void HandoverCliTest::command_data()
     QTest::addColumn<int>("shortages");
     for (const char* command : {"workbook", "pdf"}) {
         const QString c = QString::fromLatin1(command);
-        const QString ending = c == QLatin1String("pdf") ? QStringLiteral(".tableaux.pdf") : QStringLiteral(".tableaux.xlsx");
-        const auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s %s", command, name) << c << ending; };
+        const QString ending = c == QLatin1String("pdf") ? QStringLiteral(".tableaux.pdf")
+                                                         : QStringLiteral(".tableaux.xlsx");
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s %s", command, name) << c << ending;
+        };
         row("every table") << Stored::Tables << QStringList{} << 0 << true << 0;
         row("no table has cells") << Stored::Nothing << QStringList{} << 2 << false << 1;
         row("a table lacks a cell") << Stored::LackingACell << QStringList{} << 2 << true << 1;
@@ -61,11 +64,8 @@ void HandoverCliTest::command()
     ws.configure();
     const QString path = ws.state.output_path(ending);
     switch (stored) {
-    case Stored::Tables:
-        test::compute_every_table(ws);
-        break;
-    case Stored::Nothing:
-        break;
+    case Stored::Tables: test::compute_every_table(ws); break;
+    case Stored::Nothing: break;
     case Stored::LackingACell:
         // Two rows of two columns, the last cell missing.
         for (int i = 0; i < 3; ++i)

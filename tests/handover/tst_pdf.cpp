@@ -107,9 +107,9 @@ void PdfTest::table_continued_over_pages()
     ws.configure();
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            const QString text = r == 0 ? QStringLiteral("Col%1").arg(c)
-                : c == 0               ? QStringLiteral("Ligne%1").arg(r)
-                                       : QString::number(1000000 * r + c);
+            const QString text = r == 0   ? QStringLiteral("Col%1").arg(c)
+                                 : c == 0 ? QStringLiteral("Ligne%1").arg(r)
+                                          : QString::number(1000000 * r + c);
             test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table2, r, c, text);
         }
     const std::optional<QString> path = write_pdf(ws.state, ws.ui, false);
@@ -120,11 +120,13 @@ void PdfTest::table_continued_over_pages()
     for (int r = 1; r < rows; ++r)
         for (int c = 1; c < columns; ++c) {
             const QString shown = QStringLiteral("%1 000 %2").arg(r).arg(c, 3, 10, QLatin1Char('0'));
-            QVERIFY2(occurrences(all, QStringLiteral("(?<!\\d)") + shown + QStringLiteral("(?!\\d)")) == 1, qPrintable(shown));
+            QVERIFY2(occurrences(all, QStringLiteral("(?<!\\d)") + shown + QStringLiteral("(?!\\d)")) == 1,
+                     qPrintable(shown));
         }
     for (int p = 1; p <= pages; ++p) {
         const QString page = pdf_text(*path, p, p);
-        QVERIFY2(page.contains(QStringLiteral("Tableau 2")) && page.contains(QStringLiteral("Page %1 / %2").arg(p).arg(pages)),
+        QVERIFY2(page.contains(QStringLiteral("Tableau 2"))
+                     && page.contains(QStringLiteral("Page %1 / %2").arg(p).arg(pages)),
                  qPrintable(page));
         // The label column and the header row on every page.
         QVERIFY2(page.contains(QStringLiteral("Col0")) && page.contains(QStringLiteral("Ligne")), qPrintable(page));
@@ -144,10 +146,10 @@ void PdfTest::page_is_drawn()
     const std::optional<QString> path = write_pdf(ws.state, ws.ui, false);
     QVERIFY(path);
     QTemporaryDir dir;
-    test::run_tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
-                                                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                                QStringLiteral("-png"), QStringLiteral("-singlefile"), *path,
-                                                dir.filePath(QStringLiteral("page"))});
+    test::run_tool(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"),
+                    QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"), *path,
+                    dir.filePath(QStringLiteral("page"))});
     const QImage image(dir.filePath(QStringLiteral("page.png")));
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > image.height()); // landscape

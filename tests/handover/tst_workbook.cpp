@@ -149,7 +149,10 @@ void compare_numbers(const QString& what, const QStringList& csv, const QStringL
             const double value = theirs.value(j).toDouble(&ok);
             QVERIFY2(ok && std::fabs(value - *expected) < 0.005,
                      qPrintable(QStringLiteral("%1, line %2, field %3: %4 in the CSV file, %5 in the sheet")
-                                    .arg(what).arg(i).arg(j).arg(ours.at(j), theirs.value(j))));
+                                    .arg(what)
+                                    .arg(i)
+                                    .arg(j)
+                                    .arg(ours.at(j), theirs.value(j))));
             ++*compared;
         }
     }
@@ -240,12 +243,12 @@ void WorkbookTest::numbers_formats_and_bold_of_table1()
         {"A1", "750000001 : Centre hospitalier de test - Année : 2024", false, 0, true},
         {"A2", "Tableau 1", false, 0, true},
         {"A4", "Dépenses enregistrées au CAA ", false, 0, true}, // header row
-        {"B5", "Médecine", false, 0, true},                       // sub-section labels
-        {"A6", "Groupe 1", false, 0, true},                       // label column
+        {"B5", "Médecine", false, 0, true},                      // sub-section labels
+        {"A6", "Groupe 1", false, 0, true},                      // label column
         {"B6", "5000", true, 3, false},
-        {"B7", "1200.5", true, 3, false},                         // shown 1 201, kept whole
-        {"B11", "6200.5", true, 3, true},                         // row 7, bold
-        {"B16", "1550", true, 4, false},                          // the cost per work unit
+        {"B7", "1200.5", true, 3, false}, // shown 1 201, kept whole
+        {"B11", "6200.5", true, 3, true}, // row 7, bold
+        {"B16", "1550", true, 4, false},  // the cost per work unit
     };
     for (const Expected& e : expected) {
         const XmlCell cell = cells.value(QString::fromLatin1(e.ref));
@@ -253,7 +256,10 @@ void WorkbookTest::numbers_formats_and_bold_of_table1()
         QVERIFY2(cell.value == QString::fromUtf8(e.value) && cell.number == e.number && s.number_format == e.format
                      && s.bold == e.bold,
                  qPrintable(QStringLiteral("%1: %2 number %3 format %4 bold %5")
-                                .arg(QString::fromLatin1(e.ref), cell.value).arg(cell.number).arg(s.number_format).arg(s.bold)));
+                                .arg(QString::fromLatin1(e.ref), cell.value)
+                                .arg(cell.number)
+                                .arg(s.number_format)
+                                .arg(s.bold)));
     }
 }
 
@@ -296,8 +302,8 @@ void WorkbookTest::spreadsheet_reads_the_numbers_of_the_csv_files()
                     QStringLiteral("--outdir"), out.path(), m_path},
                    180000);
     const auto sheet_lines = [&](const QString& sheet) {
-        return csv_lines(QDir(out.path()).filePath(QStringLiteral("750000001.2024.tableaux-") + sheet + QStringLiteral(".csv")),
-                         false);
+        return csv_lines(
+            QDir(out.path()).filePath(QStringLiteral("750000001.2024.tableaux-") + sheet + QStringLiteral(".csv")), false);
     };
     int compared = 0;
     for (const RenderedTable& t : rendered_tables()) {
@@ -310,7 +316,8 @@ void WorkbookTest::spreadsheet_reads_the_numbers_of_the_csv_files()
     // row between them, where the CSV file has a title line.
     QVERIFY(medical_staff_table(ws.state, ws.ui));
     QVERIFY(nonmedical_staff_tables(ws.state, ws.ui));
-    compare_numbers(QStringLiteral("Effectifs médicaux"), csv_lines(ws.state.output_path(QStringLiteral(".tabeffmed.csv")), true),
+    compare_numbers(QStringLiteral("Effectifs médicaux"),
+                    csv_lines(ws.state.output_path(QStringLiteral(".tabeffmed.csv")), true),
                     sheet_lines(QStringLiteral("Effectifs médicaux")).mid(3, 8), &compared);
     QStringList nonmedical = sheet_lines(QStringLiteral("Effectifs non médicaux")).mid(3);
     nonmedical.removeIf([](const QString& line) { return QString(line).remove(QLatin1Char(';')).isEmpty(); });

@@ -17,9 +17,9 @@
 #include <algorithm>
 
 using namespace tolka;
-using tolka::test::Workspace;
-using tolka::test::legacy_file;
 using tolka::test::file_checksum;
+using tolka::test::legacy_file;
+using tolka::test::Workspace;
 
 namespace {
 
@@ -184,7 +184,8 @@ void AccessImportTest::every_row_of_the_file_is_imported()
     }
     if (old) {
         QCOMPARE(w.count("charge WHERE recsubs_pmed = 0 AND recsubs_pnmed = 0 AND persmed_b = persmed + med_ded_mad "
-                         "- med_suppl_mad - reconst_hono AND persnonmed_b = persnonmed + nmed_ded_mad - nmed_suppl_mad " + and_imported),
+                         "- med_suppl_mad - reconst_hono AND persnonmed_b = persnonmed + nmed_ded_mad - nmed_suppl_mad "
+                         + and_imported),
                  json_table(doc, "charge").value("rows").toArray().size());
         QCOMPARE(w.count("recollement WHERE autres_dep IS NULL"), 0);
     }
@@ -193,7 +194,8 @@ void AccessImportTest::every_row_of_the_file_is_imported()
         const QJsonObject t = json_table(doc, table);
         if (configured && table != "config")
             continue;
-        QCOMPARE(db_rows(w.db(), table, json_columns(t), configured ? "WHERE 0" : ""), configured ? QStringList() : json_rows(t, {}));
+        QCOMPARE(db_rows(w.db(), table, json_columns(t), configured ? "WHERE 0" : ""),
+                 configured ? QStringList() : json_rows(t, {}));
     }
     if (configured)
         QCOMPARE(db_rows(w.db(), "typeSSI", {"numSI", "typeSSI", "libelle"}), reference_before);
@@ -212,14 +214,18 @@ void AccessImportTest::values_of_every_type_and_remarks()
     QVERIFY2(result.status == ImportStatus::Done, qPrintable(w.ui.texts().join(" | ")));
     QVERIFY(w.ui.shown().isEmpty());
     // Decimal, text ("12,5", " 7 "), Currency, Single, Integer, Long; empty values are 0.
-    QCOMPARE(db_rows(w.db(), "charge", {"numSSI", "groupe1", "groupe2", "groupe3", "groupe4", "credexc", "recsubs", "nbuo", "UO", "persmed_b", "recsubs_pmed"}),
+    QCOMPARE(db_rows(w.db(), "charge",
+                     {"numSSI", "groupe1", "groupe2", "groupe3", "groupe4", "credexc", "recsubs", "nbuo", "UO", "persmed_b",
+                      "recsubs_pmed"}),
              (QStringList{"12 | 1 | 7 | 2 | 3 | 4 | 5 | 9 | Z | 12 | 16",
                           "5 | 1234.5599999999999 | 12.5 | 99.989999999999995 | 0.25 | -3 | -7 | 42.5 | Journées | 1000 | 0",
                           "9 | 0 | 0 | 0 | 0 | 0 | 0 | 0 |   | 0 | 0"}));
-    QCOMPARE(db_rows(w.db(), "effmed", {"numSSI", "ph", "internes", "assist", "nbvac", "HospitaloU"}), QStringList{"5 | 1.5 | 2.25 | 3 | 4 | 0"});
+    QCOMPARE(db_rows(w.db(), "effmed", {"numSSI", "ph", "internes", "assist", "nbvac", "HospitaloU"}),
+             QStringList{"5 | 1.5 | 2.25 | 3 | 4 | 0"});
     QCOMPARE(db_rows(w.db(), "recollement", {"compte603", "compte672", "compte675", "medgratuit", "autres_dep"}),
              QStringList{"1.5 | -2.25 | 1000000.75 | 0 | 0"});
-    QCOMPARE(db_rows(w.db(), "ssi_repuo", {"nssi1", "nssi2", "nbuo"}), (QStringList{"20 | 5 | 12.5", "20 | 9 | 0", "30 | 12 | 3"}));
+    QCOMPARE(db_rows(w.db(), "ssi_repuo", {"nssi1", "nssi2", "nbuo"}),
+             (QStringList{"20 | 5 | 12.5", "20 | 9 | 0", "30 | 12 | 3"}));
     // A text of no characters stays a text; labels keep their quotes and signs.
     QCOMPARE(w.count("tableaux WHERE valeur = ''"), 1);
     QCOMPARE(w.scalar("SELECT valeur FROM tableaux WHERE colonne = 0").toString(), QString("Médecine l'été"));
@@ -230,24 +236,25 @@ void AccessImportTest::values_of_every_type_and_remarks()
     QCOMPARE(w.count("sqlite_master WHERE type = 'index' AND name LIKE 'ix_%'"), 8);
 
     const ImportReport& r = result.report;
-    QCOMPARE(r.rows_without_subsection, 4);  // charge 6, effmed 77, ssi_repuo 20→8 and 31→5
+    QCOMPARE(r.rows_without_subsection, 4); // charge 6, effmed 77, ssi_repuo 20→8 and 31→5
     QCOMPARE(r.cells_without_finess, 1);
     QCOMPARE(r.duplicate_labels, QStringList{"750000001 2003, section 1, type 1 : Médecine"});
     QCOMPARE(w.count("SSI WHERE libelle = 'Médecine'"), 2);
     QCOMPARE(r.ignored, (QStringList{"notes", "charge.commentaire"}));
     QVERIFY(r.remarks().contains("lignes sans sous-section : 4"));
-    QCOMPARE(r.summary_lines(), (QStringList{"SI: 6 rows", "typeSSI: 7 rows", "catpers: 4 rows", "config: 1 rows", "SSI: 8 rows",
-                                             "charge: 3 rows", "effmed: 1 rows", "effnonmed: 3 rows", "recollement: 1 rows",
-                                             "ssi_repuo: 3 rows", "tableaux: 3 rows", "750000001 2003"}));
+    QCOMPARE(r.summary_lines(),
+             (QStringList{"SI: 6 rows", "typeSSI: 7 rows", "catpers: 4 rows", "config: 1 rows", "SSI: 8 rows",
+                          "charge: 3 rows", "effmed: 1 rows", "effnonmed: 3 rows", "recollement: 1 rows",
+                          "ssi_repuo: 3 rows", "tableaux: 3 rows", "750000001 2003"}));
 }
 
 void AccessImportTest::refusals_leave_the_database_as_it_was_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("failure");  // a file failure rather than a refusal
+    QTest::addColumn<bool>("failure"); // a file failure rather than a refusal
     QTest::addColumn<QString>("message");
-    QTest::newRow("text in a number column") << "bad-number.mdb" << false
-                                             << "table charge, ligne 2, colonne groupe2 : « douze » n'est pas un nombre.";
+    QTest::newRow("text in a number column")
+        << "bad-number.mdb" << false << "table charge, ligne 2, colonne groupe2 : « douze » n'est pas un nombre.";
     QTest::newRow("unknown type") << "unknown-type.mdb" << false << "est de la section 4, type 7, qui n'existe pas";
     QTest::newRow("existing year") << "edge.mdb" << false << "Ces exercices existent déjà : 750000001 2003";
     QTest::newRow("cut at half") << "truncated" << true << "est endommagé ou incomplet";
@@ -263,7 +270,8 @@ void AccessImportTest::refusals_leave_the_database_as_it_was()
     QFETCH(QString, message);
     Workspace w;
     w.configure("750000001", 2003);
-    QVERIFY(import_access(w.db(), legacy_file("scenario-long.mdb"), w.ui, ExistingYears::Refuse).status == ImportStatus::Done);
+    QVERIFY(import_access(w.db(), legacy_file("scenario-long.mdb"), w.ui, ExistingYears::Refuse).status
+            == ImportStatus::Done);
     QTemporaryDir scratch;
     QString path = legacy_file(file);
     const QString edge = legacy_file("edge.mdb");
@@ -310,7 +318,8 @@ void AccessImportTest::existing_years_replaced_or_kept()
     QFETCH(bool, replaced);
     Workspace w;
     w.configure("750000001", 2003);
-    w.db().exec("INSERT INTO SSI (numSSI, finess, annee, numSI, typeSSI, libelle) VALUES (500, '750000001', 2002, 1, 1, 'Autre')");
+    w.db().exec(
+        "INSERT INTO SSI (numSSI, finess, annee, numSI, typeSSI, libelle) VALUES (500, '750000001', 2002, 1, 1, 'Autre')");
     w.db().exec("INSERT INTO charge (finess, annee, numSI, numSSI, UO) VALUES ('750000001', 2002, 1, 500, ' ')");
     const QString before = dump(w.db());
     const int kept = 1;
@@ -329,7 +338,8 @@ void AccessImportTest::existing_years_replaced_or_kept()
     }
     QCOMPARE(result.status, ImportStatus::Done);
     QCOMPARE(w.ui.shown().size(), existing == int(ExistingYears::Ask) ? 1 : 0);
-    QCOMPARE(db_rows(w.db(), "SSI", {"numSSI"}, "WHERE annee = 2003"), (QStringList{"12", "13", "20", "21", "22", "30", "5", "9"}));
+    QCOMPARE(db_rows(w.db(), "SSI", {"numSSI"}, "WHERE annee = 2003"),
+             (QStringList{"12", "13", "20", "21", "22", "30", "5", "9"}));
     QCOMPARE(w.count("charge WHERE annee = 2003"), 3);
     QCOMPARE(w.count("SSI WHERE annee = 2002"), kept);
     QCOMPARE(w.count("charge WHERE annee = 2002"), kept);
@@ -394,10 +404,11 @@ void AccessImportTest::start_up_offers_the_conversion_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<Launch>("expected");
-    QTest::addColumn<QString>("last");  // start of the last text shown
+    QTest::addColumn<QString>("last"); // start of the last text shown
     QTest::newRow("Yes") << "edge.mdb" << Answer::Yes << Launch::Run << "Import terminé.\nSI : 6 ligne(s)\n";
     QTest::newRow("No") << "edge.mdb" << Answer::No << Launch::Failed << "Impossible d'ouvrir la base de données";
-    QTest::newRow("Yes, refused") << "bad-number.mdb" << Answer::Yes << Launch::Failed << "Le fichier ne peut pas être importé";
+    QTest::newRow("Yes, refused") << "bad-number.mdb" << Answer::Yes << Launch::Failed
+                                  << "Le fichier ne peut pas être importé";
 }
 
 void AccessImportTest::start_up_offers_the_conversion()
@@ -414,13 +425,14 @@ void AccessImportTest::start_up_offers_the_conversion()
     ScriptedUi ui;
     ui.push_answer(answer);
     int offered = 0;
-    const Launch launched = launch(state, ui, dir.path(), [&] { return ++offered, false; },
-                                   [&] { return offer_access_conversion(dir.path(), ui); });
+    const Launch launched = launch(
+        state, ui, dir.path(), [&] { return ++offered, false; }, [&] { return offer_access_conversion(dir.path(), ui); });
     QCOMPARE(launched, expected);
     QCOMPARE(offered, 0);
     QCOMPARE(ui.shown().size(), 2);
-    QCOMPARE(ui.shown().first().text, "Le fichier " + QDir::toNativeSeparators(database)
-                                          + " est une base de données de l'ancien programme (Access).\nImporter cette base dans Tolka ?");
+    QCOMPARE(ui.shown().first().text,
+             "Le fichier " + QDir::toNativeSeparators(database)
+                 + " est une base de données de l'ancien programme (Access).\nImporter cette base dans Tolka ?");
     QVERIFY2(ui.last_text().startsWith(last), qPrintable(ui.last_text()));
     if (expected == Launch::Run) {
         QCOMPARE(state.finess_courant, QString("750000001"));

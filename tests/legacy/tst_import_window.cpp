@@ -38,19 +38,23 @@ void ImportWindowTest::menu_item()
 
 void ImportWindowTest::import_from_the_menu_data()
 {
-    QTest::addColumn<int>("year");       // the configured year
-    QTest::addColumn<QString>("typed");  // the file typed; empty: Cancel
+    QTest::addColumn<int>("year");      // the configured year
+    QTest::addColumn<QString>("typed"); // the file typed; empty: Cancel
     QTest::addColumn<QList<Answer>>("answers");
-    QTest::addColumn<int>("imported");   // the file's sub-sections found after the import
+    QTest::addColumn<int>("imported"); // the file's sub-sections found after the import
     QTest::addColumn<QStringList>("shown");
     const QString question = "Ces exercices existent déjà : 750000001 2003\nRemplacer ces exercices ?";
-    QTest::newRow("another year") << 2002 << legacy_file("edge.mdb") << QList<Answer>{} << 8 << QStringList{"Import terminé."};
-    QTest::newRow("name in the working folder") << 2002 << "copie.mdb" << QList<Answer>{} << 8 << QStringList{"Import terminé."};
+    QTest::newRow("another year") << 2002 << legacy_file("edge.mdb") << QList<Answer>{} << 8
+                                  << QStringList{"Import terminé."};
+    QTest::newRow("name in the working folder")
+        << 2002 << "copie.mdb" << QList<Answer>{} << 8 << QStringList{"Import terminé."};
     QTest::newRow("same year, replaced") << 2003 << legacy_file("edge.mdb") << QList<Answer>{Answer::Yes} << 8
                                          << QStringList{question, "Import terminé."};
-    QTest::newRow("same year, kept") << 2003 << legacy_file("edge.mdb") << QList<Answer>{Answer::No} << 0 << QStringList{question};
+    QTest::newRow("same year, kept") << 2003 << legacy_file("edge.mdb") << QList<Answer>{Answer::No} << 0
+                                     << QStringList{question};
     QTest::newRow("refused") << 2002 << legacy_file("bad-number.mdb") << QList<Answer>{} << 0
-                             << QStringList{"Le fichier ne peut pas être importé : table charge, ligne 2, colonne groupe2 : « douze » n'est pas un nombre."};
+                             << QStringList{"Le fichier ne peut pas être importé : table charge, ligne 2, colonne groupe2 : "
+                                            "« douze » n'est pas un nombre."};
     QTest::newRow("cancelled") << 2002 << QString() << QList<Answer>{} << 0 << QStringList{};
 }
 

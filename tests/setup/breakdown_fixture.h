@@ -11,14 +11,15 @@ inline const QString k_duplicate = QStringLiteral("Cette Sous-section d'imputati
 inline QString question(const QString& label)
 {
     return QStringLiteral("Vous allez supprimer la sous-section d'imputation : ") + label
-        + QStringLiteral(". Toutes les données saisies pour cette sous-section seront également supprimées");
+           + QStringLiteral(". Toutes les données saisies pour cette sous-section seront également supprimées");
 }
 
 // The number of the first sub-section of a section and type in the working year.
 inline int first_of(tolka::test::Workspace& w, int numSI, int typeSSI)
 {
-    return w.scalar(QStringLiteral("SELECT min(numSSI) FROM SSI WHERE finess = ? AND annee = ? AND numSI = ? AND typeSSI = ?"),
-                    {w.state.finess_courant, w.state.annee_courante, numSI, typeSSI})
+    return w
+        .scalar(QStringLiteral("SELECT min(numSSI) FROM SSI WHERE finess = ? AND annee = ? AND numSI = ? AND typeSSI = ?"),
+                {w.state.finess_courant, w.state.annee_courante, numSI, typeSSI})
         .toInt();
 }
 

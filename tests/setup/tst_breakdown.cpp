@@ -32,7 +32,8 @@ void add_control_character_rows(const std::function<void(const char* name, const
     row("line feed", QStringLiteral("Bloc\nA"));
     row("carriage return", QStringLiteral("Bloc A\r"));
     row("nul", QStringLiteral("Bloc") + QChar(0) + QStringLiteral("A"));
-    row("del", QStringLiteral("\x7f" "Bloc A"));
+    row("del", QStringLiteral("\x7f"
+                              "Bloc A"));
 }
 
 int year_ssi(Workspace& w)
@@ -167,10 +168,12 @@ void TstBreakdown::add_refusals_data()
     QTest::addColumn<QString>("message");
     const int done = int(EditOutcome::Done);
     QTest::newRow("empty") << 4 << 3 << QString() << int(EditOutcome::EmptyLabel) << k_empty;
-    QTest::newRow("same type") << 4 << 3 << QStringLiteral("Blocs opératoires") << int(EditOutcome::Duplicate) << k_duplicate;
+    QTest::newRow("same type") << 4 << 3 << QStringLiteral("Blocs opératoires") << int(EditOutcome::Duplicate)
+                               << k_duplicate;
     // Letter case, accented capitals included, does not make another label.
     QTest::newRow("capitals") << 4 << 3 << QStringLiteral("BLOCS OPÉRATOIRES") << int(EditOutcome::Duplicate) << k_duplicate;
-    QTest::newRow("lower case") << 4 << 3 << QStringLiteral("blocs opératoires") << int(EditOutcome::Duplicate) << k_duplicate;
+    QTest::newRow("lower case") << 4 << 3 << QStringLiteral("blocs opératoires") << int(EditOutcome::Duplicate)
+                                << k_duplicate;
     QTest::newRow("another type") << 4 << 4 << QStringLiteral("Blocs opératoires") << done << QString();
     QTest::newRow("another section") << 1 << 1 << QStringLiteral("Blocs opératoires") << done << QString();
     QTest::newRow("not trimmed") << 4 << 3 << QStringLiteral("Blocs opératoires ") << done << QString();
@@ -387,7 +390,8 @@ void TstBreakdown::rename_data()
     QTest::newRow("label of the same type")
         << "extra" << QStringLiteral("Blocs opératoires") << int(EditOutcome::Duplicate)
         << QStringLiteral("Cette Sous-section d'imputation existe déjà. Modification non réalisée.");
-    QTest::newRow("another year's sub-section") << "other year" << QStringLiteral("X") << int(EditOutcome::NotFound) << QString();
+    QTest::newRow("another year's sub-section")
+        << "other year" << QStringLiteral("X") << int(EditOutcome::NotFound) << QString();
     QTest::newRow("unknown number") << "unknown" << QStringLiteral("X") << int(EditOutcome::NotFound) << QString();
     add_control_character_rows([](const char* name, const QString& label) {
         QTest::newRow(name) << "extra" << label << int(EditOutcome::EmptyLabel) << k_control;
@@ -412,7 +416,8 @@ void TstBreakdown::rename()
     QCOMPARE(w.ui.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
     const QString expected = outcome == int(EditOutcome::Done) ? label : QStringLiteral("Bloc ambulatoire");
     // Same number, section, type and data.
-    QCOMPARE(w.count(QStringLiteral("SSI WHERE numSSI = ? AND numSI = 4 AND typeSSI = 3 AND libelle = ?"), {extra, expected}), 1);
+    QCOMPARE(
+        w.count(QStringLiteral("SSI WHERE numSSI = ? AND numSI = 4 AND typeSSI = 3 AND libelle = ?"), {extra, expected}), 1);
     QCOMPARE(w.count(QStringLiteral("charge WHERE numSSI = ? AND groupe2 = 1500"), {extra}), 1);
     QCOMPARE(w.scalar(QStringLiteral("SELECT libelle FROM SSI WHERE numSSI = ?"), {other_year}).toString(),
              QStringLiteral("Blocs opératoires"));
@@ -424,7 +429,7 @@ void TstBreakdown::rename()
 void TstBreakdown::two_programs_on_one_type_data()
 {
     QTest::addColumn<bool>("deleting");
-    QTest::addColumn<QString>("other");   // the other program's statements; :first and :extra are the type's two
+    QTest::addColumn<QString>("other"); // the other program's statements; :first and :extra are the type's two
     QTest::addColumn<QString>("message");
     QTest::newRow("both add the same label")
         << false
@@ -468,7 +473,8 @@ void TstBreakdown::locked_database_reported_as_in_use()
     const test::LockHolder other(w.state.chemin_base, QStringLiteral("BEGIN IMMEDIATE"));
     QVERIFY(other.holding());
     QCOMPARE(add_subsection(w.state, w.ui, 4, 3, QStringLiteral("Bloc de nuit")), EditOutcome::Failed);
-    QCOMPARE(w.ui.texts(), QStringList{QStringLiteral("La base de données est utilisée par un autre programme ; réessayez.")});
+    QCOMPARE(w.ui.texts(),
+             QStringList{QStringLiteral("La base de données est utilisée par un autre programme ; réessayez.")});
     QCOMPARE(w.ui.failures(), 1);
     QCOMPARE(w.db().transaction_depth(), 0);
 }
@@ -482,7 +488,8 @@ void TstBreakdown::listing_order_and_years()
     const QList<SubsectionRow> rows = year_subsections(w.db(), QStringLiteral("750000001"), 2024, 4);
     QStringList listed;
     for (const SubsectionRow& r : rows)
-        listed << QStringLiteral("%1/%2/%3 %4 (%5)").arg(r.numSI).arg(r.typeSSI).arg(r.numSSI).arg(r.libelle, r.type_libelle);
+        listed
+            << QStringLiteral("%1/%2/%3 %4 (%5)").arg(r.numSI).arg(r.typeSSI).arg(r.numSSI).arg(r.libelle, r.type_libelle);
     const int base = first_of(w, 4, 1);
     QCOMPARE(listed, QStringList({QStringLiteral("4/1/%1 Laboratoires (Laboratoires)").arg(base),
                                   QStringLiteral("4/1/%1 Laboratoire de garde (Laboratoires)").arg(late),
@@ -505,12 +512,27 @@ void TstBreakdown::page_rows_span_their_groups()
                       {3, 1, QStringLiteral("Structure")}});
     QStringList expected = head(w);
     QCOMPARE(expected.at(1), QStringLiteral("<h1>750000001 : CH &lt;Nord&gt; &amp; Sud - Année : 2024</h1>"));
-    expected << "<tr>" << "<td rowspan=1>SI 3</td>" << "<td rowspan=1>Structure</td>" << "<td>Structure</td>" << "</tr>"
-             << "<tr>" << "<td rowspan=3>SI 4</td>" << "<td rowspan=2>Laboratoires</td>"
-             << "<td>Bloc &lt;A&gt; &amp; &quot;B&quot;</td>" << "</tr>"
-             << "<tr>" << "<td>Laboratoire d'analyses</td>" << "</tr>"
-             << "<tr>" << "<td rowspan=1>Imagerie médicale</td>" << "<td>Scanner</td>" << "</tr>"
-             << "<tr>" << "<td rowspan=1>SI 6</td>" << "<td rowspan=1>Hémodialyse</td>" << "<td>Hémodialyse</td>"
+    expected << "<tr>"
+             << "<td rowspan=1>SI 3</td>"
+             << "<td rowspan=1>Structure</td>"
+             << "<td>Structure</td>"
+             << "</tr>"
+             << "<tr>"
+             << "<td rowspan=3>SI 4</td>"
+             << "<td rowspan=2>Laboratoires</td>"
+             << "<td>Bloc &lt;A&gt; &amp; &quot;B&quot;</td>"
+             << "</tr>"
+             << "<tr>"
+             << "<td>Laboratoire d'analyses</td>"
+             << "</tr>"
+             << "<tr>"
+             << "<td rowspan=1>Imagerie médicale</td>"
+             << "<td>Scanner</td>"
+             << "</tr>"
+             << "<tr>"
+             << "<td rowspan=1>SI 6</td>"
+             << "<td rowspan=1>Hémodialyse</td>"
+             << "<td>Hémodialyse</td>"
              << "</tr>";
     QCOMPARE(breakdown_page_lines(w.state), expected);
 }

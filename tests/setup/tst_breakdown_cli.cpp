@@ -28,10 +28,10 @@ QStringList lines(const QString& text)
 // A working folder configured for 750000001, 2024, with the default breakdown.
 bool configure(const QString& dir)
 {
-    return run(dir, {QStringLiteral("config"), QStringLiteral("750000001"), QStringLiteral("2024"),
-                     QStringLiteral("CH de test")})
+    return run(dir,
+               {QStringLiteral("config"), QStringLiteral("750000001"), QStringLiteral("2024"), QStringLiteral("CH de test")})
                .status
-        == 0;
+           == 0;
 }
 
 } // namespace
@@ -69,8 +69,8 @@ void TstBreakdownCli::refusals_data()
     QTest::newRow("list, section not a number") << QStringList{"ssi", "list", "SI"} << 1 << usage;
     QTest::newRow("add, missing label") << QStringList{"ssi", "add", "4", "3"} << 1 << usage;
     QTest::newRow("rename, number not a number") << QStringList{"ssi", "rename", "x", "A"} << 1 << usage;
-    QTest::newRow("breakdown, extra word") << QStringList{"breakdown", "now"} << 1
-                                           << QStringLiteral("Usage : tolka-cli breakdown [--open]");
+    QTest::newRow("breakdown, extra word")
+        << QStringList{"breakdown", "now"} << 1 << QStringLiteral("Usage : tolka-cli breakdown [--open]");
     QTest::newRow("add, unknown type") << QStringList{"ssi", "add", "4", "9", "X"} << 2
                                        << QStringLiteral("Type de sous-section inconnu");
     QTest::newRow("add, empty label") << QStringList{"ssi", "add", "4", "3", ""} << 2
@@ -152,7 +152,8 @@ void TstBreakdownCli::add_rename_delete_and_page()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray html = f.readAll();
-    QVERIFY(html.contains("<td rowspan=1>Blocs op\xE9ratoires</td>\r\n<td>Bloc &lt;A&gt; &amp; l'ambulatoire - jour</td>\r\n"));
+    QVERIFY(
+        html.contains("<td rowspan=1>Blocs op\xE9ratoires</td>\r\n<td>Bloc &lt;A&gt; &amp; l'ambulatoire - jour</td>\r\n"));
     QVERIFY(!html.contains(">Blocs op\xE9ratoires</td>\r\n</tr>"));
 }
 
@@ -164,8 +165,9 @@ void TstBreakdownCli::labels_with_control_characters_from_another_tool()
     QVERIFY(configure(dir.path()));
     const QString written = tolka::test::sqlite3_exec(
         dir.filePath(QStringLiteral("vaviveruv2.mdb")),
-        QStringLiteral("UPDATE SSI SET libelle = 'Bloc' || char(9) || 'A' || char(13, 10) || 'B' || char(127) WHERE numSSI = 11;"
-                       "UPDATE config SET libelle = 'CH' || char(10) || 'de test' || char(0, 27);"));
+        QStringLiteral(
+            "UPDATE SSI SET libelle = 'Bloc' || char(9) || 'A' || char(13, 10) || 'B' || char(127) WHERE numSSI = 11;"
+            "UPDATE config SET libelle = 'CH' || char(10) || 'de test' || char(0, 27);"));
     QVERIFY2(written.isEmpty(), qPrintable(written));
 
     const Run list = run(dir.path(), {"ssi", "list", "4"});
@@ -185,7 +187,8 @@ void TstBreakdownCli::labels_with_control_characters_from_another_tool()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray html = f.readAll();
     QVERIFY2(html.contains("<td>Bloc A  B </td>\r\n"), html.constData());
-    QVERIFY(html.contains("<h1>750000001 : CH de test   - Ann\xE9" "e : 2024</h1>\r\n"));
+    QVERIFY(html.contains("<h1>750000001 : CH de test   - Ann\xE9"
+                          "e : 2024</h1>\r\n"));
 }
 
 void TstBreakdownCli::not_configured()

@@ -1,8 +1,8 @@
 // The breakdown editor driven as a user would, offscreen.
 
+#include "app/main_window.h"
 #include "breakdown_fixture.h"
 #include "core/generated_files.h"
-#include "app/main_window.h"
 #include "setup/breakdown_window.h"
 #include "support/workspace.h"
 
@@ -97,7 +97,10 @@ struct Editor {
         return -1;
     }
     // What the window shows as selected: number, type and label box.
-    QString selection() const { return numssi->text() + QLatin1Char('|') + type->currentText() + QLatin1Char('|') + libel->text(); }
+    QString selection() const
+    {
+        return numssi->text() + QLatin1Char('|') + type->currentText() + QLatin1Char('|') + libel->text();
+    }
 
     Workspace& ws;
     BreakdownWindow window;
@@ -115,7 +118,6 @@ QStringList items(const QComboBox* list)
         out << list->itemText(i);
     return out;
 }
-
 
 } // namespace
 
@@ -343,7 +345,9 @@ void TstBreakdownWindow::add_delete_add_again()
     e.press("BtnSuppr");
     QCOMPARE(w.ui.texts(), QStringList{question(QStringLiteral("Bloc A"))});
     QCOMPARE(e.row_of(first), -1);
-    QCOMPARE(w.count(QStringLiteral("SSI WHERE numSSI = ?"), {first}) + w.count(QStringLiteral("charge WHERE numSSI = ?"), {first}), 0);
+    QCOMPARE(w.count(QStringLiteral("SSI WHERE numSSI = ?"), {first})
+                 + w.count(QStringLiteral("charge WHERE numSSI = ?"), {first}),
+             0);
     QCOMPARE(e.selection(), first_row);
 
     // The same label again gets a new, larger number and its own charge row.
@@ -384,14 +388,18 @@ void TstBreakdownWindow::another_type_then_supprimer()
     w.ui.script({Answer::Cancel});
     e.press("BtnSuppr");
     QCOMPARE(w.ui.texts(), QStringList{question(QStringLiteral("Chirurgie B"))});
-    QCOMPARE(w.count(QStringLiteral("SSI WHERE numSSI = ?"), {extra}) + w.count(QStringLiteral("charge WHERE numSSI = ?"), {extra}), 2);
+    QCOMPARE(w.count(QStringLiteral("SSI WHERE numSSI = ?"), {extra})
+                 + w.count(QStringLiteral("charge WHERE numSSI = ?"), {extra}),
+             2);
     QCOMPARE(e.selection(), QStringLiteral("%1|Chirurgie|Chirurgie B").arg(extra));
     QCOMPARE(e.grid->model()->rowCount(), 5);
 
     w.ui.clear();
     w.ui.script({Answer::Ok});
     e.press("BtnSuppr");
-    QCOMPARE(w.count(QStringLiteral("SSI WHERE numSSI = ?"), {extra}) + w.count(QStringLiteral("charge WHERE numSSI = ?"), {extra}), 0);
+    QCOMPARE(w.count(QStringLiteral("SSI WHERE numSSI = ?"), {extra})
+                 + w.count(QStringLiteral("charge WHERE numSSI = ?"), {extra}),
+             0);
     QCOMPARE(e.selection(), QStringLiteral("%1|Médecine|Médecine").arg(first_of(w, 1, 1)));
 }
 
@@ -403,7 +411,8 @@ void TstBreakdownWindow::rename_keeps_the_data_attached()
     const int extra = e.added(3, 2, QStringLiteral("Bloc B"));
     QVERIFY(extra > 0);
     const QVariantList key{w.state.finess_courant, w.state.annee_courante, extra};
-    w.db().exec(QStringLiteral("UPDATE charge SET groupe2 = 1500, nbuo = 12 WHERE finess = ? AND annee = ? AND numSSI = ?"), key);
+    w.db().exec(QStringLiteral("UPDATE charge SET groupe2 = 1500, nbuo = 12 WHERE finess = ? AND annee = ? AND numSSI = ?"),
+                key);
     w.db().exec(QStringLiteral("INSERT INTO effmed (finess, annee, numSSI, ph, internes, assist, nbvac, HospitaloU) "
                                "VALUES (?, ?, ?, 2, 0, 0, 0, 0)"),
                 key);
@@ -463,7 +472,8 @@ void TstBreakdownWindow::labels_kept_as_typed()
     e.press("Command1");
     QFile page(w.path(QStringLiteral("750000001.2024.decoupage.htm")));
     QVERIFY(page.open(QIODevice::ReadOnly));
-    QVERIFY(decode_windows1252(page.readAll()).contains(QStringLiteral("\r\n<td>") + html_escape(label) + QStringLiteral("</td>\r\n")));
+    QVERIFY(decode_windows1252(page.readAll())
+                .contains(QStringLiteral("\r\n<td>") + html_escape(label) + QStringLiteral("</td>\r\n")));
 
     // Selected and deleted like any other.
     e.pick_row(row);
@@ -471,7 +481,9 @@ void TstBreakdownWindow::labels_kept_as_typed()
     w.ui.script({Answer::Ok});
     e.press("BtnSuppr");
     QCOMPARE(w.ui.texts(), QStringList{question(label)});
-    QCOMPARE(w.count(QStringLiteral("SSI WHERE numSSI = ?"), {numSSI}) + w.count(QStringLiteral("charge WHERE numSSI = ?"), {numSSI}), 0);
+    QCOMPARE(w.count(QStringLiteral("SSI WHERE numSSI = ?"), {numSSI})
+                 + w.count(QStringLiteral("charge WHERE numSSI = ?"), {numSSI}),
+             0);
 }
 
 void TstBreakdownWindow::add_under_every_section_and_type()
@@ -491,12 +503,14 @@ void TstBreakdownWindow::add_under_every_section_and_type()
             QVERIFY2(w.ui.shown().isEmpty(), qPrintable(shown));
             ++adds;
             // The row lands under the section and type the lists showed, with its charge row.
-            const QString stored = w.scalar(QStringLiteral("SELECT SI.libelle || ' - ' || SI.liblong || '/' || typeSSI.libelle FROM SSI "
-                                                           "JOIN SI ON SI.numSI = SSI.numSI "
-                                                           "JOIN typeSSI ON typeSSI.numSI = SSI.numSI AND typeSSI.typeSSI = SSI.typeSSI "
-                                                           "JOIN charge ON charge.numSSI = SSI.numSSI AND charge.numSI = SSI.numSI "
-                                                           "WHERE SSI.numSSI = (SELECT max(numSSI) FROM SSI) AND SSI.libelle = ?"),
-                                            {label})
+            const QString stored = w.scalar(
+                                        QStringLiteral(
+                                            "SELECT SI.libelle || ' - ' || SI.liblong || '/' || typeSSI.libelle FROM SSI "
+                                            "JOIN SI ON SI.numSI = SSI.numSI "
+                                            "JOIN typeSSI ON typeSSI.numSI = SSI.numSI AND typeSSI.typeSSI = SSI.typeSSI "
+                                            "JOIN charge ON charge.numSSI = SSI.numSSI AND charge.numSI = SSI.numSI "
+                                            "WHERE SSI.numSSI = (SELECT max(numSSI) FROM SSI) AND SSI.libelle = ?"),
+                                        {label})
                                        .toString();
             QCOMPARE(stored, shown);
             QVERIFY(e.rows(1).contains(label));

@@ -177,8 +177,8 @@ void ConfigWindowTest::main_window_shows_title_version_and_menu()
     for (QAction* a : window.menuBar()->actions())
         shown << a->text();
     QCOMPARE(shown, menus);
-    const QStringList items = {"mnusais", "mnudr", "mnut1", "mnumktab", "mnut2", "mnueffmed", "mnueffnmed",
-                               "mnucfgg", "mnudecoup", "mnuexp", "mnuq"};
+    const QStringList items = {"mnusais",    "mnudr",   "mnut1",     "mnumktab", "mnut2", "mnueffmed",
+                               "mnueffnmed", "mnucfgg", "mnudecoup", "mnuexp",   "mnuq"};
     for (const QString& name : items)
         QVERIFY2(window.item(name), qPrintable(name));
     QCOMPARE(window.item("mnusais")->text(), QString("Saisie compta. retraitée"));

@@ -80,7 +80,9 @@ void ConfigurationTest::decimal_separator_follows_locale()
 
 void ConfigurationTest::version_label_joins_its_parts()
 {
-    QCOMPARE(version_label(), QStringLiteral("Version %1.%2-%3").arg(TOLKA_VERSION_MAJOR).arg(TOLKA_VERSION_MINOR)
+    QCOMPARE(version_label(), QStringLiteral("Version %1.%2-%3")
+                                  .arg(TOLKA_VERSION_MAJOR)
+                                  .arg(TOLKA_VERSION_MINOR)
                                   .arg(QString::fromUtf8(TOLKA_VERSION_COMMENTS)));
     QVERIFY(!version_label().contains(" -"));
 }
@@ -92,7 +94,9 @@ void ConfigurationTest::working_folder_data()
     QTest::newRow("writable folder") << QString() << false;
     // An installed copy, even one that this account could write into.
 #if defined(Q_OS_WIN)
-    QTest::newRow("Program Files") << QDir::fromNativeSeparators(qEnvironmentVariable("ProgramFiles")) + QStringLiteral("/Common Files") << true;
+    QTest::newRow("Program Files") << QDir::fromNativeSeparators(qEnvironmentVariable("ProgramFiles"))
+                                          + QStringLiteral("/Common Files")
+                                   << true;
 #else
     QTest::newRow("/usr/bin") << QStringLiteral("/usr/bin") << true;
 #endif
@@ -113,7 +117,8 @@ void ConfigurationTest::working_folder()
     QVERIFY(QFileInfo(resolve_working_dir(application_dir, std::nullopt).dir).isDir());
     // The probe file that tried the folder is gone.
     QCOMPARE(QDir(writable.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    QCOMPARE(resolve_working_dir(application_dir, writable.filePath(QStringLiteral("autre"))).dir, writable.filePath(QStringLiteral("autre")));
+    QCOMPARE(resolve_working_dir(application_dir, writable.filePath(QStringLiteral("autre"))).dir,
+             writable.filePath(QStringLiteral("autre")));
 }
 
 void ConfigurationTest::first_use_initialises_default_breakdown()
@@ -301,10 +306,10 @@ void ConfigurationTest::finess_checks_data()
     QTest::newRow("point") << "75000000." << std::optional<int>(2024) << chars;
     QTest::newRow("dash") << "7500-0001" << std::optional<int>(2024) << chars;
     // Counted as characters: a letter outside the basic plane is one, though two UTF-16 units.
-    QTest::newRow("9 characters in 10 UTF-16 units pass") << QString("75000000") + QString::fromUcs4(U"\U0001D400")
-                                                         << std::optional<int>(2024) << "Configuration réalisée.";
-    QTest::newRow("10 characters, three outside the basic plane") << QString("7500000") + QString::fromUcs4(U"\U0001D400\U0001D400\U0001D400")
-                                   << std::optional<int>(2024) << length;
+    QTest::newRow("9 characters in 10 UTF-16 units pass")
+        << QString("75000000") + QString::fromUcs4(U"\U0001D400") << std::optional<int>(2024) << "Configuration réalisée.";
+    QTest::newRow("10 characters, three outside the basic plane")
+        << QString("7500000") + QString::fromUcs4(U"\U0001D400\U0001D400\U0001D400") << std::optional<int>(2024) << length;
     QTest::newRow("no year") << "750000001" << std::optional<int>() << "Veuillez choisir une année.";
     QTest::newRow("letters and a space pass") << "2A 000001" << std::optional<int>(2024) << "Configuration réalisée.";
 }

@@ -21,8 +21,7 @@ struct StaffFixture {
     int add_subsection(int numSI, int type, const QString& label, int year = 0)
     {
         const qint16 annee = qint16(year ? year : w.state.annee_courante);
-        Query q(
-            w.db(), QStringLiteral("INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES (?, ?, ?, ?, ?)"));
+        Query q(w.db(), QStringLiteral("INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES (?, ?, ?, ?, ?)"));
         q.bind(w.state.finess_courant).bind(annee).bind(numSI).bind(type).bind(label).exec();
         const int numSSI = q.last_insert_id().toInt();
         insert_charge_row(w.db(), w.state.finess_courant, annee, numSI, numSSI);
@@ -32,16 +31,15 @@ struct StaffFixture {
     void set_charge(int numSSI, const QString& column, double amount)
     {
         w.db().exec(QStringLiteral("UPDATE charge SET ") + column + QStringLiteral(" = ? WHERE numSSI = ?"),
-            { amount, numSSI });
+                    {amount, numSSI});
     }
 
     // ph, internes, assist, nbvac, HospitaloU.
     void add_effmed(int numSSI, const QVariantList& counts, int year = 0)
     {
-        w.db().exec(
-            QStringLiteral("INSERT INTO effmed (finess, annee, numSSI, ph, internes, assist, nbvac, HospitaloU) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            QVariantList { w.state.finess_courant, year ? year : w.state.annee_courante, numSSI } + counts);
+        w.db().exec(QStringLiteral("INSERT INTO effmed (finess, annee, numSSI, ph, internes, assist, nbvac, HospitaloU) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                    QVariantList{w.state.finess_courant, year ? year : w.state.annee_courante, numSSI} + counts);
     }
 
     // adm, sgn, reed, medt, ouvr, ces.
@@ -49,7 +47,7 @@ struct StaffFixture {
     {
         w.db().exec(QStringLiteral("INSERT INTO effnonmed (finess, annee, numSSI, numcatpers, adm, sgn, reed, medt, "
                                    "ouvr, ces) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            QVariantList { w.state.finess_courant, year ? year : w.state.annee_courante, numSSI, numcatpers } + counts);
+                    QVariantList{w.state.finess_courant, year ? year : w.state.annee_courante, numSSI, numcatpers} + counts);
     }
 };
 
@@ -58,10 +56,10 @@ inline QStringList file_lines(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return { QStringLiteral("<missing file>") };
+        return {QStringLiteral("<missing file>")};
     const QString text = decode_windows1252(file.readAll());
     if (!text.endsWith(QLatin1String("\r\n")))
-        return { QStringLiteral("<no final CR LF>") };
+        return {QStringLiteral("<no final CR LF>")};
     QStringList lines = text.split(QStringLiteral("\r\n"));
     lines.removeLast();
     return lines;

@@ -35,7 +35,7 @@ private:
 TestStaffCli::Result TestStaffCli::run(const QStringList& args)
 {
     const tolka::test::CliRun r = tolka::test::run_cli(m_dir.path(), args);
-    return { r.status, r.out_lines() };
+    return {r.status, r.out_lines()};
 }
 
 void TestStaffCli::initTestCase()
@@ -44,11 +44,11 @@ void TestStaffCli::initTestCase()
     QVERIFY2(!m_cli.isEmpty(), "TOLKA_CLI is not set");
     QVERIFY(m_dir.isValid());
     // Before any configuration the command refuses.
-    QCOMPARE(run({ QStringLiteral("staff"), QStringLiteral("med") }).status, 2);
-    QCOMPARE(run({ QStringLiteral("config"), QStringLiteral("750000001"), QStringLiteral("2003"),
-                     QStringLiteral("CH Test"), QStringLiteral("--breakdown"), QStringLiteral("default") })
+    QCOMPARE(run({QStringLiteral("staff"), QStringLiteral("med")}).status, 2);
+    QCOMPARE(run({QStringLiteral("config"), QStringLiteral("750000001"), QStringLiteral("2003"), QStringLiteral("CH Test"),
+                  QStringLiteral("--breakdown"), QStringLiteral("default")})
                  .status,
-        0);
+             0);
 }
 
 void TestStaffCli::staff_data()
@@ -56,18 +56,16 @@ void TestStaffCli::staff_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("files");
-    QTest::newRow("med") << QStringList { QStringLiteral("staff"), QStringLiteral("med") } << 0
-                         << QStringList { QStringLiteral("750000001.2003.tabeffmed.csv"),
-                                QStringLiteral("750000001.2003.tableffmed.htm") };
-    QTest::newRow("nonmed") << QStringList { QStringLiteral("staff"), QStringLiteral("nonmed") } << 0
-                            << QStringList { QStringLiteral("750000001.2003.tabeffnmed.csv"),
-                                   QStringLiteral("750000001.2003.tabeffnmed.htm") };
-    QTest::newRow("no table") << QStringList { QStringLiteral("staff") } << 1 << QStringList();
-    QTest::newRow("unknown table") << QStringList { QStringLiteral("staff"), QStringLiteral("autre") } << 1
-                                   << QStringList();
-    QTest::newRow("two tables") << QStringList { QStringLiteral("staff"), QStringLiteral("med"),
-        QStringLiteral("nonmed") }
-                                << 1 << QStringList();
+    QTest::newRow("med") << QStringList{QStringLiteral("staff"), QStringLiteral("med")} << 0
+                         << QStringList{QStringLiteral("750000001.2003.tabeffmed.csv"),
+                                        QStringLiteral("750000001.2003.tableffmed.htm")};
+    QTest::newRow("nonmed") << QStringList{QStringLiteral("staff"), QStringLiteral("nonmed")} << 0
+                            << QStringList{QStringLiteral("750000001.2003.tabeffnmed.csv"),
+                                           QStringLiteral("750000001.2003.tabeffnmed.htm")};
+    QTest::newRow("no table") << QStringList{QStringLiteral("staff")} << 1 << QStringList();
+    QTest::newRow("unknown table") << QStringList{QStringLiteral("staff"), QStringLiteral("autre")} << 1 << QStringList();
+    QTest::newRow("two tables") << QStringList{QStringLiteral("staff"), QStringLiteral("med"), QStringLiteral("nonmed")} << 1
+                                << QStringList();
 }
 
 void TestStaffCli::staff()
@@ -114,8 +112,8 @@ void TestStaffCli::numbers_in_the_users_locale()
     }
     const QByteArray previous = qgetenv("LC_ALL");
     qputenv("LC_ALL", locale);
-    const Result med = run({ QStringLiteral("staff"), QStringLiteral("med") });
-    const Result nonmed = run({ QStringLiteral("staff"), QStringLiteral("nonmed") });
+    const Result med = run({QStringLiteral("staff"), QStringLiteral("med")});
+    const Result nonmed = run({QStringLiteral("staff"), QStringLiteral("nonmed")});
     if (previous.isNull())
         qunsetenv("LC_ALL");
     else

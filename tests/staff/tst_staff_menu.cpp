@@ -32,9 +32,9 @@ namespace {
 // first), types `texts` (control name, text) for each category position in turn and presses
 // OK each time.
 void type_staff_counts(StaffFixture& f, int numSSI, int numSI, const QString& subtitle,
-    const QList<QList<std::pair<const char*, QString>>>& per_category)
+                       const QList<QList<std::pair<const char*, QString>>>& per_category)
 {
-    ensure_staff_rows(f.w.db(), SubsectionKey { f.w.state.finess_courant, f.w.state.annee_courante, numSSI });
+    ensure_staff_rows(f.w.db(), SubsectionKey{f.w.state.finess_courant, f.w.state.annee_courante, numSSI});
     StaffCountsWindow window(f.w.state, f.w.ui, numSSI, numSI, subtitle);
     auto* choix = window.findChild<QComboBox*>(QStringLiteral("cmbChoix"));
     for (qsizetype k = 0; k < per_category.size(); ++k) {
@@ -105,8 +105,8 @@ void TestStaffMenu::item_writes_and_opens_the_page()
     LocaleGuard locale(french());
     StaffFixture f;
     const int numSSI = f.add_subsection(1, 1, QStringLiteral("Médecine A"));
-    f.add_effmed(numSSI, { 0, 0, 0, 0, 0 });
-    f.add_effnonmed(numSSI, 2, { 0, 0, 0, 0, 0, 0 });
+    f.add_effmed(numSSI, {0, 0, 0, 0, 0});
+    f.add_effnonmed(numSSI, 2, {0, 0, 0, 0, 0, 0});
 
     MainWindow window(f.w.state, f.w.ui);
     QAction* action = window.item(item);
@@ -117,7 +117,7 @@ void TestStaffMenu::item_writes_and_opens_the_page()
 
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
     QVERIFY(QFileInfo::exists(f.w.state.output_path(csv)));
-    QCOMPARE(f.w.ui.opened(), QStringList { f.w.state.output_path(html) });
+    QCOMPARE(f.w.ui.opened(), QStringList{f.w.state.output_path(html)});
     QVERIFY(f.w.ui.shown().isEmpty());
     // The purge ran on the main window's database.
     QCOMPARE(f.w.count(item == QLatin1String("mnueffmed") ? QStringLiteral("effmed") : QStringLiteral("effnonmed")), 0);
@@ -152,12 +152,18 @@ void TestStaffMenu::counts_typed_in_the_staff_window()
     f.set_charge(linge, QStringLiteral("persnonmed"), 12345.5);
     // Médecine: medical counts, categories A and C et D (B left at zero).
     type_staff_counts(f, med, 1, QStringLiteral("SI 1 - Activités cliniques MCO - Médecine"),
-        { { { "Txtph", n("2,5") }, { "TxtHu", n("1") }, { "Txtint", n("3") }, { "Txtass", n("0,5") },
-              { "Txtnbvac", n("12") }, { "Txtadm", n("1") }, { "Txtsgn", n("10") } },
-            {}, { { "Txtsgn", n("4,25") }, { "Txtouvr", n("2") } } });
+                      {{{"Txtph", n("2,5")},
+                        {"TxtHu", n("1")},
+                        {"Txtint", n("3")},
+                        {"Txtass", n("0,5")},
+                        {"Txtnbvac", n("12")},
+                        {"Txtadm", n("1")},
+                        {"Txtsgn", n("10")}},
+                       {},
+                       {{"Txtsgn", n("4,25")}, {"Txtouvr", n("2")}}});
     // Blanchisserie: no medical staff (its row goes), category B with assisted jobs.
     type_staff_counts(f, linge, 5, QStringLiteral("SI 5 - Logistique - Blanchisserie"),
-        { {}, { { "Txtadm", n("234,5") }, { "Txtouvr", n("1000") }, { "Txtces", n("3") } } });
+                      {{}, {{"Txtadm", n("234,5")}, {"Txtouvr", n("1000")}, {"Txtces", n("3")}}});
 
     MainWindow window(f.w.state, f.w.ui);
     window.item(QStringLiteral("mnueffmed"))->trigger();
@@ -177,7 +183,7 @@ void TestStaffMenu::counts_typed_in_the_staff_window()
     QCOMPARE(file_lines(f.w.state.output_path(QStringLiteral(".tabeffmed.csv"))), medical);
     QCOMPARE(read_bytes(f.w.state.output_path(QStringLiteral(".tabeffmed.csv"))), file_bytes(medical));
     const QStringList medical_page = page_head(QStringLiteral("Tableau Effectifs médicaux")) + html_rows(medical)
-        + QStringList { QStringLiteral("</table></body></html>") };
+                                     + QStringList{QStringLiteral("</table></body></html>")};
     QCOMPARE(file_lines(f.w.state.output_path(QStringLiteral(".tableffmed.htm"))), medical_page);
     QCOMPARE(read_bytes(f.w.state.output_path(QStringLiteral(".tableffmed.htm"))), file_bytes(medical_page));
 
@@ -221,13 +227,13 @@ void TestStaffMenu::counts_typed_in_the_staff_window()
             QStringLiteral("Total ETP (hors emploi aidés);6,25;;"),
         }),
     };
-    const QStringList letters = { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C et D") };
-    QStringList csv = QStringList { QStringLiteral("Charges de personnels non médicaux ") } + charges;
+    const QStringList letters = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C et D")};
+    QStringList csv = QStringList{QStringLiteral("Charges de personnels non médicaux ")} + charges;
     QStringList page = page_head(QStringLiteral("Charges de personnels non médicaux")) + html_rows(charges);
     for (qsizetype c = 0; c < categories.size(); ++c) {
         csv << QStringLiteral("Personnels non médicaux - Catégorie ") + letters.at(c) << categories.at(c);
         page << QStringLiteral("</table><p><hr><h2>Tableau Effectifs non médicaux Catégorie ") + letters.at(c)
-                + QStringLiteral("</h2><p>")
+                    + QStringLiteral("</h2><p>")
              << QStringLiteral("<table border=1>") << html_rows(categories.at(c));
     }
     page << QStringLiteral("</table></body></html>");

@@ -14,12 +14,9 @@ namespace {
 const QString k_subtitle = QStringLiteral("750000001 : Centre hospitalier de test - Année : 2024");
 
 const QStringList k_category_labels = {
-    QStringLiteral("Personnels administratifs"),
-    QStringLiteral("Personnels soignants"),
-    QStringLiteral("Personnels de rééducation"),
-    QStringLiteral("Personnels médico-technique"),
-    QStringLiteral("Personnels ouvriers et techniques"),
-    QStringLiteral("Emplois Aidés / CES"),
+    QStringLiteral("Personnels administratifs"),         QStringLiteral("Personnels soignants"),
+    QStringLiteral("Personnels de rééducation"),         QStringLiteral("Personnels médico-technique"),
+    QStringLiteral("Personnels ouvriers et techniques"), QStringLiteral("Emplois Aidés / CES"),
     QStringLiteral("Total ETP (hors emploi aidés)"),
 };
 
@@ -84,14 +81,14 @@ private:
 void TestStaffTables::medical_without_rows()
 {
     StaffFixture f;
-    f.add_effmed(f.add_subsection(1, 1, QStringLiteral("Médecine A")), { 0, 0, 0, 0, 0 });
+    f.add_effmed(f.add_subsection(1, 1, QStringLiteral("Médecine A")), {0, 0, 0, 0, 0});
 
     const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
     QVERIFY(files);
     QCOMPARE(f.w.count(QStringLiteral("effmed")), 0);
     QCOMPARE(files->csv, QDir(f.w.dir()).filePath(QStringLiteral("750000001.2024.tabeffmed.csv")));
     QCOMPARE(files->html, QDir(f.w.dir()).filePath(QStringLiteral("750000001.2024.tableffmed.htm")));
-    QCOMPARE(f.w.ui.opened(), QStringList { files->html });
+    QCOMPARE(f.w.ui.opened(), QStringList{files->html});
     QVERIFY(f.w.ui.shown().isEmpty());
 
     const QStringList csv = {
@@ -127,14 +124,14 @@ void TestStaffTables::medical_without_rows()
 void TestStaffTables::nonmedical_without_rows()
 {
     StaffFixture f;
-    f.add_effnonmed(f.add_subsection(1, 1, QStringLiteral("Médecine A")), 3, { 0, 0, 0, 0, 0, 0 });
+    f.add_effnonmed(f.add_subsection(1, 1, QStringLiteral("Médecine A")), 3, {0, 0, 0, 0, 0, 0});
 
     const std::optional<StaffTableFiles> files = nonmedical_staff_tables(f.w.state, f.w.ui);
     QVERIFY(files);
     QCOMPARE(f.w.count(QStringLiteral("effnonmed")), 0);
     QCOMPARE(files->csv, QDir(f.w.dir()).filePath(QStringLiteral("750000001.2024.tabeffnmed.csv")));
     QCOMPARE(files->html, QDir(f.w.dir()).filePath(QStringLiteral("750000001.2024.tabeffnmed.htm")));
-    QCOMPARE(f.w.ui.opened(), QStringList { files->html });
+    QCOMPARE(f.w.ui.opened(), QStringList{files->html});
 
     QStringList csv = {
         QStringLiteral("Charges de personnels non médicaux "),
@@ -151,11 +148,11 @@ void TestStaffTables::nonmedical_without_rows()
         QStringLiteral("<tr><td> </td><td></td></tr>"),
         QStringLiteral("<tr><td>Total en Euros</td><td></td></tr>"),
     };
-    for (const QString& category : { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C et D") }) {
+    for (const QString& category : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C et D")}) {
         csv << QStringLiteral("Personnels non médicaux - Catégorie ") + category << QStringLiteral(" ;;")
             << QStringLiteral(" ;;");
         html << QStringLiteral("</table><p><hr><h2>Tableau Effectifs non médicaux Catégorie ") + category
-                + QStringLiteral("</h2><p>")
+                    + QStringLiteral("</h2><p>")
              << QStringLiteral("<table border=1>") << QStringLiteral("<tr><td> </td><td></td></tr>")
              << QStringLiteral("<tr><td> </td><td></td></tr>");
         for (const QString& label : k_category_labels) {
@@ -180,24 +177,24 @@ void TestStaffTables::purge()
     const int previous = f.add_subsection(1, 4, QStringLiteral("Année passée"), 2023);
     const QString table = medical ? QStringLiteral("effmed") : QStringLiteral("effnonmed");
     if (medical) {
-        f.add_effmed(zero, { 0, 0, 0, 0, 0 });
-        f.add_effmed(empty, { QVariant(), 0, 0, 0, 0 });
-        f.add_effmed(filled, { 0, 0, 0, 0, 0.5 });
-        f.add_effmed(zero, { 0, 0, 0, 0, 0 }, 2023);
-        f.add_effmed(filled, { 1, 1, 1, 1, 1 }, 2023);
-        f.add_effmed(previous, { 1, 1, 1, 1, 1 }, 2023);
+        f.add_effmed(zero, {0, 0, 0, 0, 0});
+        f.add_effmed(empty, {QVariant(), 0, 0, 0, 0});
+        f.add_effmed(filled, {0, 0, 0, 0, 0.5});
+        f.add_effmed(zero, {0, 0, 0, 0, 0}, 2023);
+        f.add_effmed(filled, {1, 1, 1, 1, 1}, 2023);
+        f.add_effmed(previous, {1, 1, 1, 1, 1}, 2023);
     } else {
-        f.add_effnonmed(zero, 2, { 0, 0, 0, 0, 0, 0 });
-        f.add_effnonmed(empty, 2, { 0, 0, 0, 0, 0, QVariant() });
-        f.add_effnonmed(filled, 2, { 0, 0, 0, 0, 0, 0.5 });
-        f.add_effnonmed(zero, 2, { 0, 0, 0, 0, 0, 0 }, 2023);
-        f.add_effnonmed(filled, 2, { 1, 1, 1, 1, 1, 1 }, 2023);
-        f.add_effnonmed(previous, 2, { 1, 1, 1, 1, 1, 1 }, 2023);
+        f.add_effnonmed(zero, 2, {0, 0, 0, 0, 0, 0});
+        f.add_effnonmed(empty, 2, {0, 0, 0, 0, 0, QVariant()});
+        f.add_effnonmed(filled, 2, {0, 0, 0, 0, 0, 0.5});
+        f.add_effnonmed(zero, 2, {0, 0, 0, 0, 0, 0}, 2023);
+        f.add_effnonmed(filled, 2, {1, 1, 1, 1, 1, 1}, 2023);
+        f.add_effnonmed(previous, 2, {1, 1, 1, 1, 1, 1}, 2023);
     }
 
     const std::optional<StaffTableFiles> files = run_table(medical, f);
     QVERIFY(files);
-    QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2024 AND numSSI = ?"), { zero }), 0);
+    QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2024 AND numSSI = ?"), {zero}), 0);
     QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2024")), 2);
     QCOMPARE(f.w.count(table + QStringLiteral(" WHERE annee = 2023")), 3);
 
@@ -222,14 +219,14 @@ void TestStaffTables::rows_without_subsection_or_charge()
     StaffFixture f;
     const int kept = f.add_subsection(2, 1, QStringLiteral("Psy"));
     const int without_charge = f.add_subsection(1, 1, QStringLiteral("Sans charge"));
-    f.w.db().exec(QStringLiteral("DELETE FROM charge WHERE numSSI = ?"), { without_charge });
+    f.w.db().exec(QStringLiteral("DELETE FROM charge WHERE numSSI = ?"), {without_charge});
     const int without_subsection = f.add_subsection(1, 2, QStringLiteral("Supprimée"));
-    f.w.db().exec(QStringLiteral("DELETE FROM SSI WHERE numSSI = ?"), { without_subsection });
-    for (int numSSI : { kept, without_charge, without_subsection }) {
+    f.w.db().exec(QStringLiteral("DELETE FROM SSI WHERE numSSI = ?"), {without_subsection});
+    for (int numSSI : {kept, without_charge, without_subsection}) {
         if (medical)
-            f.add_effmed(numSSI, { 1, 0, 0, 0, 0 });
+            f.add_effmed(numSSI, {1, 0, 0, 0, 0});
         else
-            f.add_effnonmed(numSSI, 2, { 1, 0, 0, 0, 0, 0 });
+            f.add_effnonmed(numSSI, 2, {1, 0, 0, 0, 0, 0});
     }
 
     const std::optional<StaffTableFiles> files = run_table(medical, f);
@@ -252,17 +249,17 @@ void TestStaffTables::medical_table()
     const int chir = f.add_subsection(1, 2, QStringLiteral("Chir"));
     const int med_b = f.add_subsection(1, 1, QStringLiteral("Méd B"));
     const int med_a = f.add_subsection(1, 1, QStringLiteral("Méd A"));
-    f.add_effmed(med_a, { 1, 2, 0, 4, 0 });
-    f.add_effmed(labo, { 0.5, 0, 1.25, 0, 3 });
-    f.add_effmed(chir, { 2, 1, 0, 0, 0 });
-    f.add_effmed(med_b, { 3.75, 0, 0, 0, 1 });
+    f.add_effmed(med_a, {1, 2, 0, 4, 0});
+    f.add_effmed(labo, {0.5, 0, 1.25, 0, 3});
+    f.add_effmed(chir, {2, 1, 0, 0, 0});
+    f.add_effmed(med_b, {3.75, 0, 0, 0, 1});
     f.set_charge(med_b, QStringLiteral("persmed"), 123456.78);
     f.set_charge(chir, QStringLiteral("persmed"), 1000);
     f.set_charge(labo, QStringLiteral("persmed"), -25.5);
     // Another establishment's row is not shown.
     f.w.db().exec(QStringLiteral("INSERT INTO effmed (finess, annee, numSSI, ph, internes, assist, nbvac, HospitaloU) "
                                  "VALUES ('999999999', 2024, ?, 9, 9, 9, 9, 9)"),
-        { chir });
+                  {chir});
 
     const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
     QVERIFY(files);
@@ -279,12 +276,10 @@ void TestStaffTables::medical_table()
     QCOMPARE(file_lines(files->csv), csv);
     const QStringList html = file_lines(files->html);
     QCOMPARE(html.size(), 4 + 8 + 1);
-    QCOMPARE(html.at(5),
-        QStringLiteral("<tr><td> </td><td>Méd B</td><td>Méd A</td><td>Chir</td><td>Labo</td>"
-                       "<td>Total</td></tr>"));
-    QCOMPARE(html.at(11),
-        QStringLiteral("<tr><td>Total en Euros</td><td>123456,78</td><td>0</td><td>1000</td>"
-                       "<td>-25,5</td><td></td></tr>"));
+    QCOMPARE(html.at(5), QStringLiteral("<tr><td> </td><td>Méd B</td><td>Méd A</td><td>Chir</td><td>Labo</td>"
+                                        "<td>Total</td></tr>"));
+    QCOMPARE(html.at(11), QStringLiteral("<tr><td>Total en Euros</td><td>123456,78</td><td>0</td><td>1000</td>"
+                                         "<td>-25,5</td><td></td></tr>"));
 }
 
 void TestStaffTables::medical_totals_data()
@@ -293,13 +288,10 @@ void TestStaffTables::medical_totals_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("total");
     // The sums of doubles would read 13,345678 and 8388609,2.
-    QTest::newRow("seven significant digits")
-        << QVariantList { 12.345678, 1 } << french() << QStringLiteral("13,34568");
-    QTest::newRow("single-precision steps")
-        << QVariantList { 8388608, 0.6, 0.6 } << french() << QStringLiteral("8388610");
-    QTest::newRow("empty count as zero") << QVariantList { QVariant(), 2.5, 0.25 } << french()
-                                         << QStringLiteral("2,75");
-    QTest::newRow("locale separator") << QVariantList { 0.5, 0.25 } << english() << QStringLiteral("0.75");
+    QTest::newRow("seven significant digits") << QVariantList{12.345678, 1} << french() << QStringLiteral("13,34568");
+    QTest::newRow("single-precision steps") << QVariantList{8388608, 0.6, 0.6} << french() << QStringLiteral("8388610");
+    QTest::newRow("empty count as zero") << QVariantList{QVariant(), 2.5, 0.25} << french() << QStringLiteral("2,75");
+    QTest::newRow("locale separator") << QVariantList{0.5, 0.25} << english() << QStringLiteral("0.75");
 }
 
 void TestStaffTables::medical_totals()
@@ -310,7 +302,7 @@ void TestStaffTables::medical_totals()
     LocaleGuard guard(locale);
     StaffFixture f;
     for (qsizetype i = 0; i < counts.size(); ++i)
-        f.add_effmed(f.add_subsection(1, 1, QStringLiteral("S%1").arg(i)), { counts.at(i), 0, 0, 0, 1 });
+        f.add_effmed(f.add_subsection(1, 1, QStringLiteral("S%1").arg(i)), {counts.at(i), 0, 0, 0, 1});
 
     const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
     QVERIFY(files);
@@ -327,9 +319,9 @@ void TestStaffTables::nonmedical_tables()
     f.set_charge(urg, QStringLiteral("persnonmed"), 250000.5);
     f.set_charge(struc, QStringLiteral("persnonmed"), 80000);
     // Urgences in categories A and C et D; the assisted jobs stay out of row 8.
-    f.add_effnonmed(urg, 4, { 1, 20, 0, 0, 3.5, 2 });
-    f.add_effnonmed(struc, 2, { 4, 0, 0, 0, 0, 0 });
-    f.add_effnonmed(urg, 2, { 0.5, 10, 1, 2, 0, 10 });
+    f.add_effnonmed(urg, 4, {1, 20, 0, 0, 3.5, 2});
+    f.add_effnonmed(struc, 2, {4, 0, 0, 0, 0, 0});
+    f.add_effnonmed(urg, 2, {0.5, 10, 1, 2, 0, 10});
 
     const std::optional<StaffTableFiles> files = nonmedical_staff_tables(f.w.state, f.w.ui);
     QVERIFY(files);
@@ -377,9 +369,8 @@ void TestStaffTables::nonmedical_tables()
     QCOMPARE(html.at(6), QStringLiteral("<tr><td>Total en Euros</td><td>250000,5</td><td>80000</td><td></td></tr>"));
     QCOMPARE(html.at(7), QStringLiteral("</table><p><hr><h2>Tableau Effectifs non médicaux Catégorie A</h2><p>"));
     QCOMPARE(html.at(8), QStringLiteral("<table border=1>"));
-    QCOMPARE(html.at(17),
-        QStringLiteral("<tr><td>Total ETP (hors emploi aidés)</td><td>13,50</td><td>4,00</td>"
-                       "<td></td></tr>"));
+    QCOMPARE(html.at(17), QStringLiteral("<tr><td>Total ETP (hors emploi aidés)</td><td>13,50</td><td>4,00</td>"
+                                         "<td></td></tr>"));
 }
 
 void TestStaffTables::fte_row_data()
@@ -402,7 +393,7 @@ void TestStaffTables::fte_row()
     QFETCH(QString, text);
     LocaleGuard guard(locale);
     StaffFixture f;
-    f.add_effnonmed(f.add_subsection(1, 1, QStringLiteral("S")), 3, { adm, 0, 0, 0, 0, 7 });
+    f.add_effnonmed(f.add_subsection(1, 1, QStringLiteral("S")), 3, {adm, 0, 0, 0, 0, 7});
 
     const std::optional<StaffTableFiles> files = nonmedical_staff_tables(f.w.state, f.w.ui);
     QVERIFY(files);
@@ -412,8 +403,8 @@ void TestStaffTables::fte_row()
     // The page groups the digits with no-break spaces; the CSV file with plain ones.
     QVERIFY(file_lines(files->html)
                 .contains(QStringLiteral("<tr><td>Total ETP (hors emploi aidés)</td><td>")
-                    + QString(text).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"))
-                    + QStringLiteral("</td><td></td></tr>")));
+                          + QString(text).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"))
+                          + QStringLiteral("</td><td></td></tr>")));
 }
 
 // Two sub-sections of one section with the same label (in two types) and the same charges
@@ -423,8 +414,8 @@ void TestStaffTables::subsections_sharing_a_label()
     StaffFixture f;
     const int first = f.add_subsection(4, 1, QStringLiteral("Plateau"));
     const int second = f.add_subsection(4, 2, QStringLiteral("Plateau"));
-    f.add_effnonmed(first, 2, { 1, 0, 0, 0, 0, 0 });
-    f.add_effnonmed(second, 2, { 2, 0, 0, 0, 0, 0 });
+    f.add_effnonmed(first, 2, {1, 0, 0, 0, 0, 0});
+    f.add_effnonmed(second, 2, {2, 0, 0, 0, 0, 0});
 
     const std::optional<StaffTableFiles> files = nonmedical_staff_tables(f.w.state, f.w.ui);
     QVERIFY(files);
@@ -437,13 +428,13 @@ void TestStaffTables::subsections_sharing_a_label()
 void TestStaffTables::cells_are_quoted_and_escaped()
 {
     StaffFixture f;
-    f.add_effmed(f.add_subsection(1, 1, QStringLiteral("Bloc <A> & \"B\";C")), { 1, 0, 0, 0, 0 });
+    f.add_effmed(f.add_subsection(1, 1, QStringLiteral("Bloc <A> & \"B\";C")), {1, 0, 0, 0, 0});
 
     const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
     QVERIFY(files);
     QCOMPARE(file_lines(files->csv).at(1), QStringLiteral(" ;\"Bloc <A> & \"\"B\"\";C\";Total;"));
     QCOMPARE(file_lines(files->html).at(5),
-        QStringLiteral("<tr><td> </td><td>Bloc &lt;A&gt; &amp; &quot;B&quot;;C</td><td>Total</td></tr>"));
+             QStringLiteral("<tr><td> </td><td>Bloc &lt;A&gt; &amp; &quot;B&quot;;C</td><td>Total</td></tr>"));
 }
 
 // The deletion is undone when the reading fails, and no file is written.
@@ -453,9 +444,9 @@ void TestStaffTables::failed_read_keeps_the_rows()
     StaffFixture f;
     const int numSSI = f.add_subsection(1, 1, QStringLiteral("S"));
     if (medical)
-        f.add_effmed(numSSI, { 0, 0, 0, 0, 0 });
+        f.add_effmed(numSSI, {0, 0, 0, 0, 0});
     else
-        f.add_effnonmed(numSSI, 2, { 0, 0, 0, 0, 0, 0 });
+        f.add_effnonmed(numSSI, 2, {0, 0, 0, 0, 0, 0});
     f.w.db().exec(QStringLiteral("DROP TABLE charge"));
 
     QVERIFY(!run_table(medical, f));
@@ -463,8 +454,7 @@ void TestStaffTables::failed_read_keeps_the_rows()
     QCOMPARE(f.w.ui.failures(), 1);
     QCOMPARE(f.w.db().transaction_depth(), 0);
     QVERIFY(f.w.ui.opened().isEmpty());
-    QCOMPARE(
-        QDir(f.w.dir()).entryList({ QStringLiteral("*.csv"), QStringLiteral("*.htm") }, QDir::Files), QStringList());
+    QCOMPARE(QDir(f.w.dir()).entryList({QStringLiteral("*.csv"), QStringLiteral("*.htm")}, QDir::Files), QStringList());
 }
 
 // A CSV file that cannot be written stops the command before the page.
@@ -472,15 +462,15 @@ void TestStaffTables::unwritable_file()
 {
     QFETCH(bool, medical);
     StaffFixture f;
-    const QString csv
-        = f.w.state.output_path(medical ? QStringLiteral(".tabeffmed.csv") : QStringLiteral(".tabeffnmed.csv"));
+    const QString csv = f.w.state.output_path(medical ? QStringLiteral(".tabeffmed.csv")
+                                                      : QStringLiteral(".tabeffnmed.csv"));
     QVERIFY(QDir().mkpath(csv));
 
     QVERIFY(!run_table(medical, f));
     QCOMPARE(f.w.ui.failures(), 1);
     QVERIFY(f.w.ui.last_text().contains(QDir::toNativeSeparators(csv)));
     QVERIFY(f.w.ui.opened().isEmpty());
-    QCOMPARE(QDir(f.w.dir()).entryList({ QStringLiteral("*.htm") }, QDir::Files), QStringList());
+    QCOMPARE(QDir(f.w.dir()).entryList({QStringLiteral("*.htm")}, QDir::Files), QStringList());
 }
 
 // Values written by another tool into the counts or the personnel charges: an infinity, a text,
@@ -489,14 +479,14 @@ void TestStaffTables::unwritable_file()
 void TestStaffTables::stored_values_no_table_can_show_data()
 {
     QTest::addColumn<bool>("medical");
-    QTest::addColumn<QString>("sql");  // :n stands for the sub-section's number
+    QTest::addColumn<QString>("sql"); // :n stands for the sub-section's number
     QTest::addColumn<QString>("message");
     QTest::newRow("medical count infinite") << true << "UPDATE effmed SET ph = 1e999 WHERE numSSI = :n"
                                             << "Montant invalide : Bloc, Praticiens Hospitaliers.";
     QTest::newRow("medical count as text") << true << "UPDATE effmed SET nbvac = 'trois' WHERE numSSI = :n"
                                            << "Montant invalide : Bloc, Nbre de Vacations payées.";
-    QTest::newRow("medical total beyond single precision")
-        << true << "UPDATE effmed SET assist = 1e39 WHERE numSSI = :n" << "Montant invalide : Bloc, Assistants.";
+    QTest::newRow("medical total beyond single precision") << true << "UPDATE effmed SET assist = 1e39 WHERE numSSI = :n"
+                                                           << "Montant invalide : Bloc, Assistants.";
     QTest::newRow("medical charges infinite") << true << "UPDATE charge SET persmed = -1e999 WHERE numSSI = :n"
                                               << "Montant invalide : Bloc, Total en Euros.";
     QTest::newRow("non-medical count infinite") << false << "UPDATE effnonmed SET adm = 1e999 WHERE numSSI = :n"
@@ -506,8 +496,7 @@ void TestStaffTables::stored_values_no_table_can_show_data()
     QTest::newRow("non-medical charges as text") << false << "UPDATE charge SET persnonmed = 'x' WHERE numSSI = :n"
                                                  << "Montant invalide : Bloc, Total en Euros.";
     // Nothing adds the non-medical counts in single precision: a large count is shown.
-    QTest::newRow("non-medical large count") << false << "UPDATE effnonmed SET sgn = 1e39 WHERE numSSI = :n"
-                                             << QString();
+    QTest::newRow("non-medical large count") << false << "UPDATE effnonmed SET sgn = 1e39 WHERE numSSI = :n" << QString();
 }
 
 void TestStaffTables::stored_values_no_table_can_show()
@@ -519,14 +508,14 @@ void TestStaffTables::stored_values_no_table_can_show()
     const int numSSI = f.add_subsection(1, 1, QStringLiteral("Bloc"));
     const int zero = f.add_subsection(1, 1, QStringLiteral("Vide"));
     if (medical) {
-        f.add_effmed(numSSI, { 1, 0, 0, 0, 0 });
-        f.add_effmed(zero, { 0, 0, 0, 0, 0 });
+        f.add_effmed(numSSI, {1, 0, 0, 0, 0});
+        f.add_effmed(zero, {0, 0, 0, 0, 0});
     } else {
-        f.add_effnonmed(numSSI, 2, { 1, 0, 0, 0, 0, 0 });
-        f.add_effnonmed(zero, 2, { 0, 0, 0, 0, 0, 0 });
+        f.add_effnonmed(numSSI, 2, {1, 0, 0, 0, 0, 0});
+        f.add_effnonmed(zero, 2, {0, 0, 0, 0, 0, 0});
     }
-    const QString written
-        = sqlite3_exec(f.w.state.chemin_base, QString(sql).replace(QStringLiteral(":n"), QString::number(numSSI)) + ';');
+    const QString written = sqlite3_exec(f.w.state.chemin_base,
+                                         QString(sql).replace(QStringLiteral(":n"), QString::number(numSSI)) + ';');
     QVERIFY2(written.isEmpty(), qPrintable(written));
 
     const std::optional<StaffTableFiles> files = run_table(medical, f);
@@ -536,12 +525,11 @@ void TestStaffTables::stored_values_no_table_can_show()
         return;
     }
     QVERIFY(!files);
-    QCOMPARE(f.w.ui.texts(), QStringList { message });
+    QCOMPARE(f.w.ui.texts(), QStringList{message});
     QCOMPARE(f.w.ui.shown().first().icon, Icon::Critical);
     QCOMPARE(f.w.count(medical ? QStringLiteral("effmed") : QStringLiteral("effnonmed")), 2);
     QCOMPARE(f.w.db().transaction_depth(), 0);
-    QCOMPARE(
-        QDir(f.w.dir()).entryList({ QStringLiteral("*.csv"), QStringLiteral("*.htm") }, QDir::Files), QStringList());
+    QCOMPARE(QDir(f.w.dir()).entryList({QStringLiteral("*.csv"), QStringLiteral("*.htm")}, QDir::Files), QStringList());
 }
 
 // The files stay written; the failure to open the page is reported as the desktop's own.

@@ -2,10 +2,10 @@
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace tolka::test {
 

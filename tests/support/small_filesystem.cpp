@@ -22,7 +22,8 @@ SmallFilesystem::SmallFilesystem(qint64 kilobytes)
     }
     const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
     if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) != 0) {
-        m_skip_reason = QStringLiteral("this machine refuses to mount a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        m_skip_reason = QStringLiteral("this machine refuses to mount a tmpfs: %1")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     m_mounted = true;
@@ -46,11 +47,9 @@ bool SmallFilesystem::fill(const QString& name)
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
     const QByteArray page(4096, 'x');
-    while (filler.write(page) == page.size()) {
-    }
+    while (filler.write(page) == page.size()) { }
     // The last partial page, byte by byte.
-    while (filler.write("x", 1) == 1) {
-    }
+    while (filler.write("x", 1) == 1) { }
     return true;
 }
 

@@ -34,8 +34,8 @@ private:
 } // namespace tolka::test
 
 // Skips the test, with the reason, when the small filesystem could not be mounted.
-#define TOLKA_REQUIRE_MOUNTED(fs)                                                                                  \
-    do {                                                                                                           \
-        if (!(fs).mounted())                                                                                       \
-            QSKIP(qPrintable((fs).skip_reason()));                                                                 \
+#define TOLKA_REQUIRE_MOUNTED(fs)                                                                                           \
+    do {                                                                                                                    \
+        if (!(fs).mounted())                                                                                                \
+            QSKIP(qPrintable((fs).skip_reason()));                                                                          \
     } while (false)

@@ -51,7 +51,13 @@ private:
     QLocale m_previous;
 };
 
-inline QLocale french() { return QLocale(QLocale::French, QLocale::France); }
-inline QLocale english() { return QLocale(QLocale::English, QLocale::UnitedStates); }
+inline QLocale french()
+{
+    return QLocale(QLocale::French, QLocale::France);
+}
+inline QLocale english()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
 
 } // namespace tolka::test

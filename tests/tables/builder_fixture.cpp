@@ -12,15 +12,27 @@ namespace {
 
 // The charge and reconciliation columns a test may set (names are never taken from data).
 const QSet<QString> k_charge_columns = {
-    QStringLiteral("groupe1"),       QStringLiteral("groupe2"),      QStringLiteral("groupe3"),
-    QStringLiteral("groupe4"),       QStringLiteral("credexc"),      QStringLiteral("recsubs"),
-    QStringLiteral("recsubs_smur"),  QStringLiteral("repr111"),      QStringLiteral("recsubs_aut"),
-    QStringLiteral("nbuo"),          QStringLiteral("UO"),           QStringLiteral("med_ded_mad"),
-    QStringLiteral("med_suppl_mad"), QStringLiteral("reconst_hono"), QStringLiteral("recsubs_pmed"),
-    QStringLiteral("nmed_ded_mad"),  QStringLiteral("nmed_suppl_mad"), QStringLiteral("recsubs_pnmed"),
+    QStringLiteral("groupe1"),
+    QStringLiteral("groupe2"),
+    QStringLiteral("groupe3"),
+    QStringLiteral("groupe4"),
+    QStringLiteral("credexc"),
+    QStringLiteral("recsubs"),
+    QStringLiteral("recsubs_smur"),
+    QStringLiteral("repr111"),
+    QStringLiteral("recsubs_aut"),
+    QStringLiteral("nbuo"),
+    QStringLiteral("UO"),
+    QStringLiteral("med_ded_mad"),
+    QStringLiteral("med_suppl_mad"),
+    QStringLiteral("reconst_hono"),
+    QStringLiteral("recsubs_pmed"),
+    QStringLiteral("nmed_ded_mad"),
+    QStringLiteral("nmed_suppl_mad"),
+    QStringLiteral("recsubs_pnmed"),
 };
 const QSet<QString> k_reconciliation_columns = {
-    QStringLiteral("compte603"), QStringLiteral("compte672"), QStringLiteral("compte675"),
+    QStringLiteral("compte603"),  QStringLiteral("compte672"),  QStringLiteral("compte675"),
     QStringLiteral("medgratuit"), QStringLiteral("autres_dep"),
 };
 

@@ -65,21 +65,21 @@ Grid localised(const Grid& french);
 } // namespace tolka::test
 
 // Reads table `numero` of `fixture` into `var`, failing the test unless it is a dense rectangle.
-#define READ_GRID(var, fixture, numero)                                                                                \
-    ::tolka::test::Grid var;                                                                                           \
-    do {                                                                                                               \
-        QString problem_;                                                                                              \
-        var = (fixture).grid((numero), &problem_);                                                                     \
-        QVERIFY2(problem_.isEmpty(), qPrintable(problem_));                                                            \
+#define READ_GRID(var, fixture, numero)                                                                                     \
+    ::tolka::test::Grid var;                                                                                                \
+    do {                                                                                                                    \
+        QString problem_;                                                                                                   \
+        var = (fixture).grid((numero), &problem_);                                                                          \
+        QVERIFY2(problem_.isEmpty(), qPrintable(problem_));                                                                 \
     } while (false)
 
 // Compares two grids row by row, naming the first row that differs.
-#define COMPARE_GRID(actual, expected)                                                                                 \
-    do {                                                                                                               \
-        QCOMPARE((actual).size(), (expected).size());                                                                  \
-        for (qsizetype row_ = 0; row_ < (actual).size(); ++row_) {                                                     \
-            if ((actual).at(row_) != (expected).at(row_))                                                              \
-                qWarning("row %d differs", static_cast<int>(row_));                                                    \
-            QCOMPARE((actual).at(row_), (expected).at(row_));                                                          \
-        }                                                                                                              \
+#define COMPARE_GRID(actual, expected)                                                                                      \
+    do {                                                                                                                    \
+        QCOMPARE((actual).size(), (expected).size());                                                                       \
+        for (qsizetype row_ = 0; row_ < (actual).size(); ++row_) {                                                          \
+            if ((actual).at(row_) != (expected).at(row_))                                                                   \
+                qWarning("row %d differs", static_cast<int>(row_));                                                         \
+            QCOMPARE((actual).at(row_), (expected).at(row_));                                                               \
+        }                                                                                                                   \
     } while (false)

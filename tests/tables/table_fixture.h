@@ -51,8 +51,9 @@ inline void enter_some_accounts(Workspace& ws)
                                  {ws.state.finess_courant, ws.state.annee_courante})
                            .toInt();
     ws.db().exec(QStringLiteral("UPDATE charge SET groupe1 = 5000, groupe2 = 1200.5, nbuo = 4 WHERE numSSI = ?"), {numSSI});
-    ws.db().exec(QStringLiteral("UPDATE charge SET groupe1 = 800, recsubs = -100 WHERE finess = ? AND annee = ? AND numSI = 5"),
-                 {ws.state.finess_courant, ws.state.annee_courante});
+    ws.db().exec(
+        QStringLiteral("UPDATE charge SET groupe1 = 800, recsubs = -100 WHERE finess = ? AND annee = ? AND numSI = 5"),
+        {ws.state.finess_courant, ws.state.annee_courante});
 }
 
 } // namespace tolka::test

@@ -15,8 +15,12 @@ void whole_example(BuilderFixture& f, double scale)
 {
     const auto x = [scale](double v) { return QVariant(v * scale); };
     const int medecine = f.add(1, 1, QStringLiteral("Médecine"),
-                               {{"groupe1", x(1000)}, {"groupe2", x(400)}, {"med_ded_mad", x(250)},
-                                {"reconst_hono", x(300)}, {"recsubs_pmed", x(-60)}, {"UO", QStringLiteral("Journée")},
+                               {{"groupe1", x(1000)},
+                                {"groupe2", x(400)},
+                                {"med_ded_mad", x(250)},
+                                {"reconst_hono", x(300)},
+                                {"recsubs_pmed", x(-60)},
+                                {"UO", QStringLiteral("Journée")},
                                 {"nbuo", x(30)}});
     const int psy = f.add(2, 1, QStringLiteral("Psychiatrie"),
                           {{"groupe1", x(500)}, {"groupe2", x(100)}, {"recsubs", x(-500)}, {"recsubs_smur", x(-300)}});

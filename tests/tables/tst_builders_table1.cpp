@@ -61,7 +61,11 @@ void TestTable1::subtotal_read_as_written()
 {
     BuilderFixture f;
     f.add(1, 1, QStringLiteral("Médecine"),
-          {{"groupe1", 372.63}, {"groupe2", 844.31}, {"groupe3", 161.68}, {"groupe4", 522.46}, {"credexc", -8.58},
+          {{"groupe1", 372.63},
+           {"groupe2", 844.31},
+           {"groupe3", 161.68},
+           {"groupe4", 522.46},
+           {"credexc", -8.58},
            {"nbuo", 4}});
     f.call(calcul_tableau1);
     READ_GRID(grid, f, Table1);

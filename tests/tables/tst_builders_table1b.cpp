@@ -68,9 +68,9 @@ void TestTable1B::products_in_written_order()
 {
     BuilderFixture f;
     f.add(1, 1, QStringLiteral("Médecine"), {{"groupe2", 38}});
-    f.add(6, 1, QStringLiteral("Hémodialyse"),
-          {{"groupe1", 4}, {"groupe2", 20}, {"groupe3", 1}, {"groupe4", 15}, {"credexc", -1}, {"recsubs", -2},
-           {"nbuo", 10}});
+    f.add(
+        6, 1, QStringLiteral("Hémodialyse"),
+        {{"groupe1", 4}, {"groupe2", 20}, {"groupe3", 1}, {"groupe4", 15}, {"credexc", -1}, {"recsubs", -2}, {"nbuo", 10}});
     f.add(5, 2, QStringLiteral("Logistique Médicale"),
           {{"groupe1", 800}, {"groupe2", 50}, {"groupe3", 30}, {"groupe4", 25}, {"credexc", -2}, {"recsubs", -3}});
     f.call(calcul_tableau1b);
@@ -129,8 +129,9 @@ void TestTable1B::keys_all_zero_stop_the_run()
     const Next next = f.run();
 
     QCOMPARE(f.ws.ui.shown().size(), 1);
-    QCOMPARE(f.ws.ui.shown().first().text,
-             QStringLiteral("Retraitements non encore saisis. Veuillez terminer avant de lancer la réalisation des tableaux."));
+    QCOMPARE(
+        f.ws.ui.shown().first().text,
+        QStringLiteral("Retraitements non encore saisis. Veuillez terminer avant de lancer la réalisation des tableaux."));
     QCOMPARE(f.ws.ui.shown().first().icon, Icon::Critical);
     QCOMPARE(next, Next::Stop);
 
@@ -143,9 +144,9 @@ void TestTable1B::keys_all_zero_stop_the_run()
     QCOMPARE(cells.value(4).values(), QStringList({"Total ", "0", "0"}));
 
     READ_GRID(units, f, Table1C);
-    COMPARE_GRID(units, Grid({{"", "Type d'UO", "Médecine", "Total"},
-                              {"Laboratoires", " ", "7", "7"},
-                              {"Hémodialyse", " ", "0", "0"}}));
+    COMPARE_GRID(
+        units,
+        Grid({{"", "Type d'UO", "Médecine", "Total"}, {"Laboratoires", " ", "7", "7"}, {"Hémodialyse", " ", "0", "0"}}));
     READ_GRID(table1, f, Table1);
     QCOMPARE(table1.first().size(), 5);
     QCOMPARE(f.cell_count(Table2), 0);

@@ -64,8 +64,7 @@ void TestTable1C::empty_sides_data()
     QTest::addColumn<Grid>("expected");
     QTest::newRow("no sub-section in sections 1 and 2")
         << false << true << Grid({{"", "Type d'UO", "Total"}, {"Laboratoires", " ", "0"}});
-    QTest::newRow("no sub-section in sections 4 and 6")
-        << true << false << Grid({{"", "Type d'UO", "Médecine", "Total"}});
+    QTest::newRow("no sub-section in sections 4 and 6") << true << false << Grid({{"", "Type d'UO", "Médecine", "Total"}});
 }
 
 void TestTable1C::empty_sides()

@@ -100,8 +100,13 @@ void TestTable2::order_of_operations()
     const int medecine = f.add(1, 1, QStringLiteral("Médecine"), {{"groupe2", 490}});
     const int psy = f.add(2, 1, QStringLiteral("Psychiatrie"), {{"groupe2", 260}});
     const int labo = f.add(4, 1, QStringLiteral("Laboratoires"),
-                           {{"groupe1", 300}, {"groupe2", 10}, {"groupe3", 5}, {"groupe4", 10}, {"credexc", -2},
-                            {"recsubs", -3}, {"nbuo", 13}});
+                           {{"groupe1", 300},
+                            {"groupe2", 10},
+                            {"groupe3", 5},
+                            {"groupe4", 10},
+                            {"credexc", -2},
+                            {"recsubs", -3},
+                            {"nbuo", 13}});
     f.add(5, 1, QStringLiteral("Logistique générale"),
           {{"groupe1", 100}, {"groupe2", 20}, {"groupe3", 10}, {"groupe4", 15}, {"credexc", -2}, {"recsubs", -3}});
     f.add(3, 1, QStringLiteral("Structure"), {{"groupe1", 4}, {"groupe2", 3}});
@@ -161,12 +166,9 @@ void TestTable2::no_distributing_sub_section()
     f.run();
     READ_GRID(grid, f, Table2);
     const Grid expected = {
-        {"", "Médecine", "Sous total", "Structure", "Total"},
-        {"Charges nettes", "200", "200", "30", "230"},
-        {"Logistique Médicale", "0", "0", "0", "0"},
-        {"Sous total", "200", "200", "30", "230"},
-        {"Logistique générale", "50", "50", "0", "50"},
-        {"Total", "250", "250", "30", "280"},
+        {"", "Médecine", "Sous total", "Structure", "Total"}, {"Charges nettes", "200", "200", "30", "230"},
+        {"Logistique Médicale", "0", "0", "0", "0"},          {"Sous total", "200", "200", "30", "230"},
+        {"Logistique générale", "50", "50", "0", "50"},       {"Total", "250", "250", "30", "280"},
     };
     COMPARE_GRID(grid, expected);
 }
@@ -184,14 +186,10 @@ void TestTable2::no_receiving_sub_section()
     QVERIFY(f.ws.ui.shown().isEmpty());
     READ_GRID(grid, f, Table2);
     const Grid expected = {
-        {"", "Sous total", "Structure", "Total"},
-        {"Charges nettes", "0", "30", "30"},
-        {"Logistique Médicale", "0", "0", "0"},
-        {"Laboratoires", "0", "0", "0"},
-        {"Hémodialyse", "0", "0", "0"},
-        {"Sous total", "0", "30", "30"},
-        {"Logistique générale", "40", "0", "40"},
-        {"Total", "40", "30", "30"},
+        {"", "Sous total", "Structure", "Total"}, {"Charges nettes", "0", "30", "30"},
+        {"Logistique Médicale", "0", "0", "0"},   {"Laboratoires", "0", "0", "0"},
+        {"Hémodialyse", "0", "0", "0"},           {"Sous total", "0", "30", "30"},
+        {"Logistique générale", "40", "0", "40"}, {"Total", "40", "30", "30"},
     };
     COMPARE_GRID(grid, expected);
 }
@@ -265,15 +263,14 @@ void TestTable2::sub_section_missing_from_table1b_data()
 {
     QTest::addColumn<int>("section");
     QTest::addColumn<Grid>("written");
-    QTest::newRow("receiving sub-section") << 1
-                                           << Grid({{"", "Médecine"}, {"Charges nettes", "100"}, {"Logistique Médicale", "0"}});
-    QTest::newRow("section 6 sub-section")
-        << 6
-        << Grid({{"", "Médecine", "Psychiatrie"},
-                 {"Charges nettes", "100", "0"},
-                 {"Logistique Médicale", "0", "0"},
-                 {"Laboratoires", "0", "0"},
-                 {"Sans charges"}});
+    QTest::newRow("receiving sub-section")
+        << 1 << Grid({{"", "Médecine"}, {"Charges nettes", "100"}, {"Logistique Médicale", "0"}});
+    QTest::newRow("section 6 sub-section") << 6
+                                           << Grid({{"", "Médecine", "Psychiatrie"},
+                                                    {"Charges nettes", "100", "0"},
+                                                    {"Logistique Médicale", "0", "0"},
+                                                    {"Laboratoires", "0", "0"},
+                                                    {"Sans charges"}});
 }
 
 // A sub-section that has no column in Table 1B (no charge row): TAB2001 after the cells
@@ -328,8 +325,7 @@ void TestTable2::table1b_column_incomplete_data()
     QTest::newRow("net charges of a receiving sub-section")
         << 7 << 1 << Grid({{""}, {"Charges nettes"}, {"Logistique Médicale"}});
     QTest::newRow("work-unit cost of a section 6 sub-section")
-        << 10 << 2
-        << Grid({{"", "Médecine"}, {"Charges nettes", "100"}, {"Logistique Médicale", "0"}, {"Hémodialyse"}});
+        << 10 << 2 << Grid({{"", "Médecine"}, {"Charges nettes", "100"}, {"Logistique Médicale", "0"}, {"Hémodialyse"}});
 }
 
 // The column of Table 1B lacks a row that Table 2 reads: TAB2002.

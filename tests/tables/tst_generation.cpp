@@ -13,8 +13,8 @@ using namespace tolka;
 
 namespace {
 
-const QString k_not_entered =
-    QStringLiteral("Retraitements non encore saisis. Veuillez terminer avant de lancer la réalisation des tableaux.");
+const QString k_not_entered = QStringLiteral(
+    "Retraitements non encore saisis. Veuillez terminer avant de lancer la réalisation des tableaux.");
 
 // Builders that note their calls and write one cell of their table; `stop_1b` makes Table 1B
 // stop as when the accounts are not entered; `failing` names the builder whose statement fails.
@@ -195,19 +195,20 @@ void GenerationTest::busy_pointer_lifted_for_messages()
 // column, calls no builder and keeps the previous cells.
 void GenerationTest::stored_amounts_no_table_can_show_data()
 {
-    QTest::addColumn<QStringList>("statements");  // :first, :second: the first two sub-sections of section 1
-    QTest::addColumn<QString>("message");         // %1, %2: their labels
+    QTest::addColumn<QStringList>("statements"); // :first, :second: the first two sub-sections of section 1
+    QTest::addColumn<QString>("message");        // %1, %2: their labels
     const QString first = QStringLiteral("UPDATE charge SET %1 WHERE numSSI = :first");
     QTest::newRow("infinity") << QStringList{first.arg("groupe1 = 1e999")} << "Montant invalide : %1, Groupe 1.";
     QTest::newRow("minus infinity") << QStringList{first.arg("credexc = -1e999")}
                                     << "Montant invalide : %1, Crédits Exception.";
-    QTest::newRow("text in a number column") << QStringList{first.arg("nbuo = 'douze'")}
-                                             << "Montant invalide : %1, Nombre d'UO.";
+    QTest::newRow("text in a number column")
+        << QStringList{first.arg("nbuo = 'douze'")} << "Montant invalide : %1, Nombre d'UO.";
     QTest::newRow("nan as text") << QStringList{first.arg("recsubs_pnmed = 'nan'")}
                                  << "Montant invalide : %1, Autres recettes subsidiaires Groupe 1 du personnel non médical.";
-    QTest::newRow("sum beyond the range")
-        << QStringList{first.arg("groupe4 = 1e308"), QStringLiteral("UPDATE charge SET groupe4 = 1e308 WHERE numSSI = :second")}
-        << "Montant invalide : %2, Groupe 4.";
+    QTest::newRow("sum beyond the range") << QStringList{first.arg("groupe4 = 1e308"),
+                                                         QStringLiteral(
+                                                             "UPDATE charge SET groupe4 = 1e308 WHERE numSSI = :second")}
+                                          << "Montant invalide : %2, Groupe 4.";
     QTest::newRow("reconciliation amount") << QStringList{QStringLiteral("UPDATE recollement SET compte672 = 'x'")}
                                            << "Montant invalide : Données complémentaires, Compte 672-21 + 672-41 + 672-11.";
     QTest::newRow("distributed work units")

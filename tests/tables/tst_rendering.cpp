@@ -171,34 +171,53 @@ void RenderingTest::cell_html_data()
     const auto L = Alignment::Left, C = Alignment::Center, R = Alignment::Right;
     const auto none = CellMarker::None, head = CellMarker::Header, two = CellMarker::TwoDecimals;
     const QString right = QStringLiteral("<td align=\"right\">");
-    QTest::newRow("fr whole number") << "fr" << "1234,567" << false << R << none << right + "1&nbsp;235</td>";
-    QTest::newRow("en whole number") << "en" << "1234.567" << false << R << none << right + "1&nbsp;235</td>";
-    QTest::newRow("fr two decimals") << "fr" << "1234,567" << false << R << two << right + "1&nbsp;234,57</td>";
-    QTest::newRow("en two decimals") << "en" << "1234.567" << false << R << two << right + "1&nbsp;234.57</td>";
-    QTest::newRow("fr 2,5 shown 2,50") << "fr" << "2,5" << false << R << two << right + "2,50</td>";
-    QTest::newRow("en reads only its own separator") << "en" << "2,5" << false << R << none << right + "2,5</td>";
-    QTest::newRow("negative half away") << "fr" << "-1000,5" << false << R << none << right + "-1&nbsp;001</td>";
-    QTest::newRow("digits-only label") << "fr" << "2003" << false << R << none << right + "2&nbsp;003</td>";
-    QTest::newRow("digits-only header") << "fr" << "2003" << true << C << head
+    QTest::newRow("fr whole number") << "fr"
+                                     << "1234,567" << false << R << none << right + "1&nbsp;235</td>";
+    QTest::newRow("en whole number") << "en"
+                                     << "1234.567" << false << R << none << right + "1&nbsp;235</td>";
+    QTest::newRow("fr two decimals") << "fr"
+                                     << "1234,567" << false << R << two << right + "1&nbsp;234,57</td>";
+    QTest::newRow("en two decimals") << "en"
+                                     << "1234.567" << false << R << two << right + "1&nbsp;234.57</td>";
+    QTest::newRow("fr 2,5 shown 2,50") << "fr"
+                                       << "2,5" << false << R << two << right + "2,50</td>";
+    QTest::newRow("en reads only its own separator") << "en"
+                                                     << "2,5" << false << R << none << right + "2,5</td>";
+    QTest::newRow("negative half away") << "fr"
+                                        << "-1000,5" << false << R << none << right + "-1&nbsp;001</td>";
+    QTest::newRow("digits-only label") << "fr"
+                                       << "2003" << false << R << none << right + "2&nbsp;003</td>";
+    QTest::newRow("digits-only header") << "fr"
+                                        << "2003" << true << C << head
                                         << "<td align=\"center\"><b>" + nbsp(8) + "2003" + nbsp(8) + "</b></td>";
-    QTest::newRow("header of 4") << "en" << "SI 1" << false << R << head
-                                 << right + nbsp(8) + "SI&nbsp;1" + nbsp(8) + "</td>";
-    QTest::newRow("header of 19") << "fr" << "Logistique Médicale" << false << R << head
+    QTest::newRow("header of 4") << "en"
+                                 << "SI 1" << false << R << head << right + nbsp(8) + "SI&nbsp;1" + nbsp(8) + "</td>";
+    QTest::newRow("header of 19") << "fr"
+                                  << "Logistique Médicale" << false << R << head
                                   << right + nbsp(1) + "Logistique&nbsp;Médicale" + nbsp(1) + "</td>";
-    QTest::newRow("header of 20") << "fr" << "Charges nettes total" << false << R << head
+    QTest::newRow("header of 20") << "fr"
+                                  << "Charges nettes total" << false << R << head
                                   << right + "Charges&nbsp;nettes&nbsp;total</td>";
-    QTest::newRow("header of 23") << "fr" << "Total compte adm. xxxxx" << false << R << head
+    QTest::newRow("header of 23") << "fr"
+                                  << "Total compte adm. xxxxx" << false << R << head
                                   << right + "Total&nbsp;compte&nbsp;adm.&nbsp;xxxxx</td>";
-    QTest::newRow("header padded before escaping") << "fr" << "A & B" << false << R << head
-                                                   << right + nbsp(8) + "A&nbsp;&amp;&nbsp;B" + nbsp(8) + "</td>";
-    QTest::newRow("empty header") << "fr" << "" << false << R << head << right + nbsp(20) + "</td>";
-    QTest::newRow("apostrophe kept") << "fr" << "Nature de l'UO" << true << L << none
+    QTest::newRow("header padded before escaping")
+        << "fr"
+        << "A & B" << false << R << head << right + nbsp(8) + "A&nbsp;&amp;&nbsp;B" + nbsp(8) + "</td>";
+    QTest::newRow("empty header") << "fr"
+                                  << "" << false << R << head << right + nbsp(20) + "</td>";
+    QTest::newRow("apostrophe kept") << "fr"
+                                     << "Nature de l'UO" << true << L << none
                                      << "<td align=\"left\"><b>Nature de l'UO</b></td>";
-    QTest::newRow("markup escaped") << "fr" << "Lab <A> & \"B\"" << false << L << none
+    QTest::newRow("markup escaped") << "fr"
+                                    << "Lab <A> & \"B\"" << false << L << none
                                     << "<td align=\"left\">Lab &lt;A&gt; &amp; &quot;B&quot;</td>";
-    QTest::newRow("one space") << "fr" << " " << false << R << none << right + " </td>";
-    QTest::newRow("dash") << "fr" << "-" << false << R << two << right + "-</td>";
-    QTest::newRow("empty") << "en" << "" << true << C << none << "<td align=\"center\"><b></b></td>";
+    QTest::newRow("one space") << "fr"
+                               << " " << false << R << none << right + " </td>";
+    QTest::newRow("dash") << "fr"
+                          << "-" << false << R << two << right + "-</td>";
+    QTest::newRow("empty") << "en"
+                           << "" << true << C << none << "<td align=\"center\"><b></b></td>";
 }
 
 void RenderingTest::cell_html()
@@ -228,13 +247,12 @@ void RenderingTest::csv_file()
     const test::LocaleGuard guard(test::french());
     test::Workspace ws;
     ws.configure();
-    store_rows(ws, Table1C,
-               {{"", "Type d'UO", "Total", "Écho", "x"},
-                {"Labo; nuit", " ", "2,5", "say \"hi\"", "0"}});
+    store_rows(ws, Table1C, {{"", "Type d'UO", "Total", "Écho", "x"}, {"Labo; nuit", " ", "2,5", "say \"hi\"", "0"}});
     test::insert_cell(ws.db(), QStringLiteral("690000002"), ws.state.annee_courante, Table1C, 0, 0, QStringLiteral("other"));
     test::insert_cell(ws.db(), ws.state.finess_courant, 2023, Table1C, 5, 9, QStringLiteral("last year"));
     const QString path = render(ws, Table1C, false);
-    QCOMPARE(read_bytes(path), QByteArray(";Type d'UO;Total;\xC9" "cho;x;\r\n"
+    QCOMPARE(read_bytes(path), QByteArray(";Type d'UO;Total;\xC9"
+                                          "cho;x;\r\n"
                                           "\"Labo; nuit\"; ;2,5;\"say \"\"hi\"\"\";0;\r\n"));
     QVERIFY(ws.ui.shown().isEmpty());
 }
@@ -246,8 +264,16 @@ void RenderingTest::html_page_data()
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("cost_shown");
     QTest::addColumn<QString>("total_shown");
-    QTest::newRow("fr") << "fr" << "2,5" << "1234,567" << "2,50" << "1&nbsp;234,57";
-    QTest::newRow("en") << "en" << "2.5" << "1234.567" << "2.50" << "1&nbsp;234.57";
+    QTest::newRow("fr") << "fr"
+                        << "2,5"
+                        << "1234,567"
+                        << "2,50"
+                        << "1&nbsp;234,57";
+    QTest::newRow("en") << "en"
+                        << "2.5"
+                        << "1234.567"
+                        << "2.50"
+                        << "1&nbsp;234.57";
 }
 
 void RenderingTest::html_page()
@@ -264,14 +290,15 @@ void RenderingTest::html_page()
     const QString path = render(ws, Table1, true);
     QVERIFY(ws.ui.shown().isEmpty());
     const QString c = QStringLiteral("<td align=\"center\"><b>");
-    const QStringList expected = k_head + QStringList{
-                          "<tr>" + c + "Dépenses&nbsp;enregistrées&nbsp;au&nbsp;CAA&nbsp;</b></td>" + c + nbsp(8)
-                              + "SI&nbsp;1" + nbsp(8) + "</b></td>" + c + nbsp(20) + "</b></td></tr>",
-                          "<tr>" + c + " </b></td>" + c + "2&nbsp;003</b></td>" + c + " Total </b></td></tr>",
-                          "<tr><td align=\"left\"><b>Coût net de l'UO</b></td><td align=\"right\">" + cost_shown
-                              + "</td><td align=\"right\">" + total_shown + "</td></tr>",
-                          "</table></body></html>",
-                      };
+    const QStringList expected = k_head
+                                 + QStringList{
+                                     "<tr>" + c + "Dépenses&nbsp;enregistrées&nbsp;au&nbsp;CAA&nbsp;</b></td>" + c + nbsp(8)
+                                         + "SI&nbsp;1" + nbsp(8) + "</b></td>" + c + nbsp(20) + "</b></td></tr>",
+                                     "<tr>" + c + " </b></td>" + c + "2&nbsp;003</b></td>" + c + " Total </b></td></tr>",
+                                     "<tr><td align=\"left\"><b>Coût net de l'UO</b></td><td align=\"right\">" + cost_shown
+                                         + "</td><td align=\"right\">" + total_shown + "</td></tr>",
+                                     "</table></body></html>",
+                                 };
     QCOMPARE(read_lines(path), expected);
 }
 
@@ -351,7 +378,8 @@ void RenderingTest::button_writes_both_files_and_opens_the_page()
     const QString html = ws.path(QStringLiteral("750000001.2024.tableau1b.htm"));
     QCOMPARE(first, (QStringList{csv, html}));
     QCOMPARE(ws.ui.opened(), QStringList{html});
-    QVERIFY(read_lines(html).first().contains(QStringLiteral("<title>Tableau 1B : Répartition de la logistique médicale</title>")));
+    QVERIFY(read_lines(html).first().contains(
+        QStringLiteral("<title>Tableau 1B : Répartition de la logistique médicale</title>")));
     const QByteArray csv_bytes = read_bytes(csv);
     const QByteArray html_bytes = read_bytes(html);
     // A second click writes the same files again; without `open` nothing is opened.

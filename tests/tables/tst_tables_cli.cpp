@@ -16,8 +16,8 @@ using test::CliRun;
 using test::run_cli;
 
 const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau");
-const QString k_not_built =
-    QStringLiteral("Le tableau n'a pas encore été élaboré pour cet exercice : lancez « Elaboration des tableaux ».");
+const QString k_not_built = QStringLiteral(
+    "Le tableau n'a pas encore été élaboré pour cet exercice : lancez « Elaboration des tableaux ».");
 
 } // namespace
 
@@ -41,7 +41,7 @@ void TablesCliTest::render_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("endings");
-    QTest::addColumn<int>("not_built");  // tables never built for the year
+    QTest::addColumn<int>("not_built"); // tables never built for the year
     QTest::newRow("stored table") << QStringList{"render", "1"} << 0 << QStringList{".tableau1.csv", ".tableau1.htm"} << 0;
     QTest::newRow("table without cells") << QStringList{"render", "1c"} << 2 << QStringList{} << 1;
     QTest::newRow("all") << QStringList{"render", "all"} << 2 << QStringList{".tableau1.csv", ".tableau1.htm"} << 5;
@@ -112,7 +112,8 @@ void TablesCliTest::generate_database_failure()
     test::Workspace ws;
     ws.configure();
     test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table1, 0, 0, QStringLiteral("kept"));
-    ws.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON tableaux BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ws.db().exec(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON tableaux BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const CliRun r = run_cli(ws.dir(), {QStringLiteral("generate")});
     QCOMPARE(r.status, 3);
     QCOMPARE(r.err.count(QStringLiteral("refused")), 1);
@@ -129,9 +130,9 @@ void TablesCliTest::generate_with_an_invalid_amount()
     QCOMPARE(run_cli(ws.dir(), {QStringLiteral("generate")}).status, 0);
     const QStringList before = test::all_cells(ws.db());
     const QString label = ws.scalar(QStringLiteral("SELECT libelle FROM SSI WHERE numSI = 3 ORDER BY numSSI")).toString();
-    const QString written = test::sqlite3_exec(
-        ws.state.chemin_base, QStringLiteral("UPDATE charge SET groupe2 = 9e999 WHERE numSSI = "
-                                             "(SELECT min(numSSI) FROM SSI WHERE numSI = 3);"));
+    const QString written = test::sqlite3_exec(ws.state.chemin_base,
+                                               QStringLiteral("UPDATE charge SET groupe2 = 9e999 WHERE numSSI = "
+                                                              "(SELECT min(numSSI) FROM SSI WHERE numSI = 3);"));
     QVERIFY2(written.isEmpty(), qPrintable(written));
     const CliRun r = run_cli(ws.dir(), {QStringLiteral("generate")});
     QCOMPARE(r.status, 2);
@@ -145,12 +146,18 @@ void TablesCliTest::render_unreadable_coordinates_data()
 {
     QTest::addColumn<QString>("ligne");
     QTest::addColumn<QString>("colonne");
-    QTest::newRow("row 65536, which 16 bits read as 0") << "65536" << "0";
-    QTest::newRow("row beyond 16 bits") << "70000" << "1";
-    QTest::newRow("column below 16 bits") << "1" << "-32769";
-    QTest::newRow("fraction") << "1.5" << "0";
-    QTest::newRow("text") << "'un'" << "0";
-    QTest::newRow("missing") << "NULL" << "0";
+    QTest::newRow("row 65536, which 16 bits read as 0") << "65536"
+                                                        << "0";
+    QTest::newRow("row beyond 16 bits") << "70000"
+                                        << "1";
+    QTest::newRow("column below 16 bits") << "1"
+                                          << "-32769";
+    QTest::newRow("fraction") << "1.5"
+                              << "0";
+    QTest::newRow("text") << "'un'"
+                          << "0";
+    QTest::newRow("missing") << "NULL"
+                             << "0";
 }
 
 void TablesCliTest::render_unreadable_coordinates()
@@ -160,17 +167,17 @@ void TablesCliTest::render_unreadable_coordinates()
     test::Workspace ws;
     ws.configure();
     for (int c = 0; c < 2; ++c)
-        test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table1, 0, c, QStringLiteral("Tableau"));
+        test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table1, 0, c,
+                          QStringLiteral("Tableau"));
     const QString html = ws.state.output_path(QStringLiteral(".tableau1.htm"));
     QFile older(html);
     QVERIFY(older.open(QIODevice::WriteOnly));
     older.write("older run");
     older.close();
     const QString written = test::sqlite3_exec(
-        ws.state.chemin_base,
-        QStringLiteral("INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) "
-                       "SELECT 1, %1, %2, 'x', finess, annee FROM config;")
-            .arg(ligne, colonne));
+        ws.state.chemin_base, QStringLiteral("INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) "
+                                             "SELECT 1, %1, %2, 'x', finess, annee FROM config;")
+                                  .arg(ligne, colonne));
     QVERIFY2(written.isEmpty(), qPrintable(written));
     const CliRun r = run_cli(ws.dir(), {QStringLiteral("render"), QStringLiteral("1")});
     QCOMPARE(r.status, 2);

@@ -48,8 +48,10 @@ void TablesWindowTest::controls()
     QVERIFY(!w->isModal());
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblTitre"))->text(),
              QStringLiteral("750000001 : Centre hospitalier de test - Année : 2024"));
-    const QStringList captions = {"Tableau 1",          "Tableau 1b : Logist. Médicale", "Tableau 2", "Tableau de synthèse",
-                                  "Tableau Final",      "Répartition des UO",            "Quitter"};
+    const QStringList captions = {"Tableau 1",     "Tableau 1b : Logist. Médicale",
+                                  "Tableau 2",     "Tableau de synthèse",
+                                  "Tableau Final", "Répartition des UO",
+                                  "Quitter"};
     for (int i = 0; i < captions.size(); ++i) {
         auto* button = w->findChild<QPushButton*>(QStringLiteral("Command%1").arg(i + 1));
         QVERIFY(button);
@@ -99,8 +101,11 @@ void TablesWindowTest::menu_runs_then_shows_the_window_once()
     QVERIFY(main.findChildren<TablesWindow*>().isEmpty());
     item->trigger();
     QCOMPARE(open_tables_windows(main).size(), 1);
-    QVERIFY(open_tables_windows(main).first()->findChild<QLabel*>(QStringLiteral("lblTitre"))->text().contains(
-        QStringLiteral("Nouveau nom")));
+    QVERIFY(open_tables_windows(main)
+                .first()
+                ->findChild<QLabel*>(QStringLiteral("lblTitre"))
+                ->text()
+                .contains(QStringLiteral("Nouveau nom")));
 }
 
 void TablesWindowTest::menu_shows_no_window_when_the_run_stops_data()
@@ -121,7 +126,8 @@ void TablesWindowTest::menu_shows_no_window_when_the_run_stops()
     ws.configure();
     if (database_fails) {
         test::enter_some_accounts(ws);
-        ws.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tableaux BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        ws.db().exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tableaux BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     }
     MainWindow main(ws.state, ws.ui);
     main.item(QStringLiteral("mnumktab"))->trigger();
