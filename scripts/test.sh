@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (headless); then builds a second tree
 # with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, and runs every test
-# there too. Any failure, warning or sanitizer report fails the script.
+# there too. Any formatting difference, failure, warning or sanitizer report fails the script.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/setup.sh" "$here/build"
+# Every C++ file follows .clang-format.
+"$here/scripts/check-format.sh"
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc 2>/dev/null || echo 2)"
 ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
