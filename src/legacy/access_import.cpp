@@ -25,97 +25,97 @@ namespace {
 // years, numbers of sections, types, categories and cells), or an amount or count.
 enum class Kind { Text, Whole, Amount };
 
-struct ColumnSpec {
+struct ColumnLayout {
     const char* name;
     Kind kind;
     bool upgraded = false; // one of the columns an older file may lack (the start-up upgrade)
 };
 
-struct TableSpec {
+struct TableLayout {
     const char* name;
-    std::initializer_list<ColumnSpec> columns;
+    std::initializer_list<ColumnLayout> columns;
 };
 
 constexpr Kind T = Kind::Text;
 constexpr Kind W = Kind::Whole;
 constexpr Kind A = Kind::Amount;
 
-const TableSpec k_si{"SI", {{"numSI", W}, {"libelle", T}, {"liblong", T}}};
-const TableSpec k_typessi{"typeSSI", {{"numSI", W}, {"typeSSI", W}, {"libelle", T}}};
-const TableSpec k_catpers{"catpers", {{"numcatpers", W}, {"numcatpers2", W}, {"libelle", T}}};
-const TableSpec k_config{"config", {{"finess", T}, {"annee", W}, {"libelle", T}}};
-const TableSpec k_ssi{"SSI", {{"numSSI", W}, {"finess", T}, {"annee", W}, {"numSI", W}, {"typeSSI", W}, {"libelle", T}}};
-const TableSpec k_charge{"charge",
-                         {{"finess", T},
-                          {"annee", W},
-                          {"numSI", W},
-                          {"numSSI", W},
-                          {"groupe1", A},
-                          {"groupe2", A},
-                          {"groupe3", A},
-                          {"groupe4", A},
-                          {"credexc", A},
-                          {"recsubs", A},
-                          {"recsubs_smur", A},
-                          {"repr111", A},
-                          {"recsubs_aut", A},
-                          {"nbuo", A},
-                          {"ces", A},
-                          {"persmed", A},
-                          {"UO", T},
-                          {"persmed_b", A, true},
-                          {"med_ded_mad", A},
-                          {"med_suppl_mad", A},
-                          {"reconst_hono", A},
-                          {"recsubs_pmed", A, true},
-                          {"persnonmed", A},
-                          {"persnonmed_b", A, true},
-                          {"nmed_ded_mad", A},
-                          {"nmed_suppl_mad", A},
-                          {"recsubs_pnmed", A, true}}};
-const TableSpec k_effmed{"effmed",
-                         {{"finess", T},
-                          {"annee", W},
-                          {"numSSI", W},
-                          {"ph", A},
-                          {"internes", A},
-                          {"assist", A},
-                          {"nbvac", A},
-                          {"HospitaloU", A}}};
-const TableSpec k_effnonmed{"effnonmed",
-                            {{"finess", T},
-                             {"annee", W},
-                             {"numSSI", W},
-                             {"numcatpers", W},
-                             {"adm", A},
-                             {"sgn", A},
-                             {"reed", A},
-                             {"medt", A},
-                             {"ouvr", A},
-                             {"ces", A}}};
-const TableSpec k_recollement{"recollement",
+const TableLayout k_si{"SI", {{"numSI", W}, {"libelle", T}, {"liblong", T}}};
+const TableLayout k_typessi{"typeSSI", {{"numSI", W}, {"typeSSI", W}, {"libelle", T}}};
+const TableLayout k_catpers{"catpers", {{"numcatpers", W}, {"numcatpers2", W}, {"libelle", T}}};
+const TableLayout k_config{"config", {{"finess", T}, {"annee", W}, {"libelle", T}}};
+const TableLayout k_ssi{"SSI", {{"numSSI", W}, {"finess", T}, {"annee", W}, {"numSI", W}, {"typeSSI", W}, {"libelle", T}}};
+const TableLayout k_charge{"charge",
+                           {{"finess", T},
+                            {"annee", W},
+                            {"numSI", W},
+                            {"numSSI", W},
+                            {"groupe1", A},
+                            {"groupe2", A},
+                            {"groupe3", A},
+                            {"groupe4", A},
+                            {"credexc", A},
+                            {"recsubs", A},
+                            {"recsubs_smur", A},
+                            {"repr111", A},
+                            {"recsubs_aut", A},
+                            {"nbuo", A},
+                            {"ces", A},
+                            {"persmed", A},
+                            {"UO", T},
+                            {"persmed_b", A, true},
+                            {"med_ded_mad", A},
+                            {"med_suppl_mad", A},
+                            {"reconst_hono", A},
+                            {"recsubs_pmed", A, true},
+                            {"persnonmed", A},
+                            {"persnonmed_b", A, true},
+                            {"nmed_ded_mad", A},
+                            {"nmed_suppl_mad", A},
+                            {"recsubs_pnmed", A, true}}};
+const TableLayout k_effmed{"effmed",
+                           {{"finess", T},
+                            {"annee", W},
+                            {"numSSI", W},
+                            {"ph", A},
+                            {"internes", A},
+                            {"assist", A},
+                            {"nbvac", A},
+                            {"HospitaloU", A}}};
+const TableLayout k_effnonmed{"effnonmed",
                               {{"finess", T},
                                {"annee", W},
-                               {"compte603", A},
-                               {"compte672", A},
-                               {"compte675", A},
-                               {"medgratuit", A},
-                               {"autres_dep", A, true}}};
-const TableSpec k_ssi_repuo{"ssi_repuo", {{"finess", T}, {"annee", W}, {"nssi1", W}, {"nssi2", W}, {"nbuo", A}}};
-const TableSpec k_tableaux{
+                               {"numSSI", W},
+                               {"numcatpers", W},
+                               {"adm", A},
+                               {"sgn", A},
+                               {"reed", A},
+                               {"medt", A},
+                               {"ouvr", A},
+                               {"ces", A}}};
+const TableLayout k_recollement{"recollement",
+                                {{"finess", T},
+                                 {"annee", W},
+                                 {"compte603", A},
+                                 {"compte672", A},
+                                 {"compte675", A},
+                                 {"medgratuit", A},
+                                 {"autres_dep", A, true}}};
+const TableLayout k_ssi_repuo{"ssi_repuo", {{"finess", T}, {"annee", W}, {"nssi1", W}, {"nssi2", W}, {"nbuo", A}}};
+const TableLayout k_tableaux{
     "tableaux", {{"numero", W}, {"ligne", W}, {"colonne", W}, {"valeur", T}, {"finess", T, true}, {"annee", W, true}}};
 
 // The eleven tables in the order of the data model (and of the report).
-const TableSpec* const k_all[] = {&k_si,     &k_typessi,   &k_catpers,     &k_config,    &k_ssi,     &k_charge,
-                                  &k_effmed, &k_effnonmed, &k_recollement, &k_ssi_repuo, &k_tableaux};
-const TableSpec* const k_per_year[] = {&k_ssi,         &k_charge,    &k_effmed,  &k_effnonmed,
-                                       &k_recollement, &k_ssi_repuo, &k_tableaux};
+const TableLayout* const k_all[] = {&k_si,     &k_typessi,   &k_catpers,     &k_config,    &k_ssi,     &k_charge,
+                                    &k_effmed, &k_effnonmed, &k_recollement, &k_ssi_repuo, &k_tableaux};
+const TableLayout* const k_per_year[] = {&k_ssi,         &k_charge,    &k_effmed,  &k_effnonmed,
+                                         &k_recollement, &k_ssi_repuo, &k_tableaux};
 
 constexpr qint64 k_largest_subsection = 32767;
 
-QString name_of(const TableSpec& spec)
+QString name_of(const TableLayout& layout)
 {
-    return QString::fromLatin1(spec.name);
+    return QString::fromLatin1(layout.name);
 }
 
 // A rule of the import that the file breaks: shown to the user, nothing written.
@@ -136,30 +136,30 @@ QString year_text(const YearKey& key)
 }
 
 // A table of the file read through the columns of the data model: values come out in the
-// order of the table's specification, ready to be bound.
-class SpecReader {
+// order of the table's layout, ready to be bound.
+class LayoutReader {
 public:
-    SpecReader(AccessFile& file, const TableSpec& spec, ImportReport& report) : m_spec(spec)
+    LayoutReader(AccessFile& file, const TableLayout& layout, ImportReport& report) : m_layout(layout)
     {
-        m_table = file.open_table(file.find_table(name_of(spec)));
-        for (const ColumnSpec& c : spec.columns) {
+        m_table = file.open_table(file.find_table(name_of(layout)));
+        for (const ColumnLayout& c : layout.columns) {
             const QString column = QString::fromLatin1(c.name);
             const int index = m_table->column_index(column);
             if (index < 0) {
                 if (!c.upgraded)
                     throw Refusal{
                         QStringLiteral("Le fichier ne peut pas être importé : la colonne %2 manque dans la table %1.")
-                            .arg(name_of(spec), column)};
-                report.upgraded_columns << name_of(spec) + QLatin1Char('.') + column;
+                            .arg(name_of(layout), column)};
+                report.upgraded_columns << name_of(layout) + QLatin1Char('.') + column;
             }
             m_index << index;
         }
         for (const AccessColumn& c : m_table->columns()) {
             bool known = false;
-            for (const ColumnSpec& s : spec.columns)
+            for (const ColumnLayout& s : layout.columns)
                 known = known || c.name.compare(QString::fromLatin1(s.name), Qt::CaseInsensitive) == 0;
             if (!known)
-                report.ignored << name_of(spec) + QLatin1Char('.') + c.name;
+                report.ignored << name_of(layout) + QLatin1Char('.') + c.name;
         }
         m_values.resize(m_index.size());
     }
@@ -167,7 +167,7 @@ public:
     int position(const char* column) const
     {
         int i = 0;
-        for (const ColumnSpec& c : m_spec.columns) {
+        for (const ColumnLayout& c : m_layout.columns) {
             if (qstrcmp(c.name, column) == 0)
                 return i;
             ++i;
@@ -184,7 +184,7 @@ public:
         if (!m_table->next())
             return false;
         int i = 0;
-        for (const ColumnSpec& c : m_spec.columns) {
+        for (const ColumnLayout& c : m_layout.columns) {
             m_values[i] = value(c, m_index.at(i));
             ++i;
         }
@@ -196,7 +196,7 @@ public:
     qint64 row_number() const { return m_table->row_number(); }
 
 private:
-    QVariant value(const ColumnSpec& c, int index) const
+    QVariant value(const ColumnLayout& c, int index) const
     {
         // A column the file lacks stays empty until the upgrade's repairs fill it.
         // So does an empty value of one of those columns, as start-up would have filled it.
@@ -210,7 +210,7 @@ private:
         if (!number || (c.kind == Kind::Whole && *number != std::floor(*number)))
             throw Refusal{QStringLiteral("Le fichier ne peut pas être importé : table %1, ligne %2, colonne %3 : « %4 » "
                                          "n'est pas un nombre%5.")
-                              .arg(name_of(m_spec))
+                              .arg(name_of(m_layout))
                               .arg(m_table->row_number())
                               .arg(m_table->columns().at(index).name, m_table->text(index),
                                    number ? QStringLiteral(" entier") : QString())};
@@ -219,22 +219,22 @@ private:
         return *number;
     }
 
-    const TableSpec& m_spec;
+    const TableLayout& m_layout;
     std::unique_ptr<AccessTable> m_table;
     QList<int> m_index;
     QVariantList m_values;
 };
 
-QString insert_sql(const TableSpec& spec)
+QString insert_sql(const TableLayout& layout)
 {
     QStringList columns;
     QStringList marks;
-    for (const ColumnSpec& c : spec.columns) {
+    for (const ColumnLayout& c : layout.columns) {
         columns << QString::fromLatin1(c.name);
         marks << QStringLiteral("?");
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(name_of(spec), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        .arg(name_of(layout), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
 struct SubSection {
@@ -289,11 +289,11 @@ public:
     {
         Transaction tx(m_db);
         bool known = false;
-        for (const TableSpec* spec : k_all) {
-            const bool present = !m_file.find_table(name_of(*spec)).isEmpty();
+        for (const TableLayout* layout : k_all) {
+            const bool present = !m_file.find_table(name_of(*layout)).isEmpty();
             known = known || present;
             if (!present)
-                m_report.missing_tables << name_of(*spec);
+                m_report.missing_tables << name_of(*layout);
         }
         if (!known)
             throw Refusal{QStringLiteral("Le fichier %1 n'est pas une base de l'ancien programme : aucune de ses tables "
@@ -301,8 +301,8 @@ public:
                               .arg(QDir::toNativeSeparators(m_file.path()))};
         for (const QString& table : m_file.tables()) {
             bool ours = false;
-            for (const TableSpec* spec : k_all)
-                ours = ours || table.compare(name_of(*spec), Qt::CaseInsensitive) == 0;
+            for (const TableLayout* layout : k_all)
+                ours = ours || table.compare(name_of(*layout), Qt::CaseInsensitive) == 0;
             if (!ours)
                 m_report.ignored << table;
         }
@@ -329,8 +329,8 @@ public:
         tx.commit();
 
         QList<QPair<QString, qint64>> rows;
-        for (const TableSpec* spec : k_all)
-            rows.append({name_of(*spec), m_written.value(name_of(*spec))});
+        for (const TableLayout* layout : k_all)
+            rows.append({name_of(*layout), m_written.value(name_of(*layout))});
         m_report.rows = rows;
         return m_report;
     }
@@ -338,8 +338,8 @@ public:
 private:
     void read_existing()
     {
-        for (const TableSpec* spec : k_per_year) {
-            const QString table = name_of(*spec);
+        for (const TableLayout* layout : k_per_year) {
+            const QString table = name_of(*layout);
             Query q(m_db, QStringLiteral("SELECT DISTINCT finess, annee FROM %1 WHERE finess IS NOT NULL").arg(table));
             q.exec();
             while (q.next())
@@ -356,12 +356,12 @@ private:
                              m_db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'SSI'")).toLongLong());
     }
 
-    QList<QVariantList> read_all(const TableSpec& spec)
+    QList<QVariantList> read_all(const TableLayout& layout)
     {
         QList<QVariantList> rows;
-        if (m_file.find_table(name_of(spec)).isEmpty())
+        if (m_file.find_table(name_of(layout)).isEmpty())
             return rows;
-        SpecReader reader(m_file, spec, m_report);
+        LayoutReader reader(m_file, layout, m_report);
         while (reader.next())
             rows << reader.values();
         return rows;
@@ -377,13 +377,13 @@ private:
         if (complete && !m_has_year_rows) {
             const QString fault = reference_fault(sections, types, categories);
             if (fault.isEmpty()) {
-                for (const auto& [spec, rows] :
+                for (const auto& [layout, rows] :
                      {std::pair{&k_si, &sections}, {&k_typessi, &types}, {&k_catpers, &categories}}) {
-                    m_db.exec(QStringLiteral("DELETE FROM %1").arg(name_of(*spec)));
-                    Query insert(m_db, insert_sql(*spec));
+                    m_db.exec(QStringLiteral("DELETE FROM %1").arg(name_of(*layout)));
+                    Query insert(m_db, insert_sql(*layout));
                     for (const QVariantList& row : *rows)
                         insert.bind_all(row).exec();
-                    m_written[name_of(*spec)] = rows->size();
+                    m_written[name_of(*layout)] = rows->size();
                 }
                 m_report.reference_replaced = true;
             } else {
@@ -402,7 +402,7 @@ private:
     {
         QList<SubSection> subsections;
         if (!m_file.find_table(name_of(k_ssi)).isEmpty()) {
-            SpecReader reader(m_file, k_ssi, m_report);
+            LayoutReader reader(m_file, k_ssi, m_report);
             while (reader.next())
                 subsections << SubSection{reader.values().at(0).toLongLong(), reader.values(), reader.row_number()};
         }
@@ -474,20 +474,20 @@ private:
     }
 
     // Streams one per-year table into ours, its sub-section numbers following the renumbering.
-    void import_rows(const TableSpec& spec, std::initializer_list<const char*> subsection_columns)
+    void import_rows(const TableLayout& layout, std::initializer_list<const char*> subsection_columns)
     {
-        const QString table = name_of(spec);
+        const QString table = name_of(layout);
         if (m_file.find_table(table).isEmpty())
             return;
-        SpecReader reader(m_file, spec, m_report);
+        LayoutReader reader(m_file, layout, m_report);
         QList<int> refs;
         for (const char* c : subsection_columns)
             refs << reader.position(c);
         const int finess = reader.position("finess");
         const int annee = reader.position("annee");
-        Query insert(m_db, insert_sql(spec));
+        Query insert(m_db, insert_sql(layout));
         qint64& written = m_written[table];
-        const bool cells = &spec == &k_tableaux;
+        const bool cells = &layout == &k_tableaux;
         while (reader.next()) {
             // Cells of no establishment would be deleted by the next generation run.
             if (cells && (!reader.has(finess) || reader.values().at(finess).toString().isEmpty())) {
@@ -526,8 +526,8 @@ private:
             m_report.years << key;
             if (m_existing.contains(key)) {
                 if (m_replace) {
-                    for (const TableSpec* spec : k_per_year)
-                        m_db.exec(QStringLiteral("DELETE FROM %1 WHERE finess = ? AND annee = ?").arg(name_of(*spec)),
+                    for (const TableLayout* layout : k_per_year)
+                        m_db.exec(QStringLiteral("DELETE FROM %1 WHERE finess = ? AND annee = ?").arg(name_of(*layout)),
                                   {finess, annee});
                 } else {
                     m_conflicts << year_text(key);
