@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -57,6 +58,7 @@ RestoreDialog::RestoreDialog(const QList<BackupInfo>& backups, QWidget* parent) 
     layout->addWidget(buttons);
 
     // Nothing is preselected: Enter on the opened dialog never restores by accident.
+    m_list->installEventFilter(this);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this,
             [this] { m_restore->setEnabled(!m_list->selectedItems().isEmpty()); });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { restore_clicked(); });
@@ -82,9 +84,40 @@ void RestoreDialog::choose_archive_clicked()
     accept();
 }
 
+bool RestoreDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list gives its first row the focus without selecting it, and a key that moves to
+    // the row already current selects nothing. So the first Up or Down selects that row
+    // rather than moving past it (with several backups Down would skip the newest), and
+    // Home, End and the page keys always leave their row selected (with one backup they
+    // would select nothing).
+    if (watched != m_list || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::NoModifier || !m_list->currentItem())
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!m_list->selectedItems().isEmpty())
+            return false;
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: static_cast<QObject*>(m_list)->event(event); break;
+    default: return false;
+    }
+    if (QTreeWidgetItem* current = m_list->currentItem())
+        current->setSelected(true);
+    return true;
+}
+
 void RestoreDialog::restore_clicked()
 {
-    const int index = m_list->indexOfTopLevelItem(m_list->currentItem());
+    // The row shown selected is the one restored.
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    const int index = selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.first());
     if (index < 0 || index >= m_backups.size())
         return;
     m_source = m_backups.at(index).path;

@@ -20,6 +20,9 @@ public:
     // The archive or backup chosen (meaningful once the dialog was accepted).
     const QString& source() const { return m_source; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void choose_archive_clicked();
     void restore_clicked();

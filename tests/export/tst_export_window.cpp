@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "export/export_dialog.h"
+#include "export/restore_dialog.h"
 #include "export/zip_writer.h"
 #include "support/widgets.h"
 #include "support/workspace.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void menu();
     void volume_roads_data();
     void volume_roads();
+    void restore_list_keys_data();
+    void restore_list_keys();
 };
 
 void TestExportWindow::defaults_data()
@@ -325,6 +329,56 @@ void TestExportWindow::volume_roads()
     ws.db().exec(QStringLiteral("UPDATE config SET libelle = ?"), {QStringLiteral("Après l'export")});
     QCOMPARE(int(ws.restart()), int(StartupResult::Ready));
     QCOMPARE(ws.state.libelle_etab, QStringLiteral("Après l'export"));
+}
+
+void TestExportWindow::restore_list_keys_data()
+{
+    QTest::addColumn<int>("backups");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("selected"); // -1: none, Restaurer disabled
+
+    const int down = Qt::Key_Down;
+    QTest::newRow("focus only") << 3 << QList<int>{} << -1;
+    QTest::newRow("one backup, Down") << 1 << QList<int>{down} << 0;
+    QTest::newRow("one backup, End") << 1 << QList<int>{int(Qt::Key_End)} << 0;
+    QTest::newRow("one backup, Page Down") << 1 << QList<int>{int(Qt::Key_PageDown)} << 0;
+    QTest::newRow("three, Down is the newest") << 3 << QList<int>{down} << 0;
+    QTest::newRow("three, Up is the newest") << 3 << QList<int>{int(Qt::Key_Up)} << 0;
+    QTest::newRow("three, Down Down") << 3 << QList<int>{down, down} << 1;
+    QTest::newRow("three, End is the oldest") << 3 << QList<int>{int(Qt::Key_End)} << 2;
+    QTest::newRow("three, End then Home") << 3 << QList<int>{int(Qt::Key_End), int(Qt::Key_Home)} << 0;
+}
+
+// The backups list reached with the keyboard: its first row has the focus but is not
+// selected, and what the arrow keys leave selected is what "Restaurer" restores.
+void TestExportWindow::restore_list_keys()
+{
+    QFETCH(int, backups);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, selected);
+
+    QList<BackupInfo> infos;
+    const QDateTime newest(QDate(2026, 12, 18), QTime(9, 30));
+    for (int i = 0; i < backups; ++i)
+        infos.append({QStringLiteral("/sauvegardes/b%1.mdb").arg(i), newest.addDays(-i), 4096});
+    RestoreDialog dialog(infos);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = control<QTreeWidget>(&dialog, "lstBackups");
+    auto* restore = control<QPushButton>(&dialog, "btnRestore");
+    list->setFocus(Qt::TabFocusReason);
+    QVERIFY(list->currentItem());
+    for (int key : keys)
+        QTest::keyClick(list, Qt::Key(key));
+
+    const QList<QTreeWidgetItem*> chosen = list->selectedItems();
+    QCOMPARE(chosen.isEmpty() ? -1 : list->indexOfTopLevelItem(chosen.first()), selected);
+    QCOMPARE(restore->isEnabled(), selected >= 0);
+    if (selected < 0)
+        return;
+    restore->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.source(), infos.at(selected).path);
 }
 
 QTEST_MAIN(TestExportWindow)
