@@ -250,6 +250,7 @@ BulkStatement::BulkStatement(Database& db, const QString& sql) : m_sql(sql), m_h
         throw DbError(several_statements_text(), sql);
     }
     m_texts.resize(static_cast<size_t>(sqlite3_bind_parameter_count(m_statement)));
+    m_utf8_texts.resize(m_texts.size());
 }
 
 BulkStatement::~BulkStatement()
@@ -260,9 +261,7 @@ BulkStatement::~BulkStatement()
 void BulkStatement::bind(int position, qint64 value)
 {
     if (m_query) {
-        if (m_values.size() <= position)
-            m_values.resize(position + 1);
-        m_values[position] = value;
+        fallback_value(position) = value;
         return;
     }
     check_bound(sqlite3_bind_int64(m_statement, position + 1, value), position);
@@ -271,9 +270,7 @@ void BulkStatement::bind(int position, qint64 value)
 void BulkStatement::bind(int position, const QString& value)
 {
     if (m_query) {
-        if (m_values.size() <= position)
-            m_values.resize(position + 1);
-        m_values[position] = value.isNull() ? QStringLiteral("") : value;
+        fallback_value(position) = value.isNull() ? QStringLiteral("") : value;
         return;
     }
     if (position < 0 || static_cast<size_t>(position) >= m_texts.size())
@@ -283,6 +280,46 @@ void BulkStatement::bind(int position, const QString& value)
     check_bound(sqlite3_bind_text16(m_statement, position + 1, kept.utf16(),
                                     static_cast<int>(kept.size() * sizeof(char16_t)), SQLITE_STATIC),
                 position);
+}
+
+void BulkStatement::bind_real(int position, double value)
+{
+    if (m_query) {
+        fallback_value(position) = value;
+        return;
+    }
+    check_bound(sqlite3_bind_double(m_statement, position + 1, value), position);
+}
+
+void BulkStatement::bind_utf8(int position, QByteArrayView value)
+{
+    if (m_query) {
+        fallback_value(position) = value.isNull() ? QStringLiteral("") : QString::fromUtf8(value);
+        return;
+    }
+    if (position < 0 || static_cast<size_t>(position) >= m_utf8_texts.size())
+        check_bound(SQLITE_RANGE, position);
+    // Assigned in place: the string's storage is reused from one run to the next.
+    std::string& kept = m_utf8_texts[static_cast<size_t>(position)];
+    kept.assign(value.data() ? value.data() : "", static_cast<size_t>(value.size()));
+    check_bound(sqlite3_bind_text(m_statement, position + 1, kept.data(), static_cast<int>(kept.size()), SQLITE_STATIC),
+                position);
+}
+
+void BulkStatement::bind_null(int position)
+{
+    if (m_query) {
+        fallback_value(position) = QVariant();
+        return;
+    }
+    check_bound(sqlite3_bind_null(m_statement, position + 1), position);
+}
+
+QVariant& BulkStatement::fallback_value(int position)
+{
+    if (m_values.size() <= position)
+        m_values.resize(position + 1);
+    return m_values[position];
 }
 
 void BulkStatement::check_bound(int status, int position) const

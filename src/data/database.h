@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -121,6 +122,11 @@ public:
     // empty text, never as a missing value.
     void bind(int position, qint64 value);
     void bind(int position, const QString& value);
+    void bind_real(int position, double value);
+    // A text given as UTF-8, copied; a null view is the empty text, as for bind().
+    void bind_utf8(int position, QByteArrayView value);
+    // The missing value (SQL NULL).
+    void bind_null(int position);
     // Runs the statement to its end with the values bound; throws DbError on failure.
     void exec();
     // Steps to the next row of its result, running the statement on the first call; false
@@ -131,6 +137,7 @@ public:
 
 private:
     void check_bound(int status, int position) const;
+    QVariant& fallback_value(int position);
     bool step();
 
     QString m_sql;
@@ -138,6 +145,7 @@ private:
     sqlite3_stmt* m_statement = nullptr;
     // The texts bound, kept alive until they are bound again (SQLite reads them in place).
     std::vector<QString> m_texts;
+    std::vector<std::string> m_utf8_texts;
     // Without the native handle: the Qt statement and the values it takes at each run.
     std::optional<Query> m_query;
     QVariantList m_values;

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void bulk_statement_writes_in_the_callers_transaction();
     void bulk_statement_reads_values_as_qt_sql_data();
     void bulk_statement_reads_values_as_qt_sql();
+    void bulk_statement_binds_as_qt_sql_data();
+    void bulk_statement_binds_as_qt_sql();
     void bulk_statement_failures_are_errors_data();
     void bulk_statement_failures_are_errors();
 };
@@ -482,6 +484,49 @@ void DataTest::bulk_statement_reads_values_as_qt_sql()
         QCOMPARE(value.toLongLong(), expected.toLongLong());
         QVERIFY(!bulk.next());
     }
+}
+
+enum class Bound { Real, Utf8, Null };
+Q_DECLARE_METATYPE(Bound)
+
+void DataTest::bulk_statement_binds_as_qt_sql_data()
+{
+    QTest::addColumn<Bound>("kind");
+    QTest::addColumn<QVariant>("given"); // a double, or the UTF-8 bytes as a QByteArray
+    QTest::addColumn<QVariant>("qt");    // the same value as Qt SQL is given it
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("real") << Bound::Real << QVariant(-1234.125) << QVariant(-1234.125) << "real:-1234.125";
+    QTest::newRow("whole real") << Bound::Real << QVariant(3.0) << QVariant(3.0) << "real:3.0";
+    const QString accented("Médico-technique « n°3 »");
+    QTest::newRow("accented text") << Bound::Utf8 << QVariant(accented.toUtf8()) << QVariant(accented)
+                                   << "text:'" + accented + "'";
+    QTest::newRow("empty text") << Bound::Utf8 << QVariant(QByteArray("")) << QVariant(QString("")) << "text:''";
+    QTest::newRow("null text, as the empty text")
+        << Bound::Utf8 << QVariant(QByteArray()) << QVariant(QString("")) << "text:''";
+    QTest::newRow("missing") << Bound::Null << QVariant() << QVariant() << "null:NULL";
+}
+
+// Reals, UTF-8 texts and missing values bound on SQLite's handle are stored as Qt SQL stores
+// the same values (which the statement binds when it has no handle).
+void DataTest::bulk_statement_binds_as_qt_sql()
+{
+    QFETCH(Bound, kind);
+    QFETCH(QVariant, given);
+    QFETCH(QVariant, qt);
+    QFETCH(QString, stored);
+    Workspace w;
+    w.db().exec("CREATE TABLE t (v)");
+    w.db().exec("INSERT INTO t (v) VALUES (?)", {qt});
+    BulkStatement bulk(w.db(), "INSERT INTO t (v) VALUES (?)");
+    const QByteArray utf8 = given.toByteArray();
+    switch (kind) {
+    case Bound::Real: bulk.bind_real(0, given.toDouble()); break;
+    case Bound::Utf8: bulk.bind_utf8(0, utf8.isNull() ? QByteArrayView() : QByteArrayView(utf8)); break;
+    case Bound::Null: bulk.bind_null(0); break;
+    }
+    bulk.exec();
+    QCOMPARE(w.scalar("SELECT group_concat(typeof(v) || ':' || quote(v), ' | ') FROM t").toString(),
+             stored + " | " + stored);
 }
 
 void DataTest::bulk_statement_failures_are_errors_data()
