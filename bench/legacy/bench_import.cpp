@@ -9,8 +9,8 @@
 // (3 by default):
 //   (a) importing the Access file into a new database;
 //   (b) inserting the same rows into a new database with one prepared statement per table in
-//       one transaction, the rows read beforehand;
-// their ratio, and the peak resident memory of an import.
+//       one transaction, through SQLite's C interface, the rows read beforehand;
+// in wall-clock and processor time, their ratio, and the peak resident memory of an import.
 
 #include "core/scripted_ui.h"
 #include "core/startup.h"
@@ -19,6 +19,7 @@
 #include "data/schema.h"
 #include "legacy/access_import.h"
 #include "support/establishment.h"
+#include "support/measure.h"
 #include "tables/generation.h"
 
 #include <QCoreApplication>
@@ -32,8 +33,12 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sqlite3.h>
+
 #include <clocale>
+#include <numeric>
 #include <optional>
+#include <vector>
 
 using namespace tolka;
 using namespace tolka::bench;
@@ -156,45 +161,107 @@ int prepare(const QString& dir, const QString& tools, QTextStream& out)
     return 0;
 }
 
-// (b): every row of the source database, table by table, read, then inserted into a new one.
-double plain_insertion_ms(const QString& source, const QString& target)
+// The rows of one table, read beforehand: each value as SQLite stores it, the texts in UTF-8
+// one after the other in `texts`.
+struct StoredRows {
+    struct Value {
+        int type; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_NULL
+        qint64 integer;
+        double real;
+        qsizetype text_end;
+    };
+    int columns = 0;
+    std::vector<Value> values;
+    QByteArray texts;
+};
+
+StoredRows read_rows(sqlite3* handle, const QString& table, const QStringList& names)
+{
+    StoredRows rows;
+    rows.columns = int(names.size());
+    sqlite3_stmt* select = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2").arg(names.join(", "), table).toUtf8();
+    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &select, nullptr) != SQLITE_OK)
+        qFatal("cannot read %s: %s", sql.constData(), sqlite3_errmsg(handle));
+    while (sqlite3_step(select) == SQLITE_ROW)
+        for (int i = 0; i < rows.columns; ++i) {
+            const int type = sqlite3_column_type(select, i);
+            if (type == SQLITE_TEXT)
+                rows.texts.append(reinterpret_cast<const char*>(sqlite3_column_text(select, i)),
+                                  sqlite3_column_bytes(select, i));
+            rows.values.push_back(
+                {type, sqlite3_column_int64(select, i), sqlite3_column_double(select, i), rows.texts.size()});
+        }
+    sqlite3_finalize(select);
+    return rows;
+}
+
+// (b): every row of the source database, table by table, read, then inserted into a new one
+// through SQLite's C interface on the connection's own handle (as the import writes), one
+// prepared statement per table, in one transaction. Only the insertion is timed.
+void plain_insertion(const QString& source, const QString& target, Timings& timings)
 {
     Database from;
-    if (from.open(source))
-        return -1;
+    if (from.open(source) || !from.native_handle())
+        qFatal("cannot open %s through this program's SQLite", qPrintable(source));
     WorkingState state;
     ScriptedUi ui;
-    if (start_up(state, ui, target) == StartupResult::Failed)
-        return -1;
-    Database& to = state.base;
-    QElapsedTimer timer;
-    qint64 elapsed = 0;
-    Transaction tx(to);
+    if (start_up(state, ui, target) == StartupResult::Failed || !state.base.native_handle())
+        qFatal("cannot start up in %s", qPrintable(target));
+    sqlite3* to = state.base.native_handle();
+    const auto run = [&](const QByteArray& sql) {
+        if (sqlite3_exec(to, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", sql.constData(), sqlite3_errmsg(to));
+    };
+    Timings parts;
+    measure(parts, [&] { run("BEGIN"); });
     for (const QString& table : k_tables) {
-        QStringList names;
-        for (const QString& c : table_columns(from, table))
-            names << c;
-        QVariantList values;
-        Query rows(from, QStringLiteral("SELECT %1 FROM %2").arg(names.join(", "), table));
-        rows.exec();
-        while (rows.next())
-            for (int i = 0; i < names.size(); ++i)
-                values << rows.value(i);
-        timer.restart();
-        to.exec(QStringLiteral("DELETE FROM %1").arg(table));
-        Query insert(to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(table, names.join(", "), QStringList(names.size(), QStringLiteral("?")).join(", ")));
-        for (qsizetype i = 0; i < values.size(); i += names.size()) {
-            for (qsizetype k = 0; k < names.size(); ++k)
-                insert.bind(values.at(i + k));
-            insert.exec();
-        }
-        elapsed += timer.nsecsElapsed();
+        const QStringList names = table_columns(from, table);
+        const StoredRows rows = read_rows(from.native_handle(), table, names);
+        measure(parts, [&] {
+            run(QStringLiteral("DELETE FROM %1").arg(table).toUtf8());
+            const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(table, names.join(", "),
+                                            QStringList(names.size(), QStringLiteral("?")).join(", "))
+                                       .toUtf8();
+            sqlite3_stmt* insert = nullptr;
+            if (sqlite3_prepare_v3(to, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr) != SQLITE_OK)
+                qFatal("%s: %s", sql.constData(), sqlite3_errmsg(to));
+            qsizetype text_start = 0;
+            for (size_t i = 0; i < rows.values.size(); i += size_t(rows.columns)) {
+                for (int k = 0; k < rows.columns; ++k) {
+                    const StoredRows::Value& v = rows.values[i + size_t(k)];
+                    switch (v.type) {
+                    case SQLITE_INTEGER: sqlite3_bind_int64(insert, k + 1, v.integer); break;
+                    case SQLITE_FLOAT: sqlite3_bind_double(insert, k + 1, v.real); break;
+                    case SQLITE_TEXT:
+                        sqlite3_bind_text(insert, k + 1, rows.texts.constData() + text_start, int(v.text_end - text_start),
+                                          SQLITE_STATIC);
+                        break;
+                    default: sqlite3_bind_null(insert, k + 1);
+                    }
+                    text_start = v.text_end;
+                }
+                if (sqlite3_step(insert) != SQLITE_DONE)
+                    qFatal("plain insertion into %s failed: %s", qPrintable(table), sqlite3_errmsg(to));
+                sqlite3_reset(insert);
+            }
+            sqlite3_finalize(insert);
+        });
     }
-    timer.restart();
-    tx.commit();
-    elapsed += timer.nsecsElapsed();
-    return elapsed / 1e6;
+    measure(parts, [&] { run("COMMIT"); });
+    timings.wall << std::accumulate(parts.wall.cbegin(), parts.wall.cend(), 0.0);
+    timings.cpu << std::accumulate(parts.cpu.cbegin(), parts.cpu.cend(), 0.0);
+}
+
+QString figure(const Timings& t)
+{
+    return fixed(t.wall_median(), 1) + QStringLiteral(" ms (processor ") + fixed(t.cpu_median(), 1) + QStringLiteral(" ms)");
+}
+
+QString ratio(double a, double b)
+{
+    return fixed(b > 0 ? a / b : 0.0, 2);
 }
 
 } // namespace
@@ -248,8 +315,7 @@ int main(int argc, char** argv)
     out << "Access file: " << fixed(QFileInfo(access).size() / 1048576.0, 1) << " MB" << Qt::endl;
 
     // (a) the import, into a new database each time
-    QList<double> import_ms;
-    qint64 peak = -1;
+    Timings imports;
     const bool peak_reset = reset_peak();
     ImportReport report;
     for (int i = 0; i < repeat; ++i) {
@@ -258,32 +324,30 @@ int main(int argc, char** argv)
         ScriptedUi ui;
         start_up(state, ui, target.path());
         ui.clear();
-        QElapsedTimer timer;
-        timer.start();
-        const ImportResult result = import_access(state.base, access, ui, ExistingYears::Refuse);
-        import_ms << timer.nsecsElapsed() / 1e6;
+        ImportResult result;
+        measure(imports, [&] { result = import_access(state.base, access, ui, ExistingYears::Refuse); });
         if (result.status != ImportStatus::Done) {
             out << "import failed: " << ui.texts().join(" | ") << Qt::endl;
             return 1;
         }
         report = result.report;
     }
-    peak = peak_kb();
+    const qint64 peak = peak_kb();
 
     // (b) the same rows inserted plainly
-    QList<double> insert_ms;
+    Timings insertions;
     for (int i = 0; i < repeat; ++i) {
         QTemporaryDir target(QDir(dir).filePath(QStringLiteral("insert-XXXXXX")));
-        insert_ms << plain_insertion_ms(source, target.path());
+        plain_insertion(source, target.path(), insertions);
     }
 
     for (const QString& line : report.summary_lines())
         if (line.contains(QLatin1Char(':')))
             out << line << Qt::endl;
-    const double a = median(import_ms), b = median(insert_ms);
-    out << "(a) import:           " << fixed(a, 1) << " ms  (target under 15000 ms)" << Qt::endl;
-    out << "(b) plain insertion:  " << fixed(b, 1) << " ms" << Qt::endl;
-    out << "(a)/(b):              " << fixed(b > 0 ? a / b : 0.0, 2) << "  (target at most 3)" << Qt::endl;
+    out << "(a) import:           " << figure(imports) << "  (target under 15000 ms)" << Qt::endl;
+    out << "(b) plain insertion:  " << figure(insertions) << Qt::endl;
+    out << "(a)/(b):              " << ratio(imports.wall_median(), insertions.wall_median()) << " (processor "
+        << ratio(imports.cpu_median(), insertions.cpu_median()) << ")  (target at most 3)" << Qt::endl;
     out << "peak memory of the imports: "
         << (peak < 0 ? QStringLiteral("unknown") : fixed(peak / 1024.0, 1) + QStringLiteral(" MB"))
         << (peak_reset ? "" : " (process peak: the kernel refused the reset)") << "  (target under 200 MB)" << Qt::endl;
