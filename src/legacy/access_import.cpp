@@ -135,6 +135,21 @@ QString year_text(const YearKey& key)
     return key.first + QLatin1Char(' ') + QString::number(key.second);
 }
 
+// A text of the file as ours: an empty value is the empty text, never a missing one.
+QString text_of(QByteArrayView utf8)
+{
+    return utf8.isEmpty() ? QStringLiteral("") : QString::fromUtf8(utf8);
+}
+
+// A value of a row in a column of the data model, as it is bound.
+struct Value {
+    enum class Type { Missing, Whole, Amount, Text };
+    Type type = Type::Missing;
+    qint64 whole = 0;    // Whole
+    double amount = 0;   // Amount
+    QByteArrayView text; // Text, in UTF-8: the reader's bytes, valid until its next row
+};
+
 // A table of the file read through the columns of the data model: values come out in the
 // order of the table's layout, ready to be bound.
 class LayoutReader {
@@ -161,7 +176,7 @@ public:
             if (!known)
                 report.ignored << name_of(layout) + QLatin1Char('.') + c.name;
         }
-        m_values.resize(m_index.size());
+        m_values.resize(static_cast<size_t>(m_index.size()));
     }
 
     int position(const char* column) const
@@ -177,34 +192,78 @@ public:
 
     bool has(int position) const { return m_index.at(position) >= 0; }
 
-    // Reads the next row into values(); false after the last. Throws Refusal on a value
-    // that is not a number in a number column, AccessError on a damaged file.
+    // Reads the next row; false after the last. Throws Refusal on a value that is not a
+    // number in a number column, AccessError on a damaged file.
     bool next()
     {
         if (!m_table->next())
             return false;
         int i = 0;
         for (const ColumnLayout& c : m_layout.columns) {
-            m_values[i] = value(c, m_index.at(i));
+            read(m_values[static_cast<size_t>(i)], c, m_index.at(i));
             ++i;
         }
         return true;
     }
 
-    const QVariantList& values() const { return m_values; }
-    QVariant& operator[](int position) { return m_values[position]; }
+    const Value& at(int position) const { return m_values[static_cast<size_t>(position)]; }
+    // A whole number of the current row (a missing value is 0).
+    qint64 whole(int position) const { return at(position).whole; }
+    // A text of the current row (a missing value is empty).
+    QByteArrayView text(int position) const { return at(position).text; }
+    void set_whole(int position, qint64 value) { m_values[static_cast<size_t>(position)].whole = value; }
+
+    // The current row as Qt SQL values: a missing value is a null text or number.
+    QVariantList variants() const
+    {
+        QVariantList row;
+        int i = 0;
+        for (const ColumnLayout& c : m_layout.columns) {
+            const Value& v = at(i++);
+            switch (v.type) {
+            case Value::Type::Missing:
+                row << (c.kind == Kind::Text ? QVariant(QMetaType::fromType<QString>())
+                                             : QVariant(QMetaType::fromType<double>()));
+                break;
+            case Value::Type::Whole: row << v.whole; break;
+            case Value::Type::Amount: row << v.amount; break;
+            case Value::Type::Text: row << text_of(v.text); break;
+            }
+        }
+        return row;
+    }
+
+    // Binds the current row's values, from position `first` on.
+    void bind(BulkStatement& statement, int first = 0) const
+    {
+        for (int i = first; i < int(m_values.size()); ++i) {
+            const Value& v = at(i);
+            switch (v.type) {
+            case Value::Type::Missing: statement.bind_null(i); break;
+            case Value::Type::Whole: statement.bind(i, v.whole); break;
+            case Value::Type::Amount: statement.bind_real(i, v.amount); break;
+            case Value::Type::Text: statement.bind_utf8(i, v.text); break;
+            }
+        }
+    }
+
     qint64 row_number() const { return m_table->row_number(); }
 
 private:
-    QVariant value(const ColumnLayout& c, int index) const
+    void read(Value& value, const ColumnLayout& c, int index) const
     {
+        value.whole = 0;
+        value.text = {};
         // A column the file lacks stays empty until the upgrade's repairs fill it.
         // So does an empty value of one of those columns, as start-up would have filled it.
-        if (index < 0 || (c.upgraded && m_table->is_empty(index)))
-            return c.kind == Kind::Text ? QVariant(QMetaType::fromType<QString>()) : QVariant(QMetaType::fromType<double>());
+        if (index < 0 || (c.upgraded && m_table->is_empty(index))) {
+            value.type = Value::Type::Missing;
+            return;
+        }
         if (c.kind == Kind::Text) {
-            const QString text = m_table->text(index);
-            return text.isNull() ? QStringLiteral("") : text;
+            value.type = Value::Type::Text;
+            value.text = m_table->utf8(index);
+            return;
         }
         const std::optional<double> number = m_table->number(index);
         if (!number || (c.kind == Kind::Whole && *number != std::floor(*number)))
@@ -214,15 +273,19 @@ private:
                               .arg(m_table->row_number())
                               .arg(m_table->columns().at(index).name, m_table->text(index),
                                    number ? QStringLiteral(" entier") : QString())};
-        if (c.kind == Kind::Whole)
-            return qint64(*number);
-        return *number;
+        if (c.kind == Kind::Whole) {
+            value.type = Value::Type::Whole;
+            value.whole = qint64(*number);
+        } else {
+            value.type = Value::Type::Amount;
+            value.amount = *number;
+        }
     }
 
     const TableLayout& m_layout;
     std::unique_ptr<AccessTable> m_table;
     QList<int> m_index;
-    QVariantList m_values;
+    std::vector<Value> m_values;
 };
 
 QString insert_sql(const TableLayout& layout)
@@ -363,7 +426,7 @@ private:
             return rows;
         LayoutReader reader(m_file, layout, m_report);
         while (reader.next())
-            rows << reader.values();
+            rows << reader.variants();
         return rows;
     }
 
@@ -404,7 +467,7 @@ private:
         if (!m_file.find_table(name_of(k_ssi)).isEmpty()) {
             LayoutReader reader(m_file, k_ssi, m_report);
             while (reader.next())
-                subsections << SubSection{reader.values().at(0).toLongLong(), reader.values(), reader.row_number()};
+                subsections << SubSection{reader.whole(0), reader.variants(), reader.row_number()};
         }
         std::stable_sort(subsections.begin(), subsections.end(),
                          [](const SubSection& a, const SubSection& b) { return a.number < b.number; });
@@ -485,30 +548,44 @@ private:
             refs << reader.position(c);
         const int finess = reader.position("finess");
         const int annee = reader.position("annee");
-        Query insert(m_db, insert_sql(layout));
+        BulkStatement insert(m_db, insert_sql(layout));
         qint64& written = m_written[table];
         const bool cells = &layout == &k_tableaux;
+        // The establishment and year of the previous row, and whether its rows are written:
+        // rows come year by year, so the year's text is made and looked up only when it changes.
+        std::string last_finess;
+        qint64 last_annee = 0;
+        bool year_known = false;
+        bool taken = false;
         while (reader.next()) {
             // Cells of no establishment would be deleted by the next generation run.
-            if (cells && (!reader.has(finess) || reader.values().at(finess).toString().isEmpty())) {
+            if (cells && (!reader.has(finess) || reader.text(finess).isEmpty())) {
                 ++m_report.cells_without_finess;
                 continue;
             }
             bool orphan = false;
             for (const int r : refs) {
-                const auto found = m_numbers.constFind(reader.values().at(r).toLongLong());
+                const auto found = m_numbers.constFind(reader.whole(r));
                 if (found == m_numbers.cend())
                     orphan = true;
                 else
-                    reader[r] = *found;
+                    reader.set_whole(r, *found);
             }
             if (orphan) {
                 ++m_report.rows_without_subsection;
                 continue;
             }
-            if (!take_year(reader.values().at(finess).toString(), reader.values().at(annee).toInt()))
+            const QByteArrayView f = reader.text(finess);
+            if (!year_known || reader.whole(annee) != last_annee || f != QByteArrayView(last_finess)) {
+                last_finess.assign(f.data() ? f.data() : "", size_t(f.size()));
+                last_annee = reader.whole(annee);
+                year_known = true;
+                taken = take_year(text_of(f), int(last_annee));
+            }
+            if (!taken)
                 continue;
-            insert.bind_all(reader.values()).exec();
+            reader.bind(insert);
+            insert.exec();
             ++written;
         }
     }

@@ -4,8 +4,11 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <iconv.h>
 #include <mdbtools.h>
@@ -87,11 +90,11 @@ QString text_of_number(double value)
     return QString::number(value, 'g', 15);
 }
 
-// The library's own text of a value, released with the library's allocator.
-QString library_text(MdbHandle* mdb, int start, int col_type, int len)
+// The library's own text of a value, in UTF-8, released with the library's allocator.
+std::string library_text(MdbHandle* mdb, int start, int col_type, int len)
 {
     char* raw = mdb_col_to_string(mdb, mdb->pg_buf, start, col_type, len);
-    const QString text = raw ? QString::fromUtf8(raw) : QString();
+    std::string text = raw ? std::string(raw) : std::string();
     g_free(raw);
     return text;
 }
@@ -124,6 +127,13 @@ struct AccessFile::Handle {
 struct AccessTable::Handle {
     MdbHandle* mdb = nullptr;
     MdbTableDef* table = nullptr;
+    // Per column: the stored bytes of the text last decoded, and that text in UTF-8.
+    struct Decoded {
+        std::string stored;
+        std::string text;
+        bool text_stored = false;
+    };
+    std::vector<Decoded> decoded;
     ~Handle()
     {
         if (table)
@@ -218,6 +228,7 @@ AccessTable::AccessTable(std::unique_ptr<Handle> handle) : m_handle(std::move(ha
 {
     MdbTableDef* t = m_handle->table;
     m_name = QString::fromUtf8(t->name);
+    m_handle->decoded.resize(t->num_cols);
     for (unsigned int i = 0; i < t->num_cols; ++i) {
         const MdbColumn* col = m_handle->column(int(i));
         m_columns << AccessColumn{QString::fromUtf8(col->name), kind_of(col->col_type), type_name(col->col_type)};
@@ -305,12 +316,39 @@ std::optional<double> AccessTable::number(int column) const
 
 QString AccessTable::text(int column) const
 {
+    const QByteArrayView text = utf8(column);
+    return text.isNull() ? QString() : QString::fromUtf8(text);
+}
+
+QByteArrayView AccessTable::utf8(int column) const
+{
     const MdbColumn* col = m_handle->column(column);
     if (col->col_type == MDB_BOOL || col->cur_value_len == 0)
         return {};
-    if (kind_of(col->col_type) == AccessKind::Number)
-        return text_of_number(number(column).value_or(0.0));
-    return library_text(m_handle->mdb, col->cur_value_start, col->col_type, col->cur_value_len);
+    Handle::Decoded& d = m_handle->decoded[static_cast<size_t>(column)];
+    MdbHandle* mdb = m_handle->mdb;
+    const char* stored = reinterpret_cast<const char*>(mdb->pg_buf) + col->cur_value_start;
+    const auto stored_len = static_cast<size_t>(col->cur_value_len);
+    if (col->col_type == MDB_TEXT) {
+        // Decoded by the library's own conversion (what mdb_col_to_string does for a text),
+        // into the column's buffer rather than a new allocation for every value.
+        if (!d.text_stored || d.stored.size() != stored_len || std::memcmp(d.stored.data(), stored, stored_len) != 0) {
+            d.stored.assign(stored, stored_len);
+            d.text_stored = true;
+            // At most three bytes of UTF-8 for each stored byte (a compressed text stores one
+            // byte a character, an uncompressed one two).
+            d.text.resize(3 * stored_len + 1);
+            const int length = mdb_unicode2ascii(mdb, stored, stored_len, d.text.data(), d.text.size());
+            d.text.resize(static_cast<size_t>(std::max(length, 0)));
+        }
+    } else {
+        d.text_stored = false;
+        if (kind_of(col->col_type) == AccessKind::Number)
+            d.text = text_of_number(number(column).value_or(0.0)).toStdString();
+        else
+            d.text = library_text(mdb, col->cur_value_start, col->col_type, col->cur_value_len);
+    }
+    return QByteArrayView(d.text.data(), static_cast<qsizetype>(d.text.size()));
 }
 
 } // namespace tolka

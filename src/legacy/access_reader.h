@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,10 @@ public:
     // The value as text: Unicode text as stored (Windows-1252 in a Jet 3 file), a number
     // in its plain form.
     QString text(int column) const;
+    // The same text in UTF-8, null when there is no value. The bytes are the column's own and
+    // stay valid until the column is read again; the same stored bytes as the column's last
+    // value (an establishment's number on every row) are not decoded again.
+    QByteArrayView utf8(int column) const;
 
 private:
     friend class AccessFile;
