@@ -150,6 +150,16 @@ struct Value {
     QByteArrayView text; // Text, in UTF-8: the reader's bytes, valid until its next row
 };
 
+void bind_value(BulkStatement& statement, int position, const Value& v)
+{
+    switch (v.type) {
+    case Value::Type::Missing: statement.bind_null(position); break;
+    case Value::Type::Whole: statement.bind(position, v.whole); break;
+    case Value::Type::Amount: statement.bind_real(position, v.amount); break;
+    case Value::Type::Text: statement.bind_utf8(position, v.text); break;
+    }
+}
+
 // A table of the file read through the columns of the data model: values come out in the
 // order of the table's layout, ready to be bound.
 class LayoutReader {
@@ -233,20 +243,6 @@ public:
         return row;
     }
 
-    // Binds the current row's values, from position `first` on.
-    void bind(BulkStatement& statement, int first = 0) const
-    {
-        for (int i = first; i < int(m_values.size()); ++i) {
-            const Value& v = at(i);
-            switch (v.type) {
-            case Value::Type::Missing: statement.bind_null(i); break;
-            case Value::Type::Whole: statement.bind(i, v.whole); break;
-            case Value::Type::Amount: statement.bind_real(i, v.amount); break;
-            case Value::Type::Text: statement.bind_utf8(i, v.text); break;
-            }
-        }
-    }
-
     qint64 row_number() const { return m_table->row_number(); }
 
 private:
@@ -288,7 +284,8 @@ private:
     std::vector<Value> m_values;
 };
 
-QString insert_sql(const TableLayout& layout)
+// The insertion of `rows` rows of the layout's columns by one statement.
+QString insert_sql(const TableLayout& layout, int rows = 1)
 {
     QStringList columns;
     QStringList marks;
@@ -296,9 +293,69 @@ QString insert_sql(const TableLayout& layout)
         columns << QString::fromLatin1(c.name);
         marks << QStringLiteral("?");
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(name_of(layout), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(name_of(layout), columns.join(QStringLiteral(", ")), QStringList(rows, row).join(QStringLiteral(", ")));
 }
+
+// Writes the rows of a per-year table k_rows at a time through one statement of that many
+// rows: SQLite's own work at each run of a statement (opening the table, finding its last
+// row, closing) is shared by them, about half the cost of an insertion. The rows wait in
+// the writer, their texts copied, until there are enough or finish() is called; the last ones
+// go one by one.
+class RowWriter {
+public:
+    static constexpr int k_rows = 32;
+
+    RowWriter(Database& db, const TableLayout& layout)
+        : m_columns(int(layout.columns.size())), m_batch(db, insert_sql(layout, k_rows)), m_single(db, insert_sql(layout)),
+          m_values(static_cast<size_t>(k_rows * m_columns)), m_texts(m_values.size())
+    {
+    }
+
+    void add(const LayoutReader& reader)
+    {
+        const size_t first = static_cast<size_t>(m_waiting * m_columns);
+        for (int c = 0; c < m_columns; ++c) {
+            Value& v = m_values[first + size_t(c)];
+            v = reader.at(c);
+            if (v.type == Value::Type::Text) {
+                std::string& text = m_texts[first + size_t(c)];
+                text.assign(v.text.data() ? v.text.data() : "", size_t(v.text.size()));
+                v.text = QByteArrayView(text.data(), qsizetype(text.size()));
+            }
+        }
+        if (++m_waiting == k_rows) {
+            bind_rows(m_batch, 0, k_rows);
+            m_batch.exec();
+            m_waiting = 0;
+        }
+    }
+
+    void finish()
+    {
+        for (int r = 0; r < m_waiting; ++r) {
+            bind_rows(m_single, r, 1);
+            m_single.exec();
+        }
+        m_waiting = 0;
+    }
+
+private:
+    void bind_rows(BulkStatement& statement, int first_row, int rows) const
+    {
+        const int first = first_row * m_columns;
+        for (int i = 0; i < rows * m_columns; ++i)
+            bind_value(statement, i, m_values[static_cast<size_t>(first + i)]);
+    }
+
+    int m_columns;
+    BulkStatement m_batch;
+    BulkStatement m_single;
+    std::vector<Value> m_values;
+    std::vector<std::string> m_texts;
+    int m_waiting = 0;
+};
 
 struct SubSection {
     qint64 number;
@@ -548,7 +605,7 @@ private:
             refs << reader.position(c);
         const int finess = reader.position("finess");
         const int annee = reader.position("annee");
-        BulkStatement insert(m_db, insert_sql(layout));
+        RowWriter writer(m_db, layout);
         qint64& written = m_written[table];
         const bool cells = &layout == &k_tableaux;
         // The establishment and year of the previous row, and whether its rows are written:
@@ -584,10 +641,10 @@ private:
             }
             if (!taken)
                 continue;
-            reader.bind(insert);
-            insert.exec();
+            writer.add(reader);
             ++written;
         }
+        writer.finish();
     }
 
     // Whether rows of this establishment and year are written: a year the database already
