@@ -32,7 +32,7 @@ install_missing \
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev \
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n \
   tcl autoconf automake libtool bison flex gawk \
-  nsis zip
+  nsis zip curl patch
 
 mkdir -p "$cache/src" "$cache/build" "$cache/stamps" "$prefix/bin" "$prefix/lib" "$prefix/include"
 
@@ -117,26 +117,52 @@ if ! done_once libxlsxwriter; then
   mark_done libxlsxwriter
 fi
 
+# mdbtools: Debian's source package when the mirror serves it; otherwise the upstream
+# source of release 1.0.1 that Debian's pool keeps, refused unless its SHA-256 is the one
+# pinned here. Either is patched for mingw (scripts/windows/mdbtools-mingw.patch).
+mdbtools_pool="pool/main/m/mdbtools/mdbtools_1.0.1.orig.tar.gz"
+mdbtools_sha256=750cbf793bf5b7e296fdc359124393a0aef89ee663b7741ba4b1ca2ce30b3b37
+mdbtools_source() {
+  local dir tarball mirror
+  if dir="$(source_dir mdbtools)"; then
+    echo "$dir"
+    return
+  fi
+  dir="$cache/src/mdbtools-1.0.1"
+  if [ ! -d "$dir" ]; then
+    mirror="$(sed -n 's/^URIs: //p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1)"
+    mirror="${mirror:-http://deb.debian.org/debian}"
+    tarball="$cache/src/$(basename "$mdbtools_pool")"
+    echo "apt-get source mdbtools impossible : $mirror/$mdbtools_pool" >&2
+    curl -fsSL -o "$tarball" "$mirror/$mdbtools_pool" >&2 || { rm -f "$tarball"; return 1; }
+    if ! echo "$mdbtools_sha256  $tarball" | sha256sum -c --status; then
+      echo "$tarball : SHA-256 $(sha256sum "$tarball" | cut -d' ' -f1), attendu $mdbtools_sha256 ; refusé." >&2
+      rm -f "$tarball"
+      return 1
+    fi
+    tar -xzf "$tarball" -C "$cache/src" || return 1
+  fi
+  echo "$dir"
+}
+
 # mdbtools (libmdb, for the Access import) without GLib: its configure replaces GLib with
 # a small implementation of its own (--disable-glib). Only the library is built.
 if ! done_once mdbtools; then
   step "mdbtools"
-  if src="$(source_dir mdbtools)"; then
-    rm -rf "$cache/build/mdbtools" && cp -a "$src" "$cache/build/mdbtools"
-    (
-      cd "$cache/build/mdbtools"
-      autoreconf -fi
-      ./configure --host=$host --prefix="$prefix" --disable-glib --disable-man \
-        --enable-shared --disable-static CC=$host-gcc-posix
-      make -C src/libmdb -j "$jobs"
-      make -C src/libmdb install
-      make -C include install
-      mkdir -p "$prefix/lib/pkgconfig" && cp libmdb.pc "$prefix/lib/pkgconfig/"
-    ) >"$cache/build/mdbtools.log" 2>&1 || { tail -40 "$cache/build/mdbtools.log"; exit 1; }
-    mark_done mdbtools
-  else
-    echo "Source de mdbtools indisponible sur le miroir : libmdb n'est pas construite." >&2
-  fi
+  src="$(mdbtools_source)" || { echo "Source de mdbtools indisponible : l'import Access ne peut être construit." >&2; exit 1; }
+  rm -rf "$cache/build/mdbtools" && cp -a "$src" "$cache/build/mdbtools"
+  (
+    cd "$cache/build/mdbtools"
+    patch -p1 --forward <"$here/scripts/windows/mdbtools-mingw.patch"
+    autoreconf -fi
+    ./configure --host=$host --prefix="$prefix" --disable-glib --disable-man \
+      --enable-shared --disable-static CC=$host-gcc-posix
+    make -C src/libmdb -j "$jobs"
+    make -C src/libmdb install
+    make -C include install
+    mkdir -p "$prefix/lib/pkgconfig" && cp libmdb.pc "$prefix/lib/pkgconfig/"
+  ) >"$cache/build/mdbtools.log" 2>&1 || { tail -40 "$cache/build/mdbtools.log"; exit 1; }
+  mark_done mdbtools
 fi
 
 step "Tolka"

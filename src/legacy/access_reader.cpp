@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <iconv.h>
 #include <mdbtools.h>
 
 namespace tolka {
@@ -165,14 +164,21 @@ AccessFile::AccessFile(const QString& path) : m_handle(std::make_unique<Handle>(
     MdbHandle* mdb = m_handle->mdb;
     if (!mdb)
         throw damaged(path, QStringLiteral("en-tête illisible"));
-    // Text comes out as UTF-8 whatever the environment says (the library reads MDBICONV):
-    // Jet 4 stores UCS-2, Jet 3 the Windows code page of a French system.
+#if MDBTOOLS_H_HAVE_ICONV_H
+    // Text comes out as UTF-8 whatever the environment says (the library's iconv reads
+    // MDBICONV): Jet 4 stores UCS-2, Jet 3 is read in the Windows code page of a French system.
     mdb_iconv_close(mdb);
     const char* stored = IS_JET3(mdb) ? "WINDOWS-1252" : "UCS-2LE";
     mdb->iconv_in = iconv_open("UTF-8", stored);
     mdb->iconv_out = iconv_open(stored, "UTF-8");
     if (mdb->iconv_in == iconv_t(-1))
         throw AccessError(QStringLiteral("Conversion des textes du fichier %1 impossible.").arg(file_name(path)));
+#else
+    // Built without iconv (Windows), the library converts to UTF-8 itself, a Jet 3 file from
+    // the code page its header names: read, as above, in that of a French system.
+    if (IS_JET3(mdb))
+        mdb->f->code_page = 1252;
+#endif
 
     if (!mdb_read_catalog(mdb, MDB_TABLE))
         throw damaged(path, QStringLiteral("catalogue des tables illisible"));
