@@ -194,11 +194,15 @@ void CliTest::stored_finess_blocks_every_file()
 void CliTest::stranded_database_exits_3()
 {
     QStringList runner;
+#ifdef Q_OS_WIN
+    QSKIP("a folder's read-only attribute does not keep Windows from writing into it");
+#else
     if (geteuid() == 0) {
         if (QStandardPaths::findExecutable("setpriv").isEmpty())
             QSKIP("running as root without setpriv: no user whom a read-only folder stops");
         runner = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     }
+#endif
     QTemporaryDir root;
     QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
                                                    | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));

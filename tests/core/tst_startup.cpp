@@ -172,8 +172,13 @@ void StartupTest::working_folder()
     QFETCH(bool, database_in_data_folder);
     QFETCH(QString, used);
     QFETCH(bool, stranded);
+#ifdef Q_OS_WIN
+    if (!application_writable)
+        QSKIP("a folder's read-only attribute does not keep Windows from writing into it");
+#else
     if (!application_writable && geteuid() == 0)
         QSKIP("running as root, which writes into read-only folders (tst_cli runs this case as another user)");
+#endif
     QTemporaryDir root;
     const QString application = root.filePath(QStringLiteral("application"));
     const QString data_home = root.filePath(QStringLiteral("data"));
