@@ -7,8 +7,9 @@
 #                        (default ~/.cache/tolka-windows); delete it to rebuild them
 #   TOLKA_JOBS           parallel build jobs (default: the number of cores)
 #
-# The first run builds Qt (qtbase), SQLite, libxlsxwriter and mdbtools for mingw into the
-# cache; later runs only rebuild Tolka. Tolka's build and what it produces go to build-windows/.
+# The first run builds Qt (qtbase), SQLite (and its shell, for the tests), libxlsxwriter and
+# mdbtools for mingw into the cache; later runs only rebuild Tolka. Tolka's build and what it
+# produces go to build-windows/.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -80,6 +81,18 @@ if ! done_once sqlite; then
     -o "$prefix/bin/libsqlite3-0.dll" -Wl,--out-implib,"$prefix/lib/libsqlite3.dll.a"
   cp "$cache/build/sqlite/sqlite3.h" "$prefix/include/"
   mark_done sqlite
+fi
+
+# SQLite's shell, sqlite3.exe: the tests under Wine use it as another program holding or
+# changing the database, as Debian's sqlite3 does for the Linux build. Not shipped.
+if ! done_once sqlite-shell; then
+  step "SQLite : sqlite3.exe pour les tests"
+  src="$(source_dir sqlite3)"
+  rm -rf "$cache/build/sqlite-shell" && mkdir -p "$cache/build/sqlite-shell"
+  (cd "$cache/build/sqlite-shell" && "$src/configure" >/dev/null && make -j "$jobs" shell.c >/dev/null)
+  $host-gcc-posix -O2 "$cache/build/sqlite-shell/shell.c" -I"$prefix/include" -L"$prefix/lib" -lsqlite3 \
+    -o "$prefix/bin/sqlite3.exe"
+  mark_done sqlite-shell
 fi
 
 # Qt: qtbase only, its own copies of the image and font libraries, no OpenGL, D-Bus or ICU.

@@ -55,12 +55,12 @@ step "Programmes de test (sans fenêtre) sous Wine"
 # DLLs through WINEPATH and Qt its plugins through QT_PLUGIN_PATH. Not through CTest itself:
 # the Wine services that the first program starts would hold its output pipes open. Under
 # Wine, Qt Test writes its report to the debugger channel, so each report goes to a file.
-# The programs that judge archives with Debian's unzip and 7z, Linux programs, are left to
-# the Linux build.
+# The programs that judge what Tolka writes with Linux programs (unzip, 7z, pdftotext) are
+# left to the Linux build; those that run sqlite3 beside Tolka find the build's sqlite3.exe.
 reports="$out/test-reports"
 rm -rf "$reports" && mkdir -p "$reports"
 mapfile -t programs < <(ctest --test-dir "$out/build" -N --label-exclude gui \
-  --exclude-regex '^(tst_zip_writer|tst_export)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+  --exclude-regex '^(tst_zip_writer|tst_export|tst_export_faults|tst_pdf|tst_workbook)$' | sed -n 's/^ *Test *#[0-9]*: //p')
 export WINEPATH="$(winpath "$cache/qt/bin");$(winpath "$cache/prefix/bin");$(winpath "/usr/lib/gcc/$host/12-posix");$(winpath "/usr/$host/lib")"
 export QT_PLUGIN_PATH="$(winpath "$cache/qt/plugins")" TOLKA_CLI="$out/build/bin/tolka-cli.exe"
 run_program() {

@@ -449,8 +449,8 @@ void TstBreakdown::two_programs_on_one_type()
     const int first = first_of(w, 4, 3);
     const int extra = added(w, 4, 3, QStringLiteral("Bloc ambulatoire"));
     other.replace(QStringLiteral(":first"), QString::number(first));
-    test::SqliteSession session(w.state.chemin_base,
-                                QStringLiteral("BEGIN IMMEDIATE;\n") + other + QStringLiteral("\n.shell sleep 1\nCOMMIT;"));
+    test::SqliteSession session(w.state.chemin_base, QStringLiteral("BEGIN IMMEDIATE;\n") + other
+                                                         + QStringLiteral("\nSELECT usleep(1000000);\nCOMMIT;"));
     QVERIFY(session.holds_lock());
     w.ui.script({Answer::Ok});
     const EditOutcome outcome = deleting ? delete_subsection(w.state, w.ui, extra, QStringLiteral("Bloc ambulatoire"))

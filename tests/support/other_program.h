@@ -12,9 +12,9 @@ namespace tolka::test {
 QString sqlite3_exec(const QString& database, const QString& sql);
 
 // The sqlite3 tool running a script that takes the database's write lock and keeps it a while
-// (for instance "BEGIN IMMEDIATE; ...; .shell sleep 1\nCOMMIT;"). The constructor returns once
-// the lock is taken, so that what the test does next meets it; the destructor waits for the
-// tool to end.
+// (for instance "BEGIN IMMEDIATE; ...; SELECT usleep(1000000); COMMIT;": usleep is the tool's
+// own pause, on every system). The constructor returns once the lock is taken, so that what
+// the test does next meets it; the destructor waits for the tool to end.
 class SqliteSession {
 public:
     SqliteSession(const QString& database, const QString& script);
