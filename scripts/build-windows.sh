@@ -192,7 +192,9 @@ dist="$out/$name"
 step "Dossier $dist"
 rm -rf "$dist" && mkdir -p "$dist/platforms" "$dist/sqldrivers" "$dist/styles" "$dist/translations"
 cp "$out/build/bin/tolka.exe" "$out/build/bin/tolka-cli.exe" "$dist/"
-cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
+# qwindows for the application; qoffscreen for tolka-cli.exe, which lays out its PDF
+# documents on Qt's offscreen platform.
+cp "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/platforms/qoffscreen.dll" "$dist/platforms/"
 cp "$qt/plugins/sqldrivers/qsqlite.dll" "$dist/sqldrivers/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$dist/styles/"
 cp /usr/share/qt6/translations/qtbase_fr.qm "$dist/translations/"

@@ -132,14 +132,18 @@ for f in "$scenario/linux"/*.csv "$scenario/linux"/*.htm; do
 done
 [ "$count" -ge 16 ] || fail "seulement $count fichiers produits"
 [ "$(ls "$scenario/windows"/*.csv "$scenario/windows"/*.htm | wc -l)" -eq "$count" ] || fail "fichiers en trop sous Windows"
-# The cells stored by the generation, and the archive of each database.
+# The cells stored by the generation, and the archive of each database: the export's copy is
+# made with VACUUM INTO, so its content, not its pages, is the database's.
 for side in linux windows; do
   sqlite3 "$scenario/$side/vaviveruv2.mdb" "SELECT numero, ligne, colonne, valeur FROM tableaux ORDER BY 1, 2, 3" \
     >"$scenario/$side.cells"
   unzip -tq "$scenario/$side/archive.zip" >/dev/null || fail "archive $side illisible"
-  unzip -p "$scenario/$side/archive.zip" vaviveruv2.mdb | cmp - "$scenario/$side/vaviveruv2.mdb" \
+  unzip -p "$scenario/$side/archive.zip" vaviveruv2.mdb >"$scenario/$side.archived.mdb"
+  cmp -s <(sqlite3 "$scenario/$side.archived.mdb" .dump) <(sqlite3 "$scenario/$side/vaviveruv2.mdb" .dump) \
     || fail "l'archive $side ne contient pas la base"
 done
+cmp -s <(sqlite3 "$scenario/linux.archived.mdb" .dump) <(sqlite3 "$scenario/windows.archived.mdb" .dump) \
+  || fail "archives Linux et Windows de contenus différents"
 cmp "$scenario/linux.cells" "$scenario/windows.cells" || fail "cellules des tableaux différentes"
 echo "   $count fichiers identiques octet pour octet, $(wc -l <"$scenario/linux.cells") cellules identiques"
 
@@ -196,8 +200,9 @@ installed="$WINEPREFIX/drive_c/Program Files/Tolka"
 appdata="$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -1)"
 rm -rf "$appdata/Tolka"
 status=0
-wine "C:\\Program Files\\Tolka\\tolka-cli.exe" info >/dev/null 2>&1 || status=$?
+wine "C:\\Program Files\\Tolka\\tolka-cli.exe" info >/dev/null 2>"$out/installed-info.err" || status=$?
 [ "$status" -eq 2 ] || fail "tolka-cli.exe info installé : code $status"
+grep -q "Configuration non réalisée" "$out/installed-info.err" || fail "tolka-cli.exe info installé : $(head -3 "$out/installed-info.err")"
 [ -f "$appdata/Tolka/Tolka/vaviveruv2.mdb" ] || fail "pas de base dans %APPDATA%\\Tolka\\Tolka"
 [ ! -e "$installed/vaviveruv2.mdb" ] || fail "base créée dans le dossier du programme"
 echo "   base créée dans ${appdata#"$WINEPREFIX/drive_c/"}/Tolka/Tolka"

@@ -79,12 +79,17 @@ QStringList archive_files(const QString& zip_path)
 }
 
 // Deletes the files of archive_files() except those in `kept`. Returns the path that could not
-// be deleted, or an empty text.
+// be deleted, or an empty text. A kept file is known by what it is, not by its spelling: the
+// destination as typed (relative, with "." or "..", with backslashes on Windows) names the
+// files just written otherwise than the folder's listing does.
 QString remove_old_archive(const QString& zip_path, const QStringList& kept = {})
 {
-    for (const QString& path : archive_files(zip_path))
-        if (!kept.contains(path) && !QFile::remove(path))
+    for (const QString& path : archive_files(zip_path)) {
+        const QFileInfo file(path);
+        const bool keep = std::any_of(kept.cbegin(), kept.cend(), [&](const QString& k) { return QFileInfo(k) == file; });
+        if (!keep && !QFile::remove(path))
             return path;
+    }
     return QString();
 }
 

@@ -93,22 +93,27 @@ void TestExport::plain_archive_data()
 {
     QTest::addColumn<bool>("configured");
     QTest::addColumn<bool>("in_working_folder");
+    QTest::addColumn<bool>("relative"); // typed relative to the current folder, the output folder
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("archive");
     const QString zip = QStringLiteral("basetolka.zip");
-    QTest::newRow("configured database") << true << false << zip << zip;
-    QTest::newRow("schema only") << false << false << zip << zip;
-    QTest::newRow("in the working folder") << true << true << zip << zip;
+    QTest::newRow("configured database") << true << false << false << zip << zip;
+    QTest::newRow("schema only") << false << false << false << zip << zip;
+    QTest::newRow("in the working folder") << true << true << false << zip << zip;
     QTest::newRow("named as the database file")
-        << true << true << QStringLiteral("vaviveruv2.mdb") << QStringLiteral("vaviveruv2.mdb.zip");
+        << true << true << false << QStringLiteral("vaviveruv2.mdb") << QStringLiteral("vaviveruv2.mdb.zip");
+    QTest::newRow("relative path") << true << false << true << zip << zip;
+    QTest::newRow("dot segment") << true << false << false << QStringLiteral("./basetolka.zip") << zip;
 }
 
 // One ordinary archive that unzip reads back as the database; the database file itself is
-// never overwritten, whatever the destination is named.
+// never overwritten, whatever the destination is named or however its path is spelt (in the
+// system's own separators too).
 void TestExport::plain_archive()
 {
     QFETCH(bool, configured);
     QFETCH(bool, in_working_folder);
+    QFETCH(bool, relative);
     QFETCH(QString, typed);
     QFETCH(QString, archive);
     test::Workspace ws;
@@ -119,12 +124,18 @@ void TestExport::plain_archive()
     const QDir out(in_working_folder ? ws.dir() : scratch.path());
     const QStringList before = test::folder_files(out.path());
     const QString zip_path = out.filePath(archive);
-    const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{out.filePath(typed), 0, false});
+    const QString previous_folder = QDir::currentPath();
+    if (relative)
+        QVERIFY(QDir::setCurrent(out.path()));
+    const ExportResult result = export_database(
+        ws.state, ws.ui, ExportRequest{QDir::toNativeSeparators(relative ? typed : out.filePath(typed)), 0, false});
+    QDir::setCurrent(previous_folder);
     QStringList expected = before + QStringList{archive};
     expected.sort();
     QCOMPARE(test::folder_files(out.path()), expected);
     QCOMPARE(result.code, int(ExportOk));
-    QCOMPARE(result.written, QStringList{zip_path});
+    QCOMPARE(result.written.size(), 1);
+    QCOMPARE(QFileInfo(out, result.written.first()).canonicalFilePath(), QFileInfo(zip_path).canonicalFilePath());
     QCOMPARE(ws.ui.texts(), QStringList{QStringLiteral("Exportation réalisée avec succès")});
     QCOMPARE(int(ws.ui.shown().last().icon), int(Icon::Information));
 
