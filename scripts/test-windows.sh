@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Tests the Windows build of scripts/build-windows.sh under Wine:
 #   1. the test programs that open no window, run by CTest through Wine;
-#   2. tolka-cli.exe of the program folder on one establishment, every generated file
-#      compared byte for byte with those of the Linux build for the same database;
+#   2. tolka-cli.exe of the program folder on one establishment, then on an Access file of the
+#      former program that it imports, every generated file compared byte for byte with those
+#      of the Linux build for the same database or the same Access file;
 #   3. tolka.exe on a virtual display (Xvfb): screenshots of the main window and the charges
 #      window in build-windows/screenshots/;
 #   4. the installer: silent install (/S), tolka-cli.exe info from the installed folder,
@@ -30,10 +31,18 @@ setup_file="$out/Tolka-$version-setup.exe"
 step "Paquets Debian"
 install_missing wine wine64 xvfb xauth xdotool imagemagick sqlite3 locales unzip cmake build-essential
 
-# Wine takes the user's regional settings from the Linux locale, which must exist.
-if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
-  as_root sed -i 's/^# *\(fr_FR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+# Wine takes the user's regional settings from the Linux locale, which must exist. A freshly
+# installed locales package lists every locale commented out in /etc/locale.gen; fr_FR.UTF-8
+# is enabled there (added when the list lacks it), so that a later locale-gen keeps it.
+have_french_locale() { locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; }
+if ! have_french_locale; then
+  if grep -q '^# *fr_FR\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    as_root sed -i 's/^# *\(fr_FR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^fr_FR\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'fr_FR.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  fi
   as_root locale-gen
+  have_french_locale || fail "la locale fr_FR.UTF-8 n'a pas pu être générée"
 fi
 export LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8
 
@@ -94,25 +103,43 @@ rm -rf "$scenario" && mkdir -p "$scenario/linux" "$scenario/windows"
 sqlite3 "$scenario/linux/vaviveruv2.mdb" <"$here/scripts/windows/scenario.sql"
 cp "$scenario/linux/vaviveruv2.mdb" "$scenario/windows/"
 
-# run_both LABEL ARGS...: the command on both builds, @DIR@ in an argument standing for the
-# working folder; their exit status and their standard output, with the folder's name made
+# run_both LABEL ARGS...: the command on both builds, in the working folders $lin_dir and
+# $win_dir (Linux paths), @DIR@ in an argument standing for the working folder and @ACCESS@
+# for $access_file; their exit status and their standard output, with the folder's name made
 # the same, must agree.
+lin_dir="$scenario/linux" win_dir="$scenario/windows" access_file=""
 run_both() {
-  local label="$1" lin_status=0 win_status=0 lin_dir="$scenario/linux" win_dir
+  local label="$1" lin_status=0 win_status=0 win_dir_w win_access
   shift
-  win_dir="$(winpath "$scenario/windows")"
-  local lin_args=("${@//@DIR@/"$lin_dir"}") win_args=("${@//@DIR@/"$win_dir"}")
+  win_dir_w="$(winpath "$win_dir")"
+  win_access="$(winpath "$access_file")"
+  local lin_args=("${@//@DIR@/"$lin_dir"}") win_args=("${@//@DIR@/"$win_dir_w"}")
+  lin_args=("${lin_args[@]//@ACCESS@/"$access_file"}")
+  win_args=("${win_args[@]//@ACCESS@/"$win_access"}")
   "$linux_cli" --dir "$lin_dir" "${lin_args[@]}" >"$scenario/$label.linux.out" 2>"$scenario/$label.linux.err" \
     || lin_status=$?
-  wine "$dist/tolka-cli.exe" --dir "$win_dir" "${win_args[@]}" >"$scenario/$label.windows.out" \
+  wine "$dist/tolka-cli.exe" --dir "$win_dir_w" "${win_args[@]}" >"$scenario/$label.windows.out" \
     2>"$scenario/$label.windows.err" || win_status=$?
   [ "$lin_status" = "$win_status" ] || fail "$label : code de sortie $lin_status sous Linux, $win_status sous Windows"
   sed "s|$lin_dir|DOSSIER|g" "$scenario/$label.linux.out" >"$scenario/$label.linux.norm"
   tr -d '\r' <"$scenario/$label.windows.out" | sed "s|\\\\|/|g" \
-    | sed "s|Z:$scenario/windows|DOSSIER|g" >"$scenario/$label.windows.norm"
+    | sed "s|Z:$win_dir|DOSSIER|g" >"$scenario/$label.windows.norm"
   cmp -s "$scenario/$label.linux.norm" "$scenario/$label.windows.norm" \
     || { diff "$scenario/$label.linux.norm" "$scenario/$label.windows.norm" | head -20; fail "$label : sorties différentes"; }
   echo "   $label : code $lin_status, sorties identiques"
+}
+
+# same_files: every CSV file and HTML page of $lin_dir is in $win_dir, byte for byte
+# (Windows-1252, CR LF, French numbers), and nothing more; prints how many.
+same_files() {
+  local f name count=0
+  for f in "$lin_dir"/*.csv "$lin_dir"/*.htm; do
+    name="$(basename "$f")"
+    cmp "$f" "$win_dir/$name" || fail "$name diffère"
+    count=$((count + 1))
+  done
+  [ "$(ls "$win_dir"/*.csv "$win_dir"/*.htm | wc -l)" -eq "$count" ] || fail "fichiers en trop sous Windows"
+  echo "$count"
 }
 run_both info info
 run_both ssi-list ssi list
@@ -123,15 +150,8 @@ run_both staff-med staff med
 run_both staff-nonmed staff nonmed
 run_both export export @DIR@/archive.zip
 
-# The files themselves, byte for byte: Windows-1252, CR LF, French numbers.
-count=0
-for f in "$scenario/linux"/*.csv "$scenario/linux"/*.htm; do
-  name="$(basename "$f")"
-  cmp "$f" "$scenario/windows/$name" || fail "$name diffère"
-  count=$((count + 1))
-done
+count="$(same_files)"
 [ "$count" -ge 16 ] || fail "seulement $count fichiers produits"
-[ "$(ls "$scenario/windows"/*.csv "$scenario/windows"/*.htm | wc -l)" -eq "$count" ] || fail "fichiers en trop sous Windows"
 # The cells stored by the generation, and the archive of each database: the export's copy is
 # made with VACUUM INTO, so its content, not its pages, is the database's.
 for side in linux windows; do
@@ -146,6 +166,32 @@ cmp -s <(sqlite3 "$scenario/linux.archived.mdb" .dump) <(sqlite3 "$scenario/wind
   || fail "archives Linux et Windows de contenus différents"
 cmp "$scenario/linux.cells" "$scenario/windows.cells" || fail "cellules des tableaux différentes"
 echo "   $count fichiers identiques octet pour octet, $(wc -l <"$scenario/linux.cells") cellules identiques"
+
+step "Import Access : Linux et Windows"
+# A committed Access file of the former program (two establishments, two years each, numbers
+# stored as doubles) merged into a new working folder by each build, which then makes the
+# tables of the establishment and year it takes from the file; the databases must hold the
+# same rows, the files be the same bytes.
+lin_dir="$scenario/access-linux" win_dir="$scenario/access-windows"
+access_file="$here/tests/data/legacy/scenario-double.mdb"
+mkdir -p "$lin_dir" "$win_dir"
+run_both import-access import-access @ACCESS@
+# The import's report too: its remarks on standard error.
+cmp -s "$scenario/import-access.linux.err" <(tr -d '\r' <"$scenario/import-access.windows.err") \
+  || fail "import Access : remarques différentes"
+run_both access-info info
+run_both access-generate generate
+run_both access-render render all
+run_both access-staff-med staff med
+run_both access-staff-nonmed staff nonmed
+count="$(same_files)"
+[ "$count" -ge 16 ] || fail "import Access : seulement $count fichiers produits"
+for side in linux windows; do
+  sqlite3 "$scenario/access-$side/vaviveruv2.mdb" .dump >"$scenario/access-$side.dump"
+done
+cmp -s "$scenario/access-linux.dump" "$scenario/access-windows.dump" \
+  || { diff "$scenario/access-linux.dump" "$scenario/access-windows.dump" | head -10; fail "import Access : bases différentes"; }
+echo "   $count fichiers identiques octet pour octet, $(grep -c '^INSERT' "$scenario/access-linux.dump") lignes identiques"
 
 step "tolka.exe sous Xvfb"
 shots="$out/screenshots"
