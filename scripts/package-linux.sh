@@ -6,7 +6,7 @@
 #   3. with --fresh: a minimal Debian 12 made with debootstrap (kept in TOLKA_DEBIAN_ROOT,
 #      by default ~/.cache/tolka-debian, and copied for each test), where
 #      `apt-get install ./tolka_*.deb` must bring every dependency, then the menu entry's
-#      command starts the application.
+#      command starts the application and tolka-cli imports an Access file.
 # Usage: scripts/package-linux.sh [--fresh]
 set -euo pipefail
 
@@ -67,6 +67,11 @@ if $fresh; then
   [ "$status" -eq 124 ] || fail "$command s'est arrêté (code $status)"
   [ -f "$root.test/root/.local/share/Tolka/Tolka/vaviveruv2.mdb" ] || fail "$command n'a pas créé sa base"
   as_root chroot "$root.test" tolka-cli --help >/dev/null
+  # The Access import, through the libmdb the package depends on.
+  as_root cp "$here/tests/data/legacy/scenario-double.mdb" "$root.test/tmp/"
+  as_root chroot "$root.test" env QT_QPA_PLATFORM=offscreen tolka-cli --dir /tmp/import \
+    import-access /tmp/scenario-double.mdb >/dev/null 2>&1 || fail "tolka-cli import-access a échoué"
+  [ -f "$root.test/tmp/import/vaviveruv2.mdb" ] || fail "tolka-cli import-access n'a pas créé de base"
   as_root rm -rf "$root.test"
 fi
 

@@ -5,7 +5,7 @@
 #      former program that it imports, every generated file compared byte for byte with those
 #      of the Linux build for the same database or the same Access file;
 #   3. tolka.exe on a virtual display (Xvfb): screenshots of the main window and the charges
-#      window in build-windows/screenshots/;
+#      window in build-windows/screenshots/, with each of Qt's two font engines;
 #   4. the installer: silent install (/S), tolka-cli.exe info from the installed folder,
 #      silent uninstall.
 # Usage: scripts/test-windows.sh   (TOLKA_WINDOWS_CACHE and TOLKA_JOBS as for the build)
@@ -199,12 +199,10 @@ rm -rf "$shots" && mkdir -p "$shots"
 display=":$((90 + RANDOM % 100))"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+tolka_pid=""
+trap 'kill $tolka_pid "$xvfb_pid" 2>/dev/null || true' EXIT
 export DISPLAY="$display"
 sleep 2
-wine "$dist/tolka.exe" --dir "$(winpath "$scenario/windows")" >/dev/null 2>&1 &
-tolka_pid=$!
-trap 'kill "$tolka_pid" "$xvfb_pid" 2>/dev/null || true' EXIT
 # wait_window TITLE: the id of the first visible window of that name, within a minute.
 wait_window() {
   local id="" i
@@ -216,24 +214,39 @@ wait_window() {
   [ -n "$id" ] || fail "fenêtre « $1 » absente"
   echo "$id"
 }
-main_window="$(wait_window '^Tolka$')"
-sleep 2
-import -window root "$shots/main.png"
-# "Traitement" then its first item, "Saisie compta. retraitée", from the keyboard: Alt
-# selects the menu bar, Down opens its first menu, Return takes its first item.
-xdotool windowfocus --sync "$main_window"
-for key in alt Down Return; do
-  xdotool key "$key"
-  sleep 1
-done
-charges_window="$(wait_window '^Saisie des postes de dépenses$')"
-sleep 2
-import -window root "$shots/charges.png"
-kill "$tolka_pid" 2>/dev/null || true
+# screenshots PREFIX [QT_ARGS...]: the main window, then the charges window, in PREFIX-main.png
+# and PREFIX-charges.png.
+screenshots() {
+  local prefix="$1" main_window key
+  shift
+  wine "$dist/tolka.exe" "$@" --dir "$(winpath "$scenario/windows")" >/dev/null 2>&1 &
+  tolka_pid=$!
+  main_window="$(wait_window '^Tolka$')"
+  sleep 2
+  import -window root "$shots/$prefix-main.png"
+  # "Traitement" then its first item, "Saisie compta. retraitée", from the keyboard: Alt
+  # selects the menu bar, Down opens its first menu, Return takes its first item.
+  xdotool windowfocus --sync "$main_window"
+  for key in alt Down Return; do
+    xdotool key "$key"
+    sleep 1
+  done
+  wait_window '^Saisie des postes de dépenses$' >/dev/null
+  sleep 2
+  import -window root "$shots/$prefix-charges.png"
+  kill "$tolka_pid" 2>/dev/null || true
+  wineserver -w
+  tolka_pid=""
+  echo "   $shots/$prefix-main.png"
+  echo "   $shots/$prefix-charges.png"
+}
+# As shipped (Qt's GDI font engine), then with Qt's FreeType engine: under Wine, without
+# Windows's own fonts, the GDI engine leaves the amount boxes blank, which the FreeType one
+# fills with the same values.
+screenshots gdi
+screenshots freetype -platform windows:fontengine=freetype
 kill "$xvfb_pid" 2>/dev/null || true
 trap - EXIT
-echo "   $shots/main.png"
-echo "   $shots/charges.png"
 
 step "Installateur : /S, tolka-cli info, désinstallation"
 wine "$setup_file" /S
