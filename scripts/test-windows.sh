@@ -200,8 +200,13 @@ display=":$((90 + RANDOM % 100))"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 tolka_pid=""
-trap 'kill $tolka_pid "$xvfb_pid" 2>/dev/null || true' EXIT
+# Whatever is left of this prefix's programs ends with the script, on a failure too.
+trap 'kill $tolka_pid "$xvfb_pid" 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 export DISPLAY="$display"
+# A new Wine session, on this display: the commands above leave its services running
+# meanwhile, without a display.
+wineserver -k 2>/dev/null || true
+wineserver -w
 sleep 2
 # wait_window TITLE: the id of the first visible window of that name, within a minute.
 wait_window() {
