@@ -91,10 +91,9 @@ fi
 
 step "Scénario tolka-cli : Linux et Windows"
 linux_cli="$here/build/bin/tolka-cli"
-if [ ! -x "$linux_cli" ]; then
-  cmake -S "$here" -B "$here/build" >/dev/null
-  cmake --build "$here/build" --target tolka-cli -j "$jobs"
-fi
+# The Linux build of the same sources: configured when missing, brought up to date always.
+[ -f "$here/build/CMakeCache.txt" ] || cmake -S "$here" -B "$here/build" >/dev/null
+cmake --build "$here/build" --target tolka-cli -j "$jobs" >/dev/null
 scenario="$out/scenario"
 rm -rf "$scenario" && mkdir -p "$scenario/linux" "$scenario/windows"
 "$linux_cli" --dir "$scenario/linux" config 750000001 2024 "Centre hospitalier d'Évreux" --breakdown default 2>/dev/null
