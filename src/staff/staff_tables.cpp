@@ -89,18 +89,25 @@ const QString k_order = QStringLiteral(" ORDER BY SSI.numSI, SSI.typeSSI, SSI.nu
 QList<AmountSource> staff_amounts(const QString& table, const QStringList& counts, const QStringList& labels,
                                   Precision precision, const QString& charges)
 {
-    const QString from = QStringLiteral("FROM %1 t LEFT JOIN SSI s ON s.numSSI = t.numSSI AND s.finess = t.finess "
+    // The charge rows bring values, and may be two for a sub-section: every join stays in `rows`.
+    const QString rows = QStringLiteral("FROM %1 t LEFT JOIN SSI s ON s.numSSI = t.numSSI AND s.finess = t.finess "
                                         "AND s.annee = t.annee "
                                         "LEFT JOIN charge c ON c.numSSI = t.numSSI AND c.finess = t.finess "
-                                        "AND c.annee = t.annee WHERE t.finess = ? AND t.annee = ? ORDER BY t.numSSI")
+                                        "AND c.annee = t.annee")
                              .arg(table);
+    const QString filter = QStringLiteral("WHERE t.finess = ? AND t.annee = ? ORDER BY t.numSSI");
     const QStringList names{QStringLiteral("s.libelle"), QStringLiteral("t.numSSI")};
     const auto name = [](const QVariantList& n) { return subsection_name(n.at(0), n.at(1)); };
-    AmountSource staff{{}, names, from, name, precision};
+    AmountSource staff{{}, names, rows, QString(), filter, name, precision};
     for (qsizetype i = 0; i < counts.size(); ++i)
         staff.columns << AmountColumn{QStringLiteral("t.") + counts.at(i), labels.at(i)};
-    const AmountSource money{
-        {{QStringLiteral("c.") + charges, QStringLiteral("Total en Euros")}}, names, from, name, Precision::Double};
+    const AmountSource money{{{QStringLiteral("c.") + charges, QStringLiteral("Total en Euros")}},
+                             names,
+                             rows,
+                             QString(),
+                             filter,
+                             name,
+                             Precision::Double};
     return {staff, money};
 }
 

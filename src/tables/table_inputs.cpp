@@ -26,8 +26,9 @@ QList<AmountSource> cost_table_amounts()
              QStringLiteral("Autres recettes subsidiaires Groupe 1 du personnel non médical")},
         },
         {QStringLiteral("s.libelle"), QStringLiteral("t.numSSI")},
-        QStringLiteral("FROM charge t LEFT JOIN SSI s ON s.numSSI = t.numSSI AND s.finess = t.finess AND s.annee = t.annee "
-                       "WHERE t.finess = ? AND t.annee = ? ORDER BY t.numSI, t.numSSI"),
+        QStringLiteral("FROM charge t"),
+        QStringLiteral("LEFT JOIN SSI s ON s.numSSI = t.numSSI AND s.finess = t.finess AND s.annee = t.annee "),
+        QStringLiteral("WHERE t.finess = ? AND t.annee = ? ORDER BY t.numSI, t.numSSI"),
         by_subsection,
     };
     const AmountSource reconciliation{
@@ -39,16 +40,18 @@ QList<AmountSource> cost_table_amounts()
             {QStringLiteral("t.autres_dep"), QStringLiteral("Autres charges non saisies")},
         },
         {QStringLiteral("t.rowid")},
-        QStringLiteral("FROM recollement t WHERE t.finess = ? AND t.annee = ?"),
+        QStringLiteral("FROM recollement t"),
+        QString(),
+        QStringLiteral("WHERE t.finess = ? AND t.annee = ?"),
         [](const QVariantList&) { return QStringLiteral("Données complémentaires"); },
     };
     const AmountSource distribution{
         {{QStringLiteral("t.nbuo"), QStringLiteral("Nombre d'UO")}},
         {QStringLiteral("d.libelle"), QStringLiteral("t.nssi1"), QStringLiteral("r.libelle"), QStringLiteral("t.nssi2")},
-        QStringLiteral("FROM ssi_repuo t "
-                       "LEFT JOIN SSI d ON d.numSSI = t.nssi1 AND d.finess = t.finess AND d.annee = t.annee "
-                       "LEFT JOIN SSI r ON r.numSSI = t.nssi2 AND r.finess = t.finess AND r.annee = t.annee "
-                       "WHERE t.finess = ? AND t.annee = ? ORDER BY t.nssi1, t.nssi2"),
+        QStringLiteral("FROM ssi_repuo t"),
+        QStringLiteral("LEFT JOIN SSI d ON d.numSSI = t.nssi1 AND d.finess = t.finess AND d.annee = t.annee "
+                       "LEFT JOIN SSI r ON r.numSSI = t.nssi2 AND r.finess = t.finess AND r.annee = t.annee "),
+        QStringLiteral("WHERE t.finess = ? AND t.annee = ? ORDER BY t.nssi1, t.nssi2"),
         [](const QVariantList& names) {
         return QStringLiteral("%1 vers %2")
             .arg(subsection_name(names.at(0), names.at(1)), subsection_name(names.at(2), names.at(3)));
