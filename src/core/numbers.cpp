@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -130,30 +131,42 @@ bool ties_at_15_digits(double magnitude)
     return digits >= low && digits < high;
 }
 
-// plain_digits with 15 digits, written by the C++ library where it gives Qt's text (all but
-// the ties) and read back from its own digits; `*read_back` is left alone, and
-// `*through_locale` set, for a text that is to be read the way the locale reads it (one with
-// an exponent, a tie, a separator of several characters).
+// The plain text of `value` with 15 digits, written by the C++ library in ASCII into `buffer`
+// (PlainNumbers::k_ascii_size bytes) with `decimal` as separator where it gives Qt's text (all but the
+// ties), and the number read back from its own digits; 0 for a text that is to be written and
+// read the way the locale does (one with an exponent, a tie).
+int plain_15_ascii(double value, char decimal, char* buffer, double* read_back)
+{
+    if (value == 0.0 || !std::isfinite(value)) {
+        buffer[0] = '0';
+        *read_back = 0.0;
+        return 1;
+    }
+    const auto written = std::to_chars(buffer, buffer + PlainNumbers::k_ascii_size, value, std::chars_format::general, 15);
+    const std::string_view c_text(buffer, static_cast<size_t>(written.ptr - buffer));
+    if (written.ec != std::errc() || c_text.find('e') != std::string_view::npos || ties_at_15_digits(std::fabs(value)))
+        return 0;
+    std::from_chars(c_text.data(), c_text.data() + c_text.size(), *read_back);
+    if (decimal != '.')
+        std::replace(buffer, buffer + c_text.size(), '.', decimal);
+    return static_cast<int>(c_text.size());
+}
+
+// plain_digits with 15 digits: plain_15_ascii's text where it gives one and the separator is
+// one character, `*read_back` set; otherwise `*through_locale` set and `*read_back` left alone.
 QString plain_15_digits(double value, const QString& decimal, bool* through_locale, double* read_back)
 {
     *through_locale = false;
-    if (value == 0.0 || !std::isfinite(value)) {
-        *read_back = 0.0;
-        return QStringLiteral("0");
-    }
-    std::array<char, 40> buffer;
-    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 15);
-    const std::string_view c_text(buffer.data(), static_cast<size_t>(written.ptr - buffer.data()));
-    if (written.ec != std::errc() || decimal.size() != 1 || c_text.find('e') != std::string_view::npos
-        || ties_at_15_digits(std::fabs(value))) {
+    std::array<char, PlainNumbers::k_ascii_size> buffer;
+    const int size = decimal.size() == 1 ? plain_15_ascii(value, '.', buffer.data(), read_back) : 0;
+    if (size == 0) {
         *through_locale = true;
         return plain_digits(value, 15, decimal);
     }
-    std::from_chars(c_text.data(), c_text.data() + c_text.size(), *read_back);
-    QString text(static_cast<qsizetype>(c_text.size()), Qt::Uninitialized);
+    QString text(size, Qt::Uninitialized);
     QChar* out = text.data();
-    for (const char c : c_text)
-        *out++ = c == '.' ? decimal.at(0) : QLatin1Char(c);
+    for (int i = 0; i < size; ++i)
+        *out++ = buffer[i] == '.' ? decimal.at(0) : QLatin1Char(buffer[i]);
     return text;
 }
 
@@ -240,6 +253,8 @@ QString plain_text(double value, const QLocale& locale)
 
 PlainNumbers::PlainNumbers(const QLocale& locale) : m_locale(locale), m_decimal(locale.decimalPoint())
 {
+    if (m_decimal.size() == 1 && m_decimal.at(0).unicode() < 0x80)
+        m_ascii_decimal = static_cast<char>(m_decimal.at(0).unicode());
 }
 
 QString PlainNumbers::text(double value) const
@@ -256,6 +271,13 @@ QString PlainNumbers::text(double value, double* read_back) const
     if (through_locale)
         *read_back = parse_number(text, m_locale).value_or(0.0);
     return text;
+}
+
+int PlainNumbers::ascii_text(double value, char* buffer, double* read_back) const
+{
+    if (m_ascii_decimal == '\0')
+        return 0;
+    return plain_15_ascii(value, m_ascii_decimal, buffer, read_back);
 }
 
 QString plain_text_single(float value, const QLocale& locale)

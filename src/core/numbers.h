@@ -45,10 +45,17 @@ public:
     // The text of `value`; `*read_back` receives the number the text stands for (0 for a text
     // that is not a number).
     QString text(double value, double* read_back) const;
+    // The same text in ASCII, written into `buffer` (k_ascii_size bytes) for the texts that need
+    // no locale to write: their length, `*read_back` set as by text(). 0 for the others (a text
+    // with an exponent, a value halfway between two texts of 15 digits, a separator that is not
+    // one ASCII character), which only text() writes.
+    static constexpr int k_ascii_size = 32;
+    int ascii_text(double value, char* buffer, double* read_back) const;
 
 private:
     QLocale m_locale;
     QString m_decimal;
+    char m_ascii_decimal = '\0';
 };
 // The same for a single-precision value, with at most 7 significant digits.
 QString plain_text_single(float value, const QLocale& locale = QLocale());

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "tables/cell_store.h"
 
+#include <array>
 #include <cmath>
 
 namespace tolka::builders {
@@ -20,7 +21,13 @@ void TableWriter::text(int ligne, int colonne, const QString& valeur)
 double TableWriter::number(int ligne, int colonne, double value)
 {
     double read_back = 0.0;
-    text(ligne, colonne, m_numbers.text(value, &read_back));
+    // Most texts are written straight into bytes, without a QString.
+    std::array<char, PlainNumbers::k_ascii_size> buffer;
+    if (const int size = m_numbers.ascii_text(value, buffer.data(), &read_back))
+        m_cells.ecrit_cellule_utf8(m_numero, static_cast<qint16>(ligne), static_cast<qint16>(colonne),
+                                   QByteArrayView(buffer.data(), size));
+    else
+        text(ligne, colonne, m_numbers.text(value, &read_back));
     return read_back;
 }
 

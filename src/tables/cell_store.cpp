@@ -2,8 +2,13 @@
 
 #include "data/database.h"
 
+#include <QStringList>
+
+#include <algorithm>
+#include <exception>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace tolka {
 
@@ -11,23 +16,95 @@ CellStore::CellStore(Database& db, const QString& finess, qint16 annee) : m_db(d
 {
 }
 
-CellStore::~CellStore() = default;
+CellStore::~CellStore()
+{
+    // Cells are flushed by their owner unless a failure is on its way up.
+    Q_ASSERT(m_waiting.empty() || std::uncaught_exceptions() > 0);
+}
+
+namespace {
+
+// Rows of one multi-row insert: enough that the cost of running a statement is shared out,
+// few enough that its text and bindings stay small.
+constexpr int k_rows_per_insert = 32;
+
+} // namespace
 
 void CellStore::ecrit_cellule(qint16 numero, qint16 ligne, qint16 colonne, const QString& valeur)
 {
-    if (!m_insert) {
-        m_insert = std::make_unique<BulkStatement>(
-            m_db, QStringLiteral(
-                      "INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) VALUES (?, ?, ?, ?, ?, ?)"));
-        m_insert->bind(4, m_finess);
-        m_insert->bind(5, m_annee);
+    m_waiting.push_back(Waiting{numero, ligne, colonne, false, m_texts.size(), 0});
+    m_texts << valeur;
+}
+
+void CellStore::ecrit_cellule_utf8(qint16 numero, qint16 ligne, qint16 colonne, QByteArrayView utf8)
+{
+    m_waiting.push_back(Waiting{numero, ligne, colonne, true, static_cast<qsizetype>(m_utf8.size()), utf8.size()});
+    m_utf8.append(utf8.data(), static_cast<size_t>(utf8.size()));
+}
+
+BulkStatement& CellStore::insert_statement(std::unique_ptr<BulkStatement>& statement, int rows)
+{
+    if (!statement) {
+        QStringList values;
+        for (int row = 0; row < rows; ++row)
+            values << QStringLiteral("(?, ?, ?, ?, ?, ?)");
+        statement = std::make_unique<BulkStatement>(
+            m_db, QStringLiteral("INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) VALUES ")
+                      + values.join(QStringLiteral(", ")));
+        // The values every row shares keep their binding.
+        for (int row = 0; row < rows; ++row) {
+            statement->bind(6 * row + 4, m_finess);
+            statement->bind(6 * row + 5, m_annee);
+        }
     }
-    m_insert->bind(0, numero);
-    m_insert->bind(1, ligne);
-    m_insert->bind(2, colonne);
+    return *statement;
+}
+
+void CellStore::bind(BulkStatement& statement, int row, const Waiting& cell)
+{
+    const int first = 6 * row;
+    statement.bind(first, cell.numero);
+    statement.bind(first + 1, cell.ligne);
+    statement.bind(first + 2, cell.colonne);
     // An empty text is stored as a text of length zero, never as a missing value.
-    m_insert->bind(3, valeur);
-    m_insert->exec();
+    if (cell.utf8)
+        statement.bind_utf8(first + 3, QByteArrayView(m_utf8.data() + cell.start, cell.size));
+    else
+        statement.bind(first + 3, m_texts.at(cell.start));
+}
+
+void CellStore::flush()
+{
+    std::vector<Waiting> cells;
+    cells.swap(m_waiting);
+    // Whatever happens below, nothing waits any more.
+    struct Forget {
+        CellStore& store;
+        ~Forget()
+        {
+            store.m_utf8.clear();
+            store.m_texts.clear();
+        }
+    } forget{*this};
+    std::stable_sort(cells.begin(), cells.end(), [](const Waiting& a, const Waiting& b) {
+        return std::tie(a.numero, a.ligne, a.colonne) < std::tie(b.numero, b.ligne, b.colonne);
+    });
+    size_t next = 0;
+    if (cells.size() >= k_rows_per_insert) {
+        BulkStatement& many = insert_statement(m_insert_many, k_rows_per_insert);
+        for (; cells.size() - next >= k_rows_per_insert; next += k_rows_per_insert) {
+            for (int row = 0; row < k_rows_per_insert; ++row)
+                bind(many, row, cells[next + static_cast<size_t>(row)]);
+            many.exec();
+        }
+    }
+    if (next < cells.size()) {
+        BulkStatement& one = insert_statement(m_insert_one, 1);
+        for (; next < cells.size(); ++next) {
+            bind(one, 0, cells[next]);
+            one.exec();
+        }
+    }
 }
 
 namespace {
@@ -49,6 +126,7 @@ std::optional<qint16> coordinate(const QVariant& stored)
 
 QList<Cell> CellStore::read_table(qint16 numero, bool* readable)
 {
+    flush();
     if (readable)
         *readable = true;
     QList<Cell> cells;
@@ -72,7 +150,9 @@ QList<Cell> CellStore::read_table(qint16 numero, bool* readable)
 
 void CellStore::clear()
 {
-    m_insert.reset();
+    m_waiting.clear();
+    m_utf8.clear();
+    m_texts.clear();
     m_db.exec(QStringLiteral("DELETE FROM tableaux WHERE finess = ? AND annee = ?"), {m_finess, int{m_annee}});
     m_db.exec(QStringLiteral("DELETE FROM tableaux WHERE finess IS NULL"));
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tolka {
 
@@ -27,34 +30,61 @@ enum TableNumber : qint16 {
     Table1C = 11,
 };
 
-// The cells of `tableaux` of one establishment and year.
+// The cells of `tableaux` of one establishment and year. Cells are written in batches: each one
+// written waits until flush(), which inserts the waiting cells in the order of the table's index
+// (numero, ligne, colonne; cells at the same place in the order written), many rows per
+// statement, which costs SQLite a fraction of one statement per cell.
 class CellStore {
 public:
     CellStore(Database& db, const QString& finess, qint16 annee);
+    // Cells still waiting are dropped: the owner flushes, unless a failure abandons the work.
     ~CellStore();
     CellStore(const CellStore&) = delete;
     CellStore& operator=(const CellStore&) = delete;
 
-    // Inserts one cell (the statement is prepared once and reused). Throws DbError.
+    // Adds one cell to the waiting ones.
     void ecrit_cellule(qint16 numero, qint16 ligne, qint16 colonne, const QString& valeur);
+    // The same for a text given as UTF-8 bytes (the plain text of a number), copied.
+    void ecrit_cellule_utf8(qint16 numero, qint16 ligne, qint16 colonne, QByteArrayView utf8);
+    // Inserts the waiting cells (the statements are prepared once and reused). Throws DbError;
+    // the waiting cells are gone either way.
+    void flush();
 
-    // Every cell of a table, ordered by ligne then colonne. A stored row or column number that
-    // is not a 16-bit integer (written by another tool) makes the table unreadable: no cell is
-    // returned and *readable, when given, is set to false.
+    // Every cell of a table, ordered by ligne then colonne, the waiting ones flushed first. A
+    // stored row or column number that is not a 16-bit integer (written by another tool) makes
+    // the table unreadable: no cell is returned and *readable, when given, is set to false.
     QList<Cell> read_table(qint16 numero, bool* readable = nullptr);
 
-    // Deletes every cell of this establishment and year, and every cell without finess.
+    // Deletes every cell of this establishment and year, and every cell without finess; the
+    // waiting cells are dropped.
     void clear();
 
+    // The connection; flush() before reading `tableaux` through it.
     Database& db() { return m_db; }
     const QString& finess() const { return m_finess; }
     qint16 annee() const { return m_annee; }
 
 private:
+    // A waiting cell: its text is `size` bytes of m_utf8 from `start`, or m_texts[start].
+    struct Waiting {
+        qint16 numero;
+        qint16 ligne;
+        qint16 colonne;
+        bool utf8;
+        qsizetype start;
+        qsizetype size;
+    };
+    BulkStatement& insert_statement(std::unique_ptr<BulkStatement>& statement, int rows);
+    void bind(BulkStatement& statement, int row, const Waiting& cell);
+
     Database& m_db;
     QString m_finess;
     qint16 m_annee;
-    std::unique_ptr<BulkStatement> m_insert;
+    std::vector<Waiting> m_waiting;
+    std::string m_utf8;
+    QList<QString> m_texts;
+    std::unique_ptr<BulkStatement> m_insert_one;
+    std::unique_ptr<BulkStatement> m_insert_many;
 };
 
 } // namespace tolka

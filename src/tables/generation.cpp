@@ -100,13 +100,20 @@ GenerationResult run_generation(WorkingState& state, UserInterface& ui, const Ta
             CellStore cells(state.base, state.finess_courant, state.annee_courante);
             cells.clear();
             GenerationContext context{state, run_ui, cells};
+            // Each builder's cells are in the database before the next one starts, for those
+            // that read the tables before them.
             builders.tableau1(context);
+            cells.flush();
             after_1b = builders.tableau1b(context);
+            cells.flush();
             // The work-unit table is produced whatever Table 1B found.
             builders.tableau1c(context);
+            cells.flush();
             if (after_1b == Next::Continue) {
                 builders.tableau2(context);
+                cells.flush();
                 builders.synthese(context);
+                cells.flush();
             }
             transaction.commit();
         } catch (const DbError& error) {

@@ -31,6 +31,7 @@ struct Table1BColumn {
 QHash<int, Table1BColumn> read_table1b_cells(CellStore& cells)
 {
     QHash<int, Table1BColumn> columns;
+    cells.flush();
     Query q(cells.db(), QStringLiteral("SELECT ligne, colonne, valeur FROM tableaux WHERE finess = ? AND annee = ? "
                                        "AND numero = ? AND (ligne = ? OR ligne = ? OR ligne = ?) "
                                        "ORDER BY ligne, colonne"));

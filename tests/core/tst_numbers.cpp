@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -14,6 +15,8 @@ namespace {
 
 QLocale locale_named(const QString& name)
 {
+    if (name == QLatin1String("ar"))
+        return QLocale(QLocale::Arabic, QLocale::Egypt);
     return name == QLatin1String("fr") ? test::french() : test::english();
 }
 
@@ -69,8 +72,11 @@ void NumbersTest::plain_text_data()
     QTest::newRow("tie, halves") << "en" << 123456789012344.5 << "123456789012345";
     QTest::newRow("tie, power of two") << "en" << std::ldexp(1.0, -22) << "2.38418579101563E-07";
     QTest::newRow("no tie, 16 digits") << "en" << 123456789012344.25 << "123456789012344";
+    QTest::newRow("separator beyond ASCII") << "ar" << -2.5 << "-2٫5";
 }
 
+// The ASCII form gives the same bytes, except for the texts it leaves to the locale: those with
+// an exponent, the ties and those whose separator is not ASCII.
 void NumbersTest::plain_text()
 {
     QFETCH(QString, locale);
@@ -78,6 +84,16 @@ void NumbersTest::plain_text()
     QFETCH(QString, expected);
     const test::LocaleGuard guard(locale_named(locale));
     QCOMPARE(tolka::plain_text(value), expected);
+    std::array<char, PlainNumbers::k_ascii_size> bytes;
+    double read_back = -1.0;
+    const int size = PlainNumbers().ascii_text(value, bytes.data(), &read_back);
+    const bool left_to_locale = expected.contains(QLatin1Char('E')) || QByteArray(QTest::currentDataTag()).startsWith("tie")
+                                || locale == QLatin1String("ar");
+    QCOMPARE(size == 0, left_to_locale);
+    if (size > 0) {
+        QCOMPARE(QString::fromLatin1(bytes.data(), size), expected);
+        QCOMPARE(read_back, parse_number(expected).value_or(0.0));
+    }
 }
 
 void NumbersTest::plain_text_reads_back_data()
@@ -130,6 +146,12 @@ void NumbersTest::plain_text_agrees_with_general_form()
         const QString text = numbers.text(value, &read_back);
         QCOMPARE(text, expected);
         QCOMPARE(read_back, parse_number(text).value_or(0.0));
+        std::array<char, PlainNumbers::k_ascii_size> bytes;
+        double ascii_read_back = -1.0;
+        if (const int size = numbers.ascii_text(value, bytes.data(), &ascii_read_back)) {
+            QCOMPARE(QString::fromLatin1(bytes.data(), size), expected);
+            QCOMPARE(ascii_read_back, read_back);
+        }
     }
 }
 

@@ -439,9 +439,18 @@ void DataTest::bulk_statement_writes_in_the_callers_transaction()
             insert.bind(2, labels.at(i));
             insert.exec();
         }
+        // The same texts as UTF-8 bytes, whose buffer is spoilt once bound.
+        for (int i = 0; i < labels.size(); ++i) {
+            QByteArray bytes = labels.at(i).toUtf8();
+            insert.bind(1, 2030 + i);
+            insert.bind_utf8(2, bytes);
+            bytes.fill('x');
+            insert.exec();
+        }
         QCOMPARE(
             w.scalar("SELECT group_concat(annee || ':' || libelle, '|') FROM config WHERE finess = '750000001'").toString(),
-            QString("2024:Centre l'Espérance|2025:|2026:Hôpital \"Saint\" Jean"));
+            QString("2024:Centre l'Espérance|2025:|2026:Hôpital \"Saint\" Jean|"
+                    "2030:Centre l'Espérance|2031:|2032:Hôpital \"Saint\" Jean"));
         QCOMPARE(w.count("config WHERE libelle IS NULL"), 0);
     }
     QCOMPARE(w.count("config"), 0);

@@ -114,11 +114,16 @@ Next BuilderFixture::run()
     store().clear();
     GenerationContext context{ws.state, ws.ui, store()};
     calcul_tableau1(context);
+    store().flush();
     const Next next = calcul_tableau1b(context);
+    store().flush();
     calcul_tableau1c(context);
+    store().flush();
     if (next == Next::Continue) {
         calcul_tableau2(context);
+        store().flush();
         calcul_synthese(context);
+        store().flush();
     }
     transaction.commit();
     return next;
@@ -128,12 +133,15 @@ void BuilderFixture::call(void (*builder)(GenerationContext&))
 {
     GenerationContext context{ws.state, ws.ui, store()};
     builder(context);
+    store().flush();
 }
 
 Next BuilderFixture::call(Next (*builder)(GenerationContext&))
 {
     GenerationContext context{ws.state, ws.ui, store()};
-    return builder(context);
+    const Next next = builder(context);
+    store().flush();
+    return next;
 }
 
 QMap<int, QMap<int, QString>> BuilderFixture::cells(qint16 numero, QString* problem)

@@ -1,5 +1,5 @@
-// The generation run: what it clears, the order of the builders, the stop after Table 1B,
-// the one transaction, the busy pointer.
+// The cell store's batches, and the generation run: what it clears, the order of the builders,
+// the stop after Table 1B, the one transaction, the busy pointer.
 #include "support/other_program.h"
 #include "support/workspace.h"
 #include "table_fixture.h"
@@ -8,6 +8,9 @@
 #include "tables/generation.h"
 
 #include <QTest>
+
+#include <algorithm>
+#include <tuple>
 
 using namespace tolka;
 
@@ -65,6 +68,9 @@ class GenerationTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cells_wait_then_go_in_index_order_data();
+    void cells_wait_then_go_in_index_order();
+    void reads_flush_and_clearing_drops_waiting_cells();
     void builders_in_order_data();
     void builders_in_order();
     void clears_only_the_current_cells();
@@ -77,6 +83,79 @@ private Q_SLOTS:
     void real_run_twice_gives_same_cells();
     void real_run_stops_when_accounts_not_entered();
 };
+
+void GenerationTest::cells_wait_then_go_in_index_order_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("one") << 1;
+    QTest::newRow("one short of a batch") << 31;
+    QTest::newRow("one batch") << 32;
+    QTest::newRow("one batch and one") << 33;
+    QTest::newRow("batches and a rest") << 70;
+}
+
+// Cells written in any order, some at the same place, numbers as bytes and labels as texts:
+// nothing is in the database until flush(), then the rows follow the table's index, cells at
+// the same place in the order written, with the establishment and year of the store.
+void GenerationTest::cells_wait_then_go_in_index_order()
+{
+    QFETCH(int, count);
+    test::Workspace ws;
+    ws.configure();
+    const QString finess = ws.state.finess_courant;
+    const qint16 annee = ws.state.annee_courante;
+    QList<QStringList> written;
+    {
+        Transaction transaction(ws.db());
+        CellStore store(ws.db(), finess, annee);
+        for (int k = 0; k < count; ++k) {
+            const qint16 numero = k % 3 == 0 ? Table2 : Table1B;
+            const auto ligne = static_cast<qint16>((count - k) % 4);
+            const auto colonne = static_cast<qint16>(k % 5);
+            const QString text = k % 2 == 0 ? QStringLiteral("Libellé %1").arg(k)
+                                            : QString::number(k) + QStringLiteral(",5");
+            if (k % 2 == 0)
+                store.ecrit_cellule(numero, ligne, colonne, k == 0 ? QString() : text);
+            else
+                store.ecrit_cellule_utf8(numero, ligne, colonne, text.toUtf8());
+            written << QStringList{QString::number(numero), QString::number(ligne), QString::number(colonne),
+                                   k == 0 ? QString() : text};
+        }
+        QCOMPARE(ws.count(QStringLiteral("tableaux")), 0);
+        store.flush();
+        transaction.commit();
+    }
+    std::stable_sort(written.begin(), written.end(), [](const QStringList& a, const QStringList& b) {
+        const auto key = [](const QStringList& c) { return std::make_tuple(c[0].toInt(), c[1].toInt(), c[2].toInt()); };
+        return key(a) < key(b);
+    });
+    QList<QStringList> stored;
+    Query q(ws.db(), QStringLiteral("SELECT numero, ligne, colonne, valeur, finess, annee FROM tableaux ORDER BY rowid"));
+    q.exec();
+    while (q.next()) {
+        QVERIFY(!q.value(3).isNull());
+        QCOMPARE(q.value(4).toString(), finess);
+        QCOMPARE(q.value(5).toInt(), int{annee});
+        stored << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    }
+    QCOMPARE(stored, written);
+}
+
+// Reading a table flushes the waiting cells first; clearing drops them.
+void GenerationTest::reads_flush_and_clearing_drops_waiting_cells()
+{
+    test::Workspace ws;
+    ws.configure();
+    CellStore store(ws.db(), ws.state.finess_courant, ws.state.annee_courante);
+    store.ecrit_cellule(Table1, 0, 0, QStringLiteral("lu"));
+    const QList<Cell> cells = store.read_table(Table1);
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells.first().valeur, QStringLiteral("lu"));
+    store.ecrit_cellule_utf8(Table1, 0, 1, "1,5");
+    store.clear();
+    store.flush();
+    QCOMPARE(ws.count(QStringLiteral("tableaux")), 0);
+}
 
 void GenerationTest::builders_in_order_data()
 {
