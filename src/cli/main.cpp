@@ -12,6 +12,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <memory>
 
 namespace tolka {
 
@@ -51,6 +52,16 @@ void print_help(QTextStream& out, const QList<tolka::CliCommand>& commands)
         << Qt::endl;
 }
 
+// Only the PDF document needs Qt's GUI part (its fonts and painter); every other command starts
+// without it and its platform plugin. Any argument "pdf" counts, wherever it stands.
+bool needs_gui(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "pdf") == 0)
+            return true;
+    return false;
+}
+
 // Qt warns when the session has no runtime folder, which a command-line tool does not need:
 // that line would read as one of the command's messages.
 QtMessageHandler g_default_handler = nullptr;
@@ -71,7 +82,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     g_default_handler = qInstallMessageHandler(quiet_handler);
-    QGuiApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (needs_gui(argc, argv))
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setApplicationName(QStringLiteral("Tolka"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tolka"));
