@@ -383,6 +383,13 @@ QVariant BulkStatement::value(int column) const
     }
 }
 
+int BulkStatement::integer(int column) const
+{
+    if (!m_query && sqlite3_column_type(m_statement, column) == SQLITE_INTEGER)
+        return static_cast<int>(sqlite3_column_int64(m_statement, column));
+    return value(column).toInt();
+}
+
 Transaction::Transaction(Database& db) : m_db(db), m_level(db.m_depth)
 {
     if (m_level == 0)

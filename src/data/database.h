@@ -135,6 +135,8 @@ public:
     bool next();
     // A column of the current row, as Qt SQL gives it (a missing value is a null QVariant).
     QVariant value(int column) const;
+    // value(column).toInt(), without the QVariant when the column holds an integer.
+    int integer(int column) const;
 
 private:
     void check_bound(int status, int position) const;

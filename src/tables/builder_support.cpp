@@ -127,12 +127,34 @@ QHash<qint64, QVariant> read_distribution(Database& db, const QString& finess, q
                                        "ORDER BY nssi1, nssi2, rowid"));
     q.bind(0, finess);
     q.bind(1, annee);
+    bool first = true;
+    qint64 previous = 0;
     while (q.next()) {
-        const qint64 key = pair_key(q.value(0).toInt(), q.value(1).toInt());
-        if (!units.contains(key))
+        const qint64 key = pair_key(q.integer(0), q.integer(1));
+        if (first || key != previous)
             units.insert(key, q.value(2));
+        first = false;
+        previous = key;
     }
     return units;
+}
+
+SharedReads::SharedReads(Database& db, const QString& finess, qint16 annee) : m_db(db), m_finess(finess), m_annee(annee)
+{
+}
+
+const QHash<int, ChargeRow>& SharedReads::charge_rows()
+{
+    if (!m_charge_rows)
+        m_charge_rows = read_charge_rows(m_db, m_finess, m_annee);
+    return *m_charge_rows;
+}
+
+const QHash<qint64, QVariant>& SharedReads::distribution()
+{
+    if (!m_distribution)
+        m_distribution = read_distribution(m_db, m_finess, m_annee);
+    return *m_distribution;
 }
 
 } // namespace tolka::builders

@@ -100,5 +100,22 @@ QHash<int, ChargeRow> read_charge_rows(Database& db, const QString& finess, qint
 // The work units of the year by (distributing, receiving) pair, the first row of each pair.
 QHash<qint64, QVariant> read_distribution(Database& db, const QString& finess, qint16 annee);
 
+// The reads that Table 1C and Table 2 both make, made at the first asking and kept for the
+// rest of the run, which changes no entry table.
+class SharedReads {
+public:
+    SharedReads(Database& db, const QString& finess, qint16 annee);
+
+    const QHash<int, ChargeRow>& charge_rows();
+    const QHash<qint64, QVariant>& distribution();
+
+private:
+    Database& m_db;
+    QString m_finess;
+    qint16 m_annee;
+    std::optional<QHash<int, ChargeRow>> m_charge_rows;
+    std::optional<QHash<qint64, QVariant>> m_distribution;
+};
+
 } // namespace builders
 } // namespace tolka

@@ -5,13 +5,18 @@ namespace tolka {
 struct WorkingState;
 class UserInterface;
 class CellStore;
+namespace builders {
+class SharedReads;
+}
 
 // What a table builder works with: the working state (establishment, year, database), the
-// user interface for its messages, and the cell store of the run.
+// user interface for its messages, the cell store of the run and the reads of the entry
+// tables that several builders make.
 struct GenerationContext {
     WorkingState& state;
     UserInterface& ui;
     CellStore& cells;
+    builders::SharedReads& reads;
 };
 
 // Whether the generation run goes on to Table 2 and the synthesis.

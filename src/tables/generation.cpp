@@ -2,6 +2,7 @@
 
 #include "core/db_action.h"
 #include "core/working_state.h"
+#include "tables/builder_support.h"
 #include "tables/builders.h"
 #include "tables/cell_store.h"
 #include "tables/table_inputs.h"
@@ -99,7 +100,8 @@ GenerationResult run_generation(WorkingState& state, UserInterface& ui, const Ta
                 throw InvalidAmountStop{*found};
             CellStore cells(state.base, state.finess_courant, state.annee_courante);
             cells.clear();
-            GenerationContext context{state, run_ui, cells};
+            builders::SharedReads reads(state.base, state.finess_courant, state.annee_courante);
+            GenerationContext context{state, run_ui, cells, reads};
             // Each builder's cells are in the database before the next one starts, for those
             // that read the tables before them.
             builders.tableau1(context);

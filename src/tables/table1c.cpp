@@ -25,8 +25,8 @@ void calcul_tableau1c(GenerationContext& context)
     }
     const QList<SubSection> columns = read_subsections(db, finess, annee, 1, 2);
     const QList<SubSection> rows = read_subsections(db, finess, annee, 4, 6);
-    const QHash<int, ChargeRow> charges = read_charge_rows(db, finess, annee);
-    const QHash<qint64, QVariant> units = read_distribution(db, finess, annee);
+    const QHash<int, ChargeRow>& charges = context.reads.charge_rows();
+    const QHash<qint64, QVariant>& units = context.reads.distribution();
 
     TableWriter out(context.cells, Table1C);
     const int c = static_cast<int>(columns.size());

@@ -117,8 +117,8 @@ void calcul_tableau2(GenerationContext& context)
                 table1b_column.insert(receiving.at(i).numSSI, i + 1);
     }
     const QHash<int, Table1BColumn> table1b = read_table1b_cells(context.cells);
-    const QHash<int, ChargeRow> charges = read_charge_rows(db, finess, annee);
-    const QHash<qint64, QVariant> units = read_distribution(db, finess, annee);
+    const QHash<int, ChargeRow>& charges = context.reads.charge_rows();
+    const QHash<qint64, QVariant>& units = context.reads.distribution();
 
     TableWriter out(context.cells, Table2);
     out.text(0, 0, QString());

@@ -491,6 +491,7 @@ void DataTest::bulk_statement_reads_values_as_qt_sql()
         QCOMPARE(value.toByteArray(), expected.toByteArray());
         QCOMPARE(value.toDouble(), expected.toDouble());
         QCOMPARE(value.toLongLong(), expected.toLongLong());
+        QCOMPARE(bulk.integer(0), expected.toInt());
         QVERIFY(!bulk.next());
     }
 }

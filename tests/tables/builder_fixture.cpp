@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "setup/charge_rows.h"
+#include "tables/builder_support.h"
 
 #include <QSet>
 #include <QTest>
@@ -112,7 +113,8 @@ Next BuilderFixture::run()
 {
     Transaction transaction(ws.db());
     store().clear();
-    GenerationContext context{ws.state, ws.ui, store()};
+    builders::SharedReads reads(ws.db(), ws.state.finess_courant, ws.state.annee_courante);
+    GenerationContext context{ws.state, ws.ui, store(), reads};
     calcul_tableau1(context);
     store().flush();
     const Next next = calcul_tableau1b(context);
@@ -131,14 +133,16 @@ Next BuilderFixture::run()
 
 void BuilderFixture::call(void (*builder)(GenerationContext&))
 {
-    GenerationContext context{ws.state, ws.ui, store()};
+    builders::SharedReads reads(ws.db(), ws.state.finess_courant, ws.state.annee_courante);
+    GenerationContext context{ws.state, ws.ui, store(), reads};
     builder(context);
     store().flush();
 }
 
 Next BuilderFixture::call(Next (*builder)(GenerationContext&))
 {
-    GenerationContext context{ws.state, ws.ui, store()};
+    builders::SharedReads reads(ws.db(), ws.state.finess_courant, ws.state.annee_courante);
+    GenerationContext context{ws.state, ws.ui, store(), reads};
     const Next next = builder(context);
     store().flush();
     return next;
