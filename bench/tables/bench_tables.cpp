@@ -5,12 +5,12 @@
 // of the 60 000 pairs of work units) and measures:
 //   (a) the whole generation run with the builders linked in, in this process;
 //   (b) inserting the same cells, in the order the run wrote them, into `tableaux` with one
-//       prepared statement in one transaction, straight through SQLite's own interface: the
-//       floor of any writer;
+//       prepared statement run once per cell in one transaction, straight through SQLite's own
+//       interface: the plain way of writing them;
 //   (c) rendering the six tables (CSV file and page each);
 //   (d) the workbook of every table and (e) the PDF document of every table;
 //   (f) the whole `tolka-cli generate` process, start-up included, when tolka-cli lies beside
-//       this program.
+//       this program, each repetition right after one of (b).
 // Each figure is the median of N repetitions (3 by default), as wall-clock time and as
 // processor time (less disturbed by other work on the machine). The peak resident memory of
 // the run is read from the kernel. When the linked builders write no cell, (b) and (c) work
@@ -201,16 +201,8 @@ int main(int argc, char** argv)
     if (!from_run)
         cells = layout_cells(shape);
 
-    // (b) the same number of cells, inserted plainly into another year
-    const qint16 other_year = k_year + 1;
-    Timings insert;
-    for (int i = 0; i < repeat; ++i) {
-        state.base.exec(QStringLiteral("DELETE FROM tableaux WHERE finess = ? AND annee = ?"), {k_finess, other_year});
-        measure(insert, [&] { insert_plainly(state.base, cells, other_year); });
-    }
-    state.base.exec(QStringLiteral("DELETE FROM tableaux WHERE finess = ? AND annee = ?"), {k_finess, other_year});
-
     // (c) rendering the six tables
+    const qint16 other_year = k_year + 1;
     if (!from_run)
         state.annee_courante = other_year;
     Timings render;
@@ -240,27 +232,39 @@ int main(int argc, char** argv)
     const Timings workbook = hand_on(&write_workbook, &workbook_size);
     const Timings pdf = hand_on(&write_pdf, &pdf_size);
 
-    // (f) the whole command-line process, on the same database once this one has let it go
+    // (b) the same number of cells, inserted plainly into another year, and (f) the whole
+    // command-line process on the same database, one repetition of each after the other, so
+    // that both meet the machine in the same state; this process's connection stays open, idle,
+    // while tolka-cli works.
+    const auto clear_other_year = [&] {
+        state.base.exec(QStringLiteral("DELETE FROM tableaux WHERE finess = ? AND annee = ?"), {k_finess, other_year});
+    };
+    Timings insert;
     const QString cli = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tolka-cli"));
+    const bool with_cli = QFileInfo(cli).isExecutable();
     Timings process;
     int exit_code = -1;
-    if (QFileInfo(cli).isExecutable()) {
-        state.base.close();
+    if (with_cli) {
         // The first start of the day makes the day's backup: made here, it is not measured.
         QProcess first_start;
         first_start.start(cli, {QStringLiteral("--dir"), dir, QStringLiteral("info")});
         first_start.waitForFinished(-1);
-        for (int i = 0; i < repeat; ++i) {
-            QProcess child;
-            QElapsedTimer timer;
-            const double cpu_before = children_cpu_ms();
-            timer.start();
-            child.start(cli, {QStringLiteral("--dir"), dir, QStringLiteral("generate")});
-            child.waitForFinished(-1);
-            process.wall << timer.nsecsElapsed() / 1e6;
-            process.cpu << children_cpu_ms() - cpu_before;
-            exit_code = child.exitCode();
-        }
+    }
+    for (int i = 0; i < repeat; ++i) {
+        clear_other_year();
+        measure(insert, [&] { insert_plainly(state.base, cells, other_year); });
+        clear_other_year();
+        if (!with_cli)
+            continue;
+        QProcess child;
+        QElapsedTimer timer;
+        const double cpu_before = children_cpu_ms();
+        timer.start();
+        child.start(cli, {QStringLiteral("--dir"), dir, QStringLiteral("generate")});
+        child.waitForFinished(-1);
+        process.wall << timer.nsecsElapsed() / 1e6;
+        process.cpu << children_cpu_ms() - cpu_before;
+        exit_code = child.exitCode();
     }
 
     const double b = insert.wall_median();
