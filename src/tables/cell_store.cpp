@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace tolka {
 
@@ -75,17 +76,24 @@ void CellStore::bind(BulkStatement& statement, int row, const Waiting& cell)
 
 void CellStore::flush()
 {
-    std::vector<Waiting> cells;
-    cells.swap(m_waiting);
-    // Whatever happens below, nothing waits any more.
-    struct Forget {
-        CellStore& store;
-        ~Forget()
-        {
-            store.m_utf8.clear();
-            store.m_texts.clear();
-        }
-    } forget{*this};
+    insert(std::exchange(m_waiting, {}));
+    m_utf8.clear();
+    m_texts.clear();
+}
+
+void CellStore::flush_table(qint16 numero)
+{
+    std::vector<Waiting> table;
+    std::vector<Waiting> others;
+    for (const Waiting& cell : m_waiting)
+        (cell.numero == numero ? table : others).push_back(cell);
+    m_waiting.swap(others);
+    // The texts of the cells inserted stay until the others are flushed too.
+    insert(std::move(table));
+}
+
+void CellStore::insert(std::vector<Waiting> cells)
+{
     std::stable_sort(cells.begin(), cells.end(), [](const Waiting& a, const Waiting& b) {
         return std::tie(a.numero, a.ligne, a.colonne) < std::tie(b.numero, b.ligne, b.colonne);
     });
@@ -107,6 +115,13 @@ void CellStore::flush()
     }
 }
 
+QString CellStore::text(const Waiting& cell) const
+{
+    if (cell.utf8)
+        return QString::fromUtf8(m_utf8.data() + cell.start, cell.size);
+    return m_texts.at(cell.start);
+}
+
 namespace {
 
 // A stored coordinate as a 16-bit integer; nothing for a text, a fraction, a missing value or
@@ -126,7 +141,6 @@ std::optional<qint16> coordinate(const QVariant& stored)
 
 QList<Cell> CellStore::read_table(qint16 numero, bool* readable)
 {
-    flush();
     if (readable)
         *readable = true;
     QList<Cell> cells;
@@ -145,6 +159,38 @@ QList<Cell> CellStore::read_table(qint16 numero, bool* readable)
         }
         cells << Cell{*ligne, *colonne, q.value(2).toString()};
     }
+    // The waiting cells, where a flush would put them: after the stored ones at the same place.
+    const QList<Cell> waiting = waiting_cells(numero);
+    if (waiting.isEmpty())
+        return cells;
+    QList<Cell> merged;
+    merged.reserve(cells.size() + waiting.size());
+    qsizetype stored = 0;
+    for (const Cell& cell : waiting) {
+        for (; stored < cells.size()
+               && std::tie(cells.at(stored).ligne, cells.at(stored).colonne) <= std::tie(cell.ligne, cell.colonne);
+             ++stored)
+            merged << cells.at(stored);
+        merged << cell;
+    }
+    for (; stored < cells.size(); ++stored)
+        merged << cells.at(stored);
+    return merged;
+}
+
+QList<Cell> CellStore::waiting_cells(qint16 numero) const
+{
+    std::vector<Waiting> table;
+    for (const Waiting& cell : m_waiting)
+        if (cell.numero == numero)
+            table.push_back(cell);
+    std::stable_sort(table.begin(), table.end(), [](const Waiting& a, const Waiting& b) {
+        return std::tie(a.ligne, a.colonne) < std::tie(b.ligne, b.colonne);
+    });
+    QList<Cell> cells;
+    cells.reserve(static_cast<qsizetype>(table.size()));
+    for (const Waiting& cell : table)
+        cells << Cell{cell.ligne, cell.colonne, text(cell)};
     return cells;
 }
 

@@ -49,17 +49,23 @@ public:
     // Inserts the waiting cells (the statements are prepared once and reused). Throws DbError;
     // the waiting cells are gone either way.
     void flush();
+    // The same for the waiting cells of one table only.
+    void flush_table(qint16 numero);
 
-    // Every cell of a table, ordered by ligne then colonne, the waiting ones flushed first. A
-    // stored row or column number that is not a 16-bit integer (written by another tool) makes
-    // the table unreadable: no cell is returned and *readable, when given, is set to false.
+    // Every cell of a table, stored or waiting, ordered by ligne then colonne (the waiting ones
+    // after the stored ones at the same place, as a flush would put them). A stored row or column
+    // number that is not a 16-bit integer (written by another tool) makes the table unreadable:
+    // no cell is returned and *readable, when given, is set to false.
     QList<Cell> read_table(qint16 numero, bool* readable = nullptr);
+    // The waiting cells of a table, ordered by ligne then colonne (cells at the same place in
+    // the order written).
+    QList<Cell> waiting_cells(qint16 numero) const;
 
     // Deletes every cell of this establishment and year, and every cell without finess; the
     // waiting cells are dropped.
     void clear();
 
-    // The connection; flush() before reading `tableaux` through it.
+    // The connection; flush the table before reading it through the connection.
     Database& db() { return m_db; }
     const QString& finess() const { return m_finess; }
     qint16 annee() const { return m_annee; }
@@ -74,8 +80,10 @@ private:
         qsizetype start;
         qsizetype size;
     };
+    void insert(std::vector<Waiting> cells);
     BulkStatement& insert_statement(std::unique_ptr<BulkStatement>& statement, int rows);
     void bind(BulkStatement& statement, int row, const Waiting& cell);
+    QString text(const Waiting& cell) const;
 
     Database& m_db;
     QString m_finess;

@@ -102,21 +102,21 @@ GenerationResult run_generation(WorkingState& state, UserInterface& ui, const Ta
             cells.clear();
             builders::SharedReads reads(state.base, state.finess_courant, state.annee_courante);
             GenerationContext context{state, run_ui, cells, reads};
-            // Each builder's cells are in the database before the next one starts, for those
-            // that read the tables before them.
+            // The tables go into the database in the order of its index (numero 1, 2, 3, 4,
+            // 10, 11), each after the last cell there: cells added at the end of an index cost
+            // SQLite far less than cells put between others. Tables 1B and 1C wait until the
+            // end; Table 2 reads Table 1B's waiting cells through the store.
             builders.tableau1(context);
             cells.flush();
             after_1b = builders.tableau1b(context);
-            cells.flush();
             // The work-unit table is produced whatever Table 1B found.
             builders.tableau1c(context);
-            cells.flush();
             if (after_1b == Next::Continue) {
                 builders.tableau2(context);
-                cells.flush();
+                cells.flush_table(Table2);
                 builders.synthese(context);
-                cells.flush();
             }
+            cells.flush();
             transaction.commit();
         } catch (const DbError& error) {
             failure = error;

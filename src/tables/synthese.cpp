@@ -39,7 +39,7 @@ struct Table2Columns {
 // "Total" columns; empty when Table 2 has no cell.
 std::optional<Table2Columns> read_table2_columns(CellStore& cells)
 {
-    cells.flush();
+    cells.flush_table(Table2);
     Database& db = cells.db();
     Query bounds(db, QStringLiteral("SELECT max(ligne), max(colonne) FROM tableaux WHERE finess = ? AND annee = ? "
                                     "AND numero = ?"));

@@ -118,15 +118,13 @@ Next BuilderFixture::run()
     calcul_tableau1(context);
     store().flush();
     const Next next = calcul_tableau1b(context);
-    store().flush();
     calcul_tableau1c(context);
-    store().flush();
     if (next == Next::Continue) {
         calcul_tableau2(context);
-        store().flush();
+        store().flush_table(Table2);
         calcul_synthese(context);
-        store().flush();
     }
+    store().flush();
     transaction.commit();
     return next;
 }

@@ -70,7 +70,7 @@ class GenerationTest : public QObject {
 private Q_SLOTS:
     void cells_wait_then_go_in_index_order_data();
     void cells_wait_then_go_in_index_order();
-    void reads_flush_and_clearing_drops_waiting_cells();
+    void waiting_cells_read_flushed_by_table_and_dropped();
     void builders_in_order_data();
     void builders_in_order();
     void clears_only_the_current_cells();
@@ -141,17 +141,30 @@ void GenerationTest::cells_wait_then_go_in_index_order()
     QCOMPARE(stored, written);
 }
 
-// Reading a table flushes the waiting cells first; clearing drops them.
-void GenerationTest::reads_flush_and_clearing_drops_waiting_cells()
+// Reading a table gives its waiting cells too, after the stored ones at the same place;
+// flushing one table inserts only its cells; clearing drops the waiting ones.
+void GenerationTest::waiting_cells_read_flushed_by_table_and_dropped()
 {
     test::Workspace ws;
     ws.configure();
-    CellStore store(ws.db(), ws.state.finess_courant, ws.state.annee_courante);
-    store.ecrit_cellule(Table1, 0, 0, QStringLiteral("lu"));
-    const QList<Cell> cells = store.read_table(Table1);
-    QCOMPARE(cells.size(), 1);
-    QCOMPARE(cells.first().valeur, QStringLiteral("lu"));
+    const QString finess = ws.state.finess_courant;
+    const qint16 annee = ws.state.annee_courante;
+    test::insert_cell(ws.db(), finess, annee, Table1, 0, 0, QStringLiteral("stored"));
+    test::insert_cell(ws.db(), finess, annee, Table1, 1, 0, QStringLiteral("stored below"));
+    CellStore store(ws.db(), finess, annee);
     store.ecrit_cellule_utf8(Table1, 0, 1, "1,5");
+    store.ecrit_cellule(Table1, 0, 0, QStringLiteral("waiting"));
+    store.ecrit_cellule(Table2, 0, 0, QStringLiteral("other table"));
+    QStringList read;
+    for (const Cell& cell : store.read_table(Table1))
+        read << QStringLiteral("%1,%2=%3").arg(cell.ligne).arg(cell.colonne).arg(cell.valeur);
+    QCOMPARE(read, (QStringList{"0,0=stored", "0,0=waiting", "0,1=1,5", "1,0=stored below"}));
+    QCOMPARE(ws.count(QStringLiteral("tableaux")), 2);
+    store.flush_table(Table1);
+    QCOMPARE(test::cells_of(ws.db(), finess, annee, Table1),
+             (QStringList{"0,0=stored", "0,0=waiting", "0,1=1,5", "1,0=stored below"}));
+    QCOMPARE(ws.count(QStringLiteral("tableaux WHERE numero = 2")), 0);
+    QCOMPARE(store.waiting_cells(Table2).size(), 1);
     store.clear();
     store.flush();
     QCOMPARE(ws.count(QStringLiteral("tableaux")), 0);
