@@ -5,7 +5,8 @@ tolka_add_test(tst_tables_window tst_tables_window.cpp table_fixture.h GUI)
 tolka_add_test(tst_tables_cli tst_tables_cli.cpp table_fixture.h)
 
 # The builders: small establishments whose expected cells are written out.
-add_library(tolka_builder_fixture STATIC builder_fixture.h builder_fixture.cpp)
+tolka_sources(builder_fixture builder_fixture.h builder_fixture.cpp)
+add_library(tolka_builder_fixture STATIC ${builder_fixture})
 target_link_libraries(tolka_builder_fixture PUBLIC tolka_testsupport)
 tolka_share_pch(tolka_builder_fixture)
 foreach(table table1 table1b table1c table2 synthese)

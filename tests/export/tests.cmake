@@ -1,5 +1,6 @@
 # Tests of the database export, judged by the real ZIP programs unzip and 7z.
-add_library(tolka_export_testtools STATIC zip_tools.h zip_tools.cpp)
+tolka_sources(zip_tools zip_tools.h zip_tools.cpp)
+add_library(tolka_export_testtools STATIC ${zip_tools})
 target_link_libraries(tolka_export_testtools PUBLIC tolka_testsupport)
 tolka_share_pch(tolka_export_testtools)
 
