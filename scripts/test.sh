@@ -4,16 +4,32 @@
 # there too. Any formatting difference, failure, warning or sanitizer report fails the script.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$here/scripts/setup.sh" "$here/build"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+# Build settings of both trees that only make the run shorter.
+speed=()
+# The compiler cache when installed, keyed on paths relative to this clone so that a run
+# from another clone finds what an earlier one compiled.
+if command -v ccache >/dev/null; then
+  speed+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+fi
+# LLVM's linker when installed: every test is a program of its own, linked in both trees.
+if command -v ld.lld >/dev/null; then
+  speed+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+fi
+
+"$here/scripts/setup.sh" "$here/build" "${speed[@]}"
 # Every C++ file follows .clang-format.
 "$here/scripts/check-format.sh"
 export QT_QPA_PLATFORM=offscreen
-jobs="$(nproc 2>/dev/null || echo 2)"
 ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
 
+# The benchmarks are built in the first tree only.
 sanitized="$here/build-sanitize"
-cmake -S "$here" -B "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DTOLKA_SANITIZE=ON -DTOLKA_WERROR=ON
-cmake --build "$sanitized" -j "$jobs"
+"$here/scripts/setup.sh" "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DTOLKA_SANITIZE=ON -DTOLKA_WERROR=ON -DTOLKA_BENCH=OFF \
+  "${speed[@]}"
 # A report stops the program with a failure status; leaks are reported too.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
