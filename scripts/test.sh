@@ -20,7 +20,9 @@ if command -v ld.lld >/dev/null; then
   speed+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 fi
 
-"$here/scripts/setup.sh" "$here/build" "${speed[@]}"
+# Line tables only (-g1) instead of full debug information: enough for a backtrace or a
+# sanitizer report to name files and lines, and about a quarter less compilation.
+"$here/scripts/setup.sh" "$here/build" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "${speed[@]}"
 # Every C++ file follows .clang-format.
 "$here/scripts/check-format.sh"
 export QT_QPA_PLATFORM=offscreen
@@ -29,7 +31,7 @@ ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
 # The benchmarks are built in the first tree only.
 sanitized="$here/build-sanitize"
 "$here/scripts/setup.sh" "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DTOLKA_SANITIZE=ON -DTOLKA_WERROR=ON -DTOLKA_BENCH=OFF \
-  "${speed[@]}"
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${speed[@]}"
 # A report stops the program with a failure status; leaks are reported too.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
