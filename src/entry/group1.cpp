@@ -12,59 +12,59 @@ namespace tolka {
 
 namespace {
 
-using F = Group1Fields;
+using G1 = Group1Fields;
 
 // The thirteen columns the window reads and writes.
-const QList<Column<F>>& columns()
+const QList<Column<G1>>& columns()
 {
-    static const QList<Column<F>> list = {
-        {&F::persmed_b, "persmed_b"},
-        {&F::persmed, "persmed"},
-        {&F::med_suppl_mad, "med_suppl_mad"},
-        {&F::med_ded_mad, "med_ded_mad"},
-        {&F::reconst_hono, "reconst_hono"},
-        {&F::recsubs_pmed, "recsubs_pmed"},
-        {&F::persnonmed_b, "persnonmed_b"},
-        {&F::persnonmed, "persnonmed"},
-        {&F::nmed_suppl_mad, "nmed_suppl_mad"},
-        {&F::nmed_ded_mad, "nmed_ded_mad"},
-        {&F::recsubs_pnmed, "recsubs_pnmed"},
-        {&F::ces, "ces"},
-        {&F::groupe1, "groupe1"},
+    static const QList<Column<G1>> list = {
+        {&G1::persmed_b, "persmed_b"},
+        {&G1::persmed, "persmed"},
+        {&G1::med_suppl_mad, "med_suppl_mad"},
+        {&G1::med_ded_mad, "med_ded_mad"},
+        {&G1::reconst_hono, "reconst_hono"},
+        {&G1::recsubs_pmed, "recsubs_pmed"},
+        {&G1::persnonmed_b, "persnonmed_b"},
+        {&G1::persnonmed, "persnonmed"},
+        {&G1::nmed_suppl_mad, "nmed_suppl_mad"},
+        {&G1::nmed_ded_mad, "nmed_ded_mad"},
+        {&G1::recsubs_pnmed, "recsubs_pnmed"},
+        {&G1::ces, "ces"},
+        {&G1::groupe1, "groupe1"},
     };
     return list;
 }
 
-const QString k_key = QStringLiteral("finess = ? AND annee = ? AND numSSI = ?");
+const QString k_charge_key = QStringLiteral("finess = ? AND annee = ? AND numSSI = ?");
 
 } // namespace
 
-const QList<CheckedField<F>>& group1_check_order()
+const QList<CheckedField<G1>>& group1_check_order()
 {
-    static const QList<CheckedField<F>> order = {
-        {&F::groupe1, QStringLiteral("Total Charge groupe 1")},
-        {&F::ces, QStringLiteral("Total emplois aidés")},
-        {&F::persnonmed, QStringLiteral("Total charges nettes")},
-        {&F::recsubs_pnmed, QStringLiteral("Autres recettes subsidiares Groupe 1")},
-        {&F::nmed_ded_mad, QStringLiteral("Charges déductibles MAD")},
-        {&F::nmed_suppl_mad, QStringLiteral("Charges supplétives MAD")},
-        {&F::persnonmed_b, QStringLiteral("Total charges brutes")},
-        {&F::persmed_b, QStringLiteral("Total charges brutes")},
-        {&F::persmed, QStringLiteral("Total charges nettes")},
-        {&F::recsubs_pmed, QStringLiteral("Autres recettes subsidiares Groupe 1")},
-        {&F::reconst_hono, QStringLiteral("Reconstitution d'honoraires")},
-        {&F::med_ded_mad, QStringLiteral("Charges déductibles MAD")},
-        {&F::med_suppl_mad, QStringLiteral("Charges supplétives MAD")},
+    static const QList<CheckedField<G1>> order = {
+        {&G1::groupe1, QStringLiteral("Total Charge groupe 1")},
+        {&G1::ces, QStringLiteral("Total emplois aidés")},
+        {&G1::persnonmed, QStringLiteral("Total charges nettes")},
+        {&G1::recsubs_pnmed, QStringLiteral("Autres recettes subsidiares Groupe 1")},
+        {&G1::nmed_ded_mad, QStringLiteral("Charges déductibles MAD")},
+        {&G1::nmed_suppl_mad, QStringLiteral("Charges supplétives MAD")},
+        {&G1::persnonmed_b, QStringLiteral("Total charges brutes")},
+        {&G1::persmed_b, QStringLiteral("Total charges brutes")},
+        {&G1::persmed, QStringLiteral("Total charges nettes")},
+        {&G1::recsubs_pmed, QStringLiteral("Autres recettes subsidiares Groupe 1")},
+        {&G1::reconst_hono, QStringLiteral("Reconstitution d'honoraires")},
+        {&G1::med_ded_mad, QStringLiteral("Charges déductibles MAD")},
+        {&G1::med_suppl_mad, QStringLiteral("Charges supplétives MAD")},
     };
     return order;
 }
 
-const QList<CheckedField<F>>& group1_entered_fields()
+const QList<CheckedField<G1>>& group1_entered_fields()
 {
-    static const QList<CheckedField<F>> entered = [] {
-        QList<CheckedField<F>> list;
+    static const QList<CheckedField<G1>> entered = [] {
+        QList<CheckedField<G1>> list;
         for (const auto& f : group1_check_order())
-            if (f.member != &F::groupe1 && f.member != &F::persmed && f.member != &F::persnonmed)
+            if (f.member != &G1::groupe1 && f.member != &G1::persmed && f.member != &G1::persnonmed)
                 list << f;
         return list;
     }();
@@ -79,7 +79,7 @@ bool Group1Fields::same_entries(const Group1Fields& o) const
 std::optional<Group1Fields> load_group1(Database& db, const SubsectionKey& key)
 {
     Group1Fields fields;
-    if (!load_row(db, QStringLiteral("charge"), columns(), k_key, {key.finess, key.annee, key.numSSI}, fields))
+    if (!load_row(db, QStringLiteral("charge"), columns(), k_charge_key, {key.finess, key.annee, key.numSSI}, fields))
         return std::nullopt;
     return fields;
 }
@@ -126,7 +126,7 @@ QString group1_disagreement(const Group1Fields& f)
 
 void save_group1(Database& db, const SubsectionKey& key, const Group1Fields& fields)
 {
-    save_row(db, QStringLiteral("charge"), columns(), k_key, {key.finess, key.annee, key.numSSI}, fields);
+    save_row(db, QStringLiteral("charge"), columns(), k_charge_key, {key.finess, key.annee, key.numSSI}, fields);
 }
 
 bool confirm_group1(UserInterface& ui, Database& db, const SubsectionKey& key, const Group1Fields& fields)

@@ -8,14 +8,18 @@ namespace tolka {
 
 namespace {
 
-using F = StaffFields;
+using Staff = StaffFields;
 
-const QList<Column<F>> k_medical = {
-    {&F::ph, "ph"},       {&F::hospitalo_u, "HospitaloU"}, {&F::internes, "internes"}, {&F::assist, "assist"},
-    {&F::nbvac, "nbvac"},
+const QList<Column<Staff>> k_medical = {
+    {&Staff::ph, "ph"},
+    {&Staff::hospitalo_u, "HospitaloU"},
+    {&Staff::internes, "internes"},
+    {&Staff::assist, "assist"},
+    {&Staff::nbvac, "nbvac"},
 };
-const QList<Column<F>> k_nonmedical = {
-    {&F::adm, "adm"}, {&F::sgn, "sgn"}, {&F::reed, "reed"}, {&F::medt, "medt"}, {&F::ouvr, "ouvr"}, {&F::ces, "ces"},
+const QList<Column<Staff>> k_nonmedical = {
+    {&Staff::adm, "adm"},   {&Staff::sgn, "sgn"},   {&Staff::reed, "reed"},
+    {&Staff::medt, "medt"}, {&Staff::ouvr, "ouvr"}, {&Staff::ces, "ces"},
 };
 
 const QString k_medical_key = QStringLiteral("finess = ? AND annee = ? AND numSSI = ?");
@@ -56,15 +60,15 @@ bool StaffFields::same_entries(const StaffFields& o) const
     return same_values(*this, o, staff_check_order());
 }
 
-const QList<CheckedField<F>>& staff_check_order()
+const QList<CheckedField<Staff>>& staff_check_order()
 {
-    static const QList<CheckedField<F>> order = {
-        {&F::hospitalo_u, QStringLiteral("Hospitalo-U")},    {&F::internes, QStringLiteral("Internes et étudiants")},
-        {&F::ouvr, QStringLiteral("Pers. ouvrier techn.")},  {&F::medt, QStringLiteral("Pers. Médico-tech.")},
-        {&F::reed, QStringLiteral("Pers. de rééducation")},  {&F::adm, QStringLiteral("Pers. Administratif")},
-        {&F::sgn, QStringLiteral("Pers. Soignant")},         {&F::ces, QStringLiteral("Emplois Aidés (CES,...)")},
-        {&F::ph, QStringLiteral("Praticiens hospitaliers")}, {&F::assist, QStringLiteral("Assistants")},
-        {&F::nbvac, QStringLiteral("Nbre de vacations")},
+    static const QList<CheckedField<Staff>> order = {
+        {&Staff::hospitalo_u, QStringLiteral("Hospitalo-U")},    {&Staff::internes, QStringLiteral("Internes et étudiants")},
+        {&Staff::ouvr, QStringLiteral("Pers. ouvrier techn.")},  {&Staff::medt, QStringLiteral("Pers. Médico-tech.")},
+        {&Staff::reed, QStringLiteral("Pers. de rééducation")},  {&Staff::adm, QStringLiteral("Pers. Administratif")},
+        {&Staff::sgn, QStringLiteral("Pers. Soignant")},         {&Staff::ces, QStringLiteral("Emplois Aidés (CES,...)")},
+        {&Staff::ph, QStringLiteral("Praticiens hospitaliers")}, {&Staff::assist, QStringLiteral("Assistants")},
+        {&Staff::nbvac, QStringLiteral("Nbre de vacations")},
     };
     return order;
 }

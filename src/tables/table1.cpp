@@ -15,7 +15,7 @@ using namespace builders;
 
 namespace {
 
-const std::array<const char16_t*, 13> k_labels = {
+const std::array<const char16_t*, 13> k_table1_labels = {
     u"Dépenses enregistrées au CAA ",
     u" ",
     u"Groupe 1",
@@ -39,8 +39,8 @@ void calcul_tableau1(GenerationContext& context)
     TableWriter out(context.cells, Table1);
     const QLocale& locale = out.locale();
 
-    for (int ligne = 0; ligne < static_cast<int>(k_labels.size()); ++ligne)
-        out.text(ligne, 0, QString::fromUtf16(k_labels[ligne]));
+    for (int ligne = 0; ligne < static_cast<int>(k_table1_labels.size()); ++ligne)
+        out.text(ligne, 0, QString::fromUtf16(k_table1_labels[ligne]));
 
     Query q(state.base,
             QStringLiteral("SELECT si.libelle, ssi.libelle, c.groupe1, c.groupe2, c.groupe3, c.groupe4, c.credexc, "

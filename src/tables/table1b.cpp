@@ -16,7 +16,7 @@ using namespace builders;
 
 namespace {
 
-const std::array<const char16_t*, 11> k_labels = {
+const std::array<const char16_t*, 11> k_table1b_labels = {
     u" ",
     u" ",
     u"Groupe 2",
@@ -69,8 +69,8 @@ Next calcul_tableau1b(GenerationContext& context)
     TableWriter out(context.cells, Table1B);
     const QString dash = QStringLiteral("-");
 
-    for (int ligne = 0; ligne < static_cast<int>(k_labels.size()); ++ligne)
-        out.text(ligne, 0, QString::fromUtf16(k_labels[ligne]));
+    for (int ligne = 0; ligne < static_cast<int>(k_table1b_labels.size()); ++ligne)
+        out.text(ligne, 0, QString::fromUtf16(k_table1b_labels[ligne]));
 
     QList<double> keys;
     keys.reserve(rows.size());
