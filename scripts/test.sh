@@ -5,6 +5,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
+# Most tests wait on the programs they start or on the database's lock timeout: twice as many
+# at a time as there are cores.
+test_jobs=$((jobs * 2))
 
 # Build settings of both trees that only make the run shorter.
 speed=()
@@ -26,13 +29,15 @@ fi
 # Every C++ file follows .clang-format.
 "$here/scripts/check-format.sh"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
+ctest --test-dir "$here/build" --output-on-failure -j "$test_jobs"
 
-# The benchmarks are built in the first tree only.
+# The benchmarks are built in the first tree only. The first tree compiles each source on its
+# own, as the README's build does; this one in batches (unity build), which is shorter and
+# shows any clash between the sources' file-local names.
 sanitized="$here/build-sanitize"
 "$here/scripts/setup.sh" "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DTOLKA_SANITIZE=ON -DTOLKA_WERROR=ON -DTOLKA_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${speed[@]}"
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTOLKA_UNITY=ON "${speed[@]}"
 # A report stops the program with a failure status; leaks are reported too.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$sanitized" --output-on-failure -j "$jobs"
+ctest --test-dir "$sanitized" --output-on-failure -j "$test_jobs"
