@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (headless); then builds a second tree
-# with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, and runs every test
-# there too. Any formatting difference, failure, warning or sanitizer report fails the script.
+# Installs what is missing, builds, and runs every test (headless); builds a second tree with
+# AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, meanwhile, and runs every
+# test there too. Any formatting difference, failure, warning or sanitizer report fails the
+# script.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -18,25 +19,43 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
+# The libraries and programs compiled in batches of sources (unity build): shorter, and any
+# clash between the sources' file-local names fails the build.
+speed+=(-DTOLKA_UNITY=ON)
 # LLVM's linker when installed: every test is a program of its own, linked in both trees.
 if command -v ld.lld >/dev/null; then
   speed+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 fi
 
-# Line tables only (-g1) instead of full debug information: enough for a backtrace or a
-# sanitizer report to name files and lines, and about a quarter less compilation.
-"$here/scripts/setup.sh" "$here/build" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "${speed[@]}"
+# The first tree is optimised as the README's build is, without its debug information, which
+# no check reads (a failing test names its file and line itself) and which costs about a third
+# of the compilation.
+"$here/scripts/setup.sh" "$here/build" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" "${speed[@]}"
 # Every C++ file follows .clang-format.
 "$here/scripts/check-format.sh"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$here/build" --output-on-failure -j "$test_jobs"
+# The first tree's tests, which mostly wait, run while the second tree builds; their report
+# is printed once the build has ended.
+first_log="$here/build/Testing/ctest-output.txt"
+mkdir -p "$(dirname "$first_log")"
+ctest --test-dir "$here/build" --output-on-failure -j "$test_jobs" >"$first_log" 2>&1 &
+first_tests=$!
 
-# The benchmarks are built in the first tree only. The first tree compiles each source on its
-# own, as the README's build does; this one in batches (unity build), which is shorter and
-# shows any clash between the sources' file-local names.
+# The benchmarks are built in the first tree only. Line tables only (-g1) instead of full debug
+# information: enough for a sanitizer report to name files and lines.
 sanitized="$here/build-sanitize"
+built=true
 "$here/scripts/setup.sh" "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DTOLKA_SANITIZE=ON -DTOLKA_WERROR=ON -DTOLKA_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTOLKA_UNITY=ON "${speed[@]}"
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${speed[@]}" || built=false
+first_status=0
+wait "$first_tests" || first_status=$?
+cat "$first_log"
+if [ "$first_status" -ne 0 ]; then
+  echo "Échec des tests de $here/build" >&2
+  exit "$first_status"
+fi
+$built || exit 1
+
 # A report stops the program with a failure status; leaks are reported too.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
