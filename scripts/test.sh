@@ -27,10 +27,12 @@ if command -v ld.lld >/dev/null; then
   speed+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 fi
 
-# The first tree is optimised as the README's build is, without its debug information, which
-# no check reads (a failing test names its file and line itself) and which costs about a third
-# of the compilation.
-"$here/scripts/setup.sh" "$here/build" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" "${speed[@]}"
+# The first tree's programs and libraries are optimised as the README's build is, without its
+# debug information, which no check reads (a failing test names its file and line itself)
+# and which costs about a third of the compilation; the test code itself at -O1, which
+# compiles a quarter faster.
+"$here/scripts/setup.sh" "$here/build" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DTOLKA_TEST_OPTIONS=-O1 \
+  "${speed[@]}"
 # Every C++ file follows .clang-format.
 "$here/scripts/check-format.sh"
 export QT_QPA_PLATFORM=offscreen
