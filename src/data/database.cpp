@@ -230,6 +230,14 @@ void Query::finish()
     m_query.finish();
 }
 
+QString insert_rows_sql(const QString& table, const QStringList& columns, int rows)
+{
+    const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+                        + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(table, columns.join(QStringLiteral(", ")), QStringList(rows, row).join(QStringLiteral(", ")));
+}
+
 BulkStatement::BulkStatement(Database& db, const QString& sql) : m_sql(sql), m_handle(db.native_handle())
 {
     if (!m_handle) {

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -106,6 +107,10 @@ private:
     QString m_sql;
     int m_position = 0;
 };
+
+// "INSERT INTO table (a, b) VALUES (?, ?), (?, ?)...": `rows` rows of the columns inserted by
+// one statement, their values bound in order, row after row.
+QString insert_rows_sql(const QString& table, const QStringList& columns, int rows);
 
 // A statement for bulk work inside a transaction: run many times with new values, or reading
 // many rows. Prepared once on the connection's SQLite handle and bound and read without Qt

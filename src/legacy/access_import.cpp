@@ -288,14 +288,9 @@ private:
 QString insert_sql(const TableLayout& layout, int rows = 1)
 {
     QStringList columns;
-    QStringList marks;
-    for (const ColumnLayout& c : layout.columns) {
+    for (const ColumnLayout& c : layout.columns)
         columns << QString::fromLatin1(c.name);
-        marks << QStringLiteral("?");
-    }
-    const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(name_of(layout), columns.join(QStringLiteral(", ")), QStringList(rows, row).join(QStringLiteral(", ")));
+    return insert_rows_sql(name_of(layout), columns, rows);
 }
 
 // Writes the rows of a per-year table k_rows at a time through one statement of that many

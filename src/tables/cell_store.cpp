@@ -46,12 +46,9 @@ void CellStore::ecrit_cellule_utf8(qint16 numero, qint16 ligne, qint16 colonne, 
 BulkStatement& CellStore::insert_statement(std::unique_ptr<BulkStatement>& statement, int rows)
 {
     if (!statement) {
-        QStringList values;
-        for (int row = 0; row < rows; ++row)
-            values << QStringLiteral("(?, ?, ?, ?, ?, ?)");
-        statement = std::make_unique<BulkStatement>(
-            m_db, QStringLiteral("INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) VALUES ")
-                      + values.join(QStringLiteral(", ")));
+        const QStringList columns{QStringLiteral("numero"), QStringLiteral("ligne"),  QStringLiteral("colonne"),
+                                  QStringLiteral("valeur"), QStringLiteral("finess"), QStringLiteral("annee")};
+        statement = std::make_unique<BulkStatement>(m_db, insert_rows_sql(QStringLiteral("tableaux"), columns, rows));
         // The values every row shares keep their binding.
         for (int row = 0; row < rows; ++row) {
             statement->bind(6 * row + 4, m_finess);
