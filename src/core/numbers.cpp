@@ -246,6 +246,73 @@ std::optional<double> parse_number(const QString& text, const QLocale& locale)
     return NumberReader(locale).read(text);
 }
 
+namespace {
+
+// Where the decimal mark of a stored number is (-1 for none), or nullopt for a text that is
+// not a stored number.
+std::optional<qsizetype> stored_mark(QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && text.at(0) == QLatin1Char('-') ? 1 : 0;
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'))
+            ++i;
+        return i > start;
+    };
+    if (!digits())
+        return std::nullopt;
+    qsizetype mark = -1;
+    if (i < n && (text.at(i) == QLatin1Char(',') || text.at(i) == QLatin1Char('.'))) {
+        mark = i++;
+        if (!digits())
+            return std::nullopt;
+    }
+    if (i < n && (text.at(i) == QLatin1Char('E') || text.at(i) == QLatin1Char('e'))) {
+        ++i;
+        if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+            ++i;
+        if (!digits())
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    return mark;
+}
+
+} // namespace
+
+std::optional<double> read_stored_number(QStringView text)
+{
+    if (text.size() >= 400)
+        return std::nullopt;
+    const std::optional<qsizetype> mark = stored_mark(text);
+    if (!mark)
+        return std::nullopt;
+    char buffer[400];
+    for (qsizetype i = 0; i < text.size(); ++i)
+        buffer[i] = i == *mark ? '.' : static_cast<char>(text.at(i).unicode());
+    double value = 0.0;
+    const char* end = buffer + text.size();
+    const auto [ptr, ec] = std::from_chars(buffer, end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString stored_number_in_locale(const QString& text, const QLocale& locale)
+{
+    const std::optional<qsizetype> mark = stored_mark(text);
+    if (!mark || *mark < 0)
+        return text;
+    const QString decimal = locale.decimalPoint();
+    if (text.at(*mark) == decimal)
+        return text;
+    QString out = text;
+    out.replace(*mark, 1, decimal);
+    return out;
+}
+
 QString plain_text(double value, const QLocale& locale)
 {
     return PlainNumbers(locale).text(value);
@@ -335,12 +402,12 @@ QString format_grouped(double value, int decimals, const QString& group, int max
 
 QString format_whole_spaced(double value)
 {
-    return format_grouped(value, 0, QStringLiteral(" "), 2, QLatin1Char('.'));
+    return format_grouped(value, 0, QStringLiteral(" "), -1, QLatin1Char('.'));
 }
 
 QString format_two_decimals_spaced(double value, const QLocale& locale)
 {
-    return format_grouped(value, 2, QStringLiteral(" "), 1, locale.decimalPoint().at(0));
+    return format_grouped(value, 2, QStringLiteral(" "), -1, locale.decimalPoint().at(0));
 }
 
 QString format_amount(double value, const QLocale& locale)

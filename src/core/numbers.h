@@ -33,6 +33,16 @@ private:
     QString m_negative;
 };
 
+// A number as a table cell stores it: the plain text below, written under whatever locale
+// generated the table. It holds no grouping, so its one "," or "." is the decimal mark:
+// digits, an optional leading "-", at most one mark followed by digits, an optional exponent
+// ("E+20", "E-07"). Every reader of stored cells goes through these, so that a table
+// generated under one locale is shown the same under another. Anything else is a label.
+std::optional<double> read_stored_number(QStringView text);
+// The stored number's text with `locale`'s decimal mark instead of its own (the same digits);
+// other texts unchanged.
+QString stored_number_in_locale(const QString& text, const QLocale& locale = QLocale());
+
 // Plain text of a number: no grouping, a leading "-" for negatives, no decimal part for
 // whole values, at most 15 significant digits, the locale's separator, never "-0".
 QString plain_text(double value, const QLocale& locale = QLocale());
@@ -73,10 +83,9 @@ double round_half_away(double value, int decimals);
 // the decimal separator and `decimals` digits. A leading "-" for negatives, never "-0".
 QString format_grouped(double value, int decimals, const QString& group, int max_groups, QChar decimal_point);
 
-// "### ### ##0": whole number, groups of three separated by a space, at most two of them,
-// no leading spaces.
+// "### ### ##0": whole number, every three digits grouped with a space, no leading spaces.
 QString format_whole_spaced(double value);
-// "### ##0.00": two decimals, the locale's separator, one space group.
+// "### ##0.00": two decimals, the locale's separator, every three digits grouped with a space.
 QString format_two_decimals_spaced(double value, const QLocale& locale = QLocale());
 // "##,##0.00": two decimals with the locale's own grouping, as amount fields show them.
 QString format_amount(double value, const QLocale& locale = QLocale());

@@ -203,7 +203,7 @@ QString chaine_nbsp(int n)
 namespace {
 
 // The cell at row r, column c as its page shows it.
-ShownCell shown_cell(const QString& text, const CellStyle& style, const NumberReader& numbers, const QLocale& locale)
+ShownCell shown_cell(const QString& text, const CellStyle& style, const QLocale& locale)
 {
     ShownCell cell;
     cell.text = text;
@@ -214,7 +214,7 @@ ShownCell shown_cell(const QString& text, const CellStyle& style, const NumberRe
         cell.kind = CellKind::Header;
         return cell;
     }
-    cell.number = numbers.read(text);
+    cell.number = read_stored_number(text);
     if (!cell.number)
         return cell;
     if (style.marker == CellMarker::TwoDecimals) {
@@ -258,7 +258,6 @@ ShownBlock shown_block(qint16 numero, const Rectangle& rect, bool* complete)
     ShownBlock block;
     block.header_rows = header_rows(numero, rect);
     const QLocale locale;
-    const NumberReader numbers(locale);
     // A large table repeats many of its texts (zeros, dashes, equal counts): each text of one
     // style is read and formatted once.
     QHash<QString, ShownCell> shown[3];
@@ -271,8 +270,8 @@ ShownBlock shown_block(qint16 numero, const Rectangle& rect, bool* complete)
             QHash<QString, ShownCell>& known = shown[static_cast<int>(s.marker)];
             auto found = known.constFind(*texts.at(i));
             if (found == known.cend())
-                found = known.insert(
-                    *texts.at(i), shown_cell(*texts.at(i), CellStyle{false, Alignment::Right, s.marker}, numbers, locale));
+                found = known.insert(*texts.at(i),
+                                     shown_cell(*texts.at(i), CellStyle{false, Alignment::Right, s.marker}, locale));
             ShownCell cell = *found;
             cell.bold = s.bold;
             cell.alignment = s.alignment;
@@ -286,10 +285,13 @@ ShownBlock shown_block(qint16 numero, const Rectangle& rect, bool* complete)
 Written write_csv(UserInterface& ui, const QString& path, const Rectangle& rect)
 {
     QStringList lines;
-    const bool complete = walk_rows(rect, [&lines](int, const QList<const QString*>& texts) {
+    const QLocale locale;
+    // A number is written with the decimal mark of this run, whichever mark it was stored
+    // with; the header row holds labels only.
+    const bool complete = walk_rows(rect, [&](int r, const QList<const QString*>& texts) {
         QString line;
         for (const QString* text : texts)
-            line += csv_field(*text);
+            line += csv_field(r == 0 ? *text : stored_number_in_locale(*text, locale));
         lines << line;
     });
     return finish(ui, path, lines, rect.cells.isEmpty(), complete);
@@ -319,7 +321,7 @@ Written write_html(WorkingState& state, UserInterface& ui, const QString& path, 
 QString format_cellule(const QString& text, bool bold, Alignment alignment, CellMarker marker, const QLocale& locale)
 {
     QString out;
-    append_cell(out, shown_cell(text, CellStyle{bold, alignment, marker}, NumberReader(locale), locale));
+    append_cell(out, shown_cell(text, CellStyle{bold, alignment, marker}, locale));
     return out;
 }
 

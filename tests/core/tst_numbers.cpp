@@ -45,6 +45,8 @@ private Q_SLOTS:
     void amount();
     void parse_data();
     void parse();
+    void stored_number_data();
+    void stored_number();
 };
 
 void NumbersTest::plain_text_data()
@@ -208,7 +210,9 @@ void NumbersTest::whole_spaced_data()
     QTest::newRow("carry into a group") << 999.5 << "1 000";
     QTest::newRow("digits-only label") << 2003.0 << "2 003";
     QTest::newRow("millions") << 1234567.0 << "1 234 567";
-    QTest::newRow("ten digits keep the head") << 1234567890.0 << "1234 567 890";
+    QTest::newRow("billions grouped") << 1231604456.0 << "1 231 604 456";
+    QTest::newRow("negative billions") << -1231604456.4 << "-1 231 604 456";
+    QTest::newRow("beyond 32 bits") << 123456789012345.0 << "123 456 789 012 345";
     QTest::newRow("never -0") << -0.4 << "0";
     QTest::newRow("read as typed") << 0.5 << "1";
 }
@@ -237,7 +241,8 @@ void NumbersTest::two_decimals_data()
     QTest::newRow("negative half away") << "en" << -2.675 << "-2.68";
     QTest::newRow("never -0,00") << "fr" << -0.004 << "0,00";
     QTest::newRow("carry to thousands") << "fr" << 999.995 << "1 000,00";
-    QTest::newRow("one group only") << "en" << 1234567.891 << "1234 567.89";
+    QTest::newRow("millions grouped") << "en" << 1234567.891 << "1 234 567.89";
+    QTest::newRow("billions grouped") << "fr" << -1231604456.125 << "-1 231 604 456,13";
     QTest::newRow("leading zero") << "fr" << 0.25 << "0,25";
 }
 
@@ -345,6 +350,82 @@ void NumbersTest::parse()
     QCOMPARE(tolka::is_number(text), is_number);
     if (is_number)
         QCOMPARE(*v, expected);
+}
+
+void NumbersTest::stored_number_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("is_number");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<QString>("french");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("French mark") << "465474,39" << true << 465474.39 << "465474,39"
+                                 << "465474.39";
+    QTest::newRow("English mark") << "465474.39" << true << 465474.39 << "465474,39"
+                                  << "465474.39";
+    // Never grouping: three digits after the mark are decimals in both.
+    QTest::newRow("fr thousandths") << "1,234" << true << 1.234 << "1,234"
+                                    << "1.234";
+    QTest::newRow("en thousandths") << "1.234" << true << 1.234 << "1,234"
+                                    << "1.234";
+    QTest::newRow("negative") << "-0,25" << true << -0.25 << "-0,25"
+                              << "-0.25";
+    QTest::newRow("whole") << "1231604456" << true << 1231604456.0 << "1231604456"
+                           << "1231604456";
+    QTest::newRow("fr exponent") << "1,5E+20" << true << 1.5e20 << "1,5E+20"
+                                 << "1.5E+20";
+    QTest::newRow("en small exponent") << "2.38418579101563E-07" << true << 2.38418579101563e-07 << "2,38418579101563E-07"
+                                       << "2.38418579101563E-07";
+    QTest::newRow("exponent, no mark") << "1E-05" << true << 1e-05 << "1E-05"
+                                       << "1E-05";
+    QTest::newRow("digits-only label") << "2003" << true << 2003.0 << "2003"
+                                       << "2003";
+    // Labels.
+    QTest::newRow("grouped") << "1 234,5" << false << 0.0 << "1 234,5"
+                             << "1 234,5";
+    QTest::newRow("en grouped") << "1,234.5" << false << 0.0 << "1,234.5"
+                                << "1,234.5";
+    QTest::newRow("two marks") << "1,2,3" << false << 0.0 << "1,2,3"
+                               << "1,2,3";
+    QTest::newRow("trailing mark") << "12," << false << 0.0 << "12,"
+                                   << "12,";
+    QTest::newRow("leading mark") << ",5" << false << 0.0 << ",5"
+                                  << ",5";
+    QTest::newRow("plus sign") << "+3" << false << 0.0 << "+3"
+                               << "+3";
+    QTest::newRow("spaces") << " 12 " << false << 0.0 << " 12 "
+                            << " 12 ";
+    QTest::newRow("dash placeholder") << "-" << false << 0.0 << "-"
+                                      << "-";
+    QTest::newRow("empty") << "" << false << 0.0 << ""
+                           << "";
+    QTest::newRow("label with digits") << "SI 1" << false << 0.0 << "SI 1"
+                                       << "SI 1";
+    QTest::newRow("bare exponent") << "1,5E" << false << 0.0 << "1,5E"
+                                   << "1,5E";
+    QTest::newRow("out of range") << "1E+400" << false << 0.0 << "1E+400"
+                                  << "1E+400";
+    QTest::newRow("infinity") << "inf" << false << 0.0 << "inf"
+                              << "inf";
+}
+
+// A stored cell is read whatever the locale of the run that stored it and of this run, and
+// written with this run's mark.
+void NumbersTest::stored_number()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, is_number);
+    QFETCH(double, expected);
+    QFETCH(QString, french);
+    QFETCH(QString, english);
+    for (const QString& name : {QStringLiteral("fr"), QStringLiteral("en")}) {
+        const test::LocaleGuard guard(locale_named(name));
+        const std::optional<double> v = read_stored_number(text);
+        QCOMPARE(v.has_value(), is_number);
+        if (is_number)
+            QCOMPARE(*v, expected);
+        QCOMPARE(stored_number_in_locale(text), name == QLatin1String("fr") ? french : english);
+    }
 }
 
 QTEST_GUILESS_MAIN(NumbersTest)

@@ -380,7 +380,7 @@ void TestStaffTables::fte_row_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("thousands") << QVariant(1234.5) << french() << QStringLiteral("1 234,50");
     QTest::newRow("below one thousand") << QVariant(999.5) << french() << QStringLiteral("999,50");
-    QTest::newRow("one space only") << QVariant(1234567) << french() << QStringLiteral("1234 567,00");
+    QTest::newRow("millions grouped") << QVariant(1234567) << french() << QStringLiteral("1 234 567,00");
     QTest::newRow("rounded") << QVariant(0.125) << french() << QStringLiteral("0,13");
     QTest::newRow("english separator") << QVariant(1234.5) << english() << QStringLiteral("1 234.50");
     QTest::newRow("empty count") << QVariant() << french() << QString();

@@ -181,8 +181,13 @@ void RenderingTest::cell_html_data()
                                      << "1234.567" << false << R << two << right + "1&nbsp;234.57</td>";
     QTest::newRow("fr 2,5 shown 2,50") << "fr"
                                        << "2,5" << false << R << two << right + "2,50</td>";
-    QTest::newRow("en reads only its own separator") << "en"
-                                                     << "2,5" << false << R << none << right + "2,5</td>";
+    // A stored cell holds no grouping: its one mark is the decimal one, whichever it is.
+    QTest::newRow("en reads the French mark") << "en"
+                                              << "2,5" << false << R << none << right + "3</td>";
+    QTest::newRow("fr reads the English mark") << "fr"
+                                               << "1234.567" << false << R << two << right + "1&nbsp;234,57</td>";
+    QTest::newRow("billions grouped") << "fr"
+                                      << "1231604456" << false << R << none << right + "1&nbsp;231&nbsp;604&nbsp;456</td>";
     QTest::newRow("negative half away") << "fr"
                                         << "-1000,5" << false << R << none << right + "-1&nbsp;001</td>";
     QTest::newRow("digits-only label") << "fr"
