@@ -4,15 +4,15 @@
 #include "core/startup.h"
 #include "core/working_state.h"
 #include "support/other_program.h"
+#include "support/unprivileged.h"
 #include "support/workspace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 using namespace tolka;
 using tolka::test::Workspace;
@@ -176,9 +176,12 @@ void StartupTest::working_folder()
     if (!application_writable)
         QSKIP("a folder's read-only attribute does not keep Windows from writing into it");
 #else
-    if (!application_writable && geteuid() == 0)
-        QSKIP("running as root, which writes into read-only folders (tst_cli runs this case as another user)");
+    if (!application_writable)
+        TOLKA_RUN_UNPRIVILEGED();
 #endif
+    // The user's data folder is named after the program, as both programs name it.
+    QCoreApplication::setApplicationName(QStringLiteral("Tolka"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tolka"));
     QTemporaryDir root;
     const QString application = root.filePath(QStringLiteral("application"));
     const QString data_home = root.filePath(QStringLiteral("data"));

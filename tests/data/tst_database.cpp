@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "data/database.h"
 #include "data/schema.h"
+#include "support/unprivileged.h"
 #include "support/workspace.h"
 
 #include <QCryptographicHash>
@@ -231,6 +232,8 @@ void DataTest::files_that_are_not_usable_databases_are_left_untouched()
     QFETCH(QByteArray, content);
     QFETCH(bool, read_only);
     QFETCH(QString, reason);
+    if (read_only)
+        TOLKA_RUN_UNPRIVILEGED();
     QTemporaryDir dir;
     const QString path = dir.filePath("vaviveruv2.mdb");
     if (read_only) {

@@ -3,6 +3,7 @@
 
 #include "export/export.h"
 #include "export/zip_writer.h"
+#include "support/unprivileged.h"
 #include "support/workspace.h"
 #include "zip_tools.h"
 
@@ -281,6 +282,8 @@ void TestExport::failures()
     QFETCH(QString, message);
     QFETCH(bool, file_failure);
     QFETCH(bool, read_only);
+    if (read_only)
+        TOLKA_RUN_UNPRIVILEGED();
     test::Workspace ws;
     ws.configure();
     QTemporaryDir out;

@@ -1,6 +1,7 @@
 // Rendering stored tables: the per-table cell rules, the cell HTML, the CSV file and the
 // page, read as a dense rectangle by counting, under "," and ".".
 #include "core/generated_files.h"
+#include "support/unprivileged.h"
 #include "support/workspace.h"
 #include "table_fixture.h"
 #include "tables/cell_store.h"
@@ -410,6 +411,8 @@ void RenderingTest::page_that_cannot_be_written_is_not_opened()
 {
     QFETCH(bool, cells);
     QFETCH(bool, folder);
+    if (!folder)
+        TOLKA_RUN_UNPRIVILEGED();
     test::Workspace ws;
     ws.configure();
     if (cells)
