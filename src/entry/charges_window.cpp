@@ -240,8 +240,13 @@ void ChargesWindow::tab_changed(int index)
 void ChargesWindow::step_section(int step)
 {
     const int count = m_tabs->count();
-    if (count > 1)
-        m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + count) % count);
+    if (count < 2)
+        return;
+    const int before = m_tabs->currentIndex();
+    m_tabs->setCurrentIndex((before + step + count) % count);
+    // On to the new section's sub-sections (the user who stayed on his edits stays in them).
+    if (m_tabs->currentIndex() != before && m_frame->isEnabled())
+        m_choix->setFocus(Qt::ShortcutFocusReason);
 }
 
 void ChargesWindow::section_selected()
@@ -273,28 +278,36 @@ void ChargesWindow::subsection_selected()
     const int s = get_numSSI();
     if (smur_blocked(n, m_choix->currentText())) {
         m_ui.information(smur_message());
-        m_frame->setEnabled(false);
-        // The way on is another section: from its tabs, with the arrow keys.
-        m_tabs->setFocus(Qt::OtherFocusReason);
+        without_record();
         return;
     }
-    m_frame->setEnabled(true);
-    m_record.reset();
     std::optional<ChargeFields> fields;
     if (s >= 0)
         fields = load_charge(m_state.base, ChargeKey{m_state.finess_courant, m_state.annee_courante, n, s});
     if (!fields) {
-        m_loaded = ChargeFields{};
-        m_loaded.uo = natures_uo().first();
-        show_fields(m_loaded);
+        // No sub-section in the section, or one without its charge row: nothing to enter.
+        without_record();
         return;
     }
+    m_frame->setEnabled(true);
     m_record = ChargeKey{m_state.finess_courant, m_state.annee_courante, n, s};
     WholeReader reader;
     calcul_totaux(*fields, reader);
     reader.report(m_ui);
     m_loaded = *fields;
     show_fields(*fields);
+}
+
+void ChargesWindow::without_record()
+{
+    m_record.reset();
+    // Empty boxes, so that no other sub-section's amounts show under this title.
+    m_loaded = ChargeFields{};
+    m_loaded.uo = natures_uo().first();
+    show_fields(m_loaded);
+    m_frame->setEnabled(false);
+    // The way on is another section: from its tabs, with the arrow keys.
+    m_tabs->setFocus(Qt::OtherFocusReason);
 }
 
 int ChargesWindow::get_numSSI() const

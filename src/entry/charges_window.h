@@ -38,6 +38,8 @@ private:
     int selected_section() const;
     void section_selected();
     void subsection_selected();
+    // Nothing to enter for the selection: empty boxes and a disabled entry area.
+    void without_record();
     void tab_changed(int index);
     // Selects the section `step` tabs away, wrapping round.
     void step_section(int step);

@@ -243,6 +243,9 @@ EditOutcome delete_subsection(WorkingState& state, UserInterface& ui, int numSSI
         db.exec(QStringLiteral("DELETE FROM effmed WHERE finess = ? AND annee = ? AND numSSI = ?"), key);
         db.exec(QStringLiteral("DELETE FROM effnonmed WHERE finess = ? AND annee = ? AND numSSI = ?"), key);
         db.exec(QStringLiteral("DELETE FROM ssi_repuo WHERE finess = ? AND annee = ? AND nssi1 = ?"), key);
+        // The work units it received go too: left behind, Table 2 would still count them as
+        // distributed. The sender's distribution then no longer adds up, which its window says.
+        db.exec(QStringLiteral("DELETE FROM ssi_repuo WHERE finess = ? AND annee = ? AND nssi2 = ?"), key);
         return EditOutcome::Done;
     });
 }

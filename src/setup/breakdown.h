@@ -63,7 +63,8 @@ EditOutcome rename_subsection(WorkingState& state, UserInterface& ui, int numSSI
 
 // "Supprimer": `label` is the label box's text (nothing happens when it is empty). Refuses the
 // last sub-section of a type; otherwise asks for confirmation, then checks again and deletes the
-// sub-section and all the data entered for it in one write transaction.
+// sub-section and all the data entered for it (the work units it distributes and those it
+// receives included) in one write transaction.
 EditOutcome delete_subsection(WorkingState& state, UserInterface& ui, int numSSI, const QString& label);
 
 // The lines of the breakdown page: the page head, then one table row per sub-section, each

@@ -5,6 +5,7 @@
 #include "core/text_rules.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
+#include "data/database.h"
 #include "setup/init_base.h"
 
 #include <QDate>
@@ -19,6 +20,19 @@ QStringList offered_years()
     for (int y = 2000; y <= last; ++y)
         years << QString::number(y);
     return years;
+}
+
+bool year_has_breakdown(Database& db, const QString& finess, int annee)
+{
+    return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM SSI WHERE finess = ? AND annee = ?)"), {finess, annee})
+        .toBool();
+}
+
+QString no_breakdown_to_copy(int annee)
+{
+    return QStringLiteral("L'année ") + QString::number(annee - 1)
+           + QStringLiteral(" n'a pas de découpage : il ne peut pas être repris. Initialiser l'année ")
+           + QString::number(annee) + QStringLiteral(" avec le découpage par défaut ?");
 }
 
 SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QString& finess, std::optional<int> year,
@@ -58,13 +72,22 @@ SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QSt
             if (known) {
                 const Answer second = ui.ask(
                     QStringLiteral("Des données ont déjà été saisies pour cet établissement. Voulez-vous conserver le "
-                                   "même découpage que pour l'année précédente"),
+                                   "même découpage que pour l'année précédente ?"),
                     Buttons::YesNoCancel, Icon::None, Answer::Cancel);
                 if (second == Answer::Cancel) {
                     outcome = SaveOutcome::Cancelled;
                     return;
                 }
                 mode = (second == Answer::Yes) ? 1 : 0;
+            }
+            // A copy of a year without any sub-section would leave this one without any: there
+            // is nothing to enter, and the year stays new.
+            if (mode == 1 && !year_has_breakdown(db, finess, annee - 1)) {
+                if (ui.ask(no_breakdown_to_copy(annee), Buttons::OkCancel, Icon::Question) != Answer::Ok) {
+                    outcome = SaveOutcome::Cancelled;
+                    return;
+                }
+                mode = 0;
             }
         }
         // Taking the previous year's breakdown writes a whole year: the database is kept first.

@@ -36,7 +36,9 @@ struct GenerationResult {
 // builder wrote before stopping with its message are kept; a database failure rolls it back
 // whole, leaving the previous cells, and is reported once. A stored number that no table can
 // show (see find_invalid_amount) is reported, "Montant invalide : ...", before any cell is
-// cleared, and ends the run. The busy pointer shows
+// cleared, and ends the run. When Table 2's total then differs from Table 1's net total, the
+// run ends with a message giving the difference and naming the sub-sections whose distributed
+// work units do not add up to those they produced. The busy pointer shows
 // while the run works and is lifted while a message is on screen.
 GenerationResult run_generation(WorkingState& state, UserInterface& ui,
                                 const TableBuilders& builders = TableBuilders::standard());

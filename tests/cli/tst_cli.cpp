@@ -108,7 +108,7 @@ void CliTest::config_second_question()
     QCOMPARE(copied.err.split('\n', Qt::SkipEmptyParts),
              QStringList({"Vous allez initialiser une nouvelle session pour l'établissement : 750000001 année : 2025",
                           "Des données ont déjà été saisies pour cet établissement. Voulez-vous conserver le même "
-                          "découpage que pour l'année précédente",
+                          "découpage que pour l'année précédente ?",
                           "Configuration réalisée."}));
     QCOMPARE(count(dir.path(), "SELECT count(*) FROM SSI WHERE annee = 2025"), before);
     QCOMPARE(cli(dir.path(), {"config", "750000001", "2026", "--breakdown", "default"}).status, 0);

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "core/backups.h"
 #include "core/generated_files.h"
+#include "core/numbers.h"
 #include "entry/gui_fixture.h"
 #include "setup/config_window.h"
 #include "tables/rendering.h"
@@ -642,7 +643,7 @@ void RoadsTest::a_deleted_subsection_leaves_every_table()
             child<QPushButton>(s, "Command1")->click();
             }));
         select_subsection(w, 4, giver);
-        type_amounts(w, {{"TxtNbUO", QStringLiteral("10")}});
+        type_amounts(w, {{"TxtGroupe2", QStringLiteral("300")}, {"TxtNbUO", QStringLiteral("10")}});
         child<QPushButton>(w, "Command1")->click();
         QVERIFY(App::into_modal(
             w, [&] { child<QPushButton>(w, "BtnRepuo")->click(); },
@@ -670,6 +671,8 @@ void RoadsTest::a_deleted_subsection_leaves_every_table()
     }));
     QCOMPARE(app.ws.count("SSI WHERE numSSI = ?", {deleted}), 0);
     QCOMPARE(app.ws.count("charge WHERE numSSI = ?", {deleted}) + app.ws.count("effmed WHERE numSSI = ?", {deleted}), 0);
+    // The work units it received go with it.
+    QCOMPARE(app.ws.count("ssi_repuo WHERE nssi2 = ?", {deleted}), 0);
     QVERIFY(app.choose("mnusais", [&](QWidget* w) {
         child<QTabBar>(w, "TabStrip1")->setCurrentIndex(0);
         QCOMPARE(child<QComboBox>(w, "cmbChoix")->findText(extra, Qt::MatchStartsWith), -1);
@@ -689,7 +692,13 @@ void RoadsTest::a_deleted_subsection_leaves_every_table()
             QVERIFY2(!row.contains(extra), qPrintable(table.title));
         }
     }
-    QVERIFY2(app.ws.ui.shown().isEmpty(), qPrintable(app.ws.ui.texts().join(" | ")));
+    // The giver's 300 went to the deleted sub-section: Table 2 lacks them, and the run says why.
+    QCOMPARE(app.ws.ui.texts(), QStringList{QStringLiteral("Le total du tableau 2 (") + format_amount(1000)
+                                            + QStringLiteral(") diffère du total des charges nettes du tableau 1 (")
+                                            + format_amount(1300) + QStringLiteral(") de ") + format_amount(-300)
+                                            + QStringLiteral(". Les UO réparties ne font pas les UO produites pour : ")
+                                            + giver + QStringLiteral(" (0 UO réparties sur 10 produites).")});
+    QCOMPARE(app.ws.ui.shown().first().icon, Icon::Exclamation);
     const QList<QStringList> t1c = read_csv(app.ws.state.output_path(QStringLiteral(".tableau1c.csv")));
     // The giver's production stays its declared total; no column is left for the deleted one.
     const int r = row_of(t1c, giver);

@@ -178,10 +178,11 @@ void TestChargesWindow::smur_rule()
     Charges c;
     test::add_subsection(c.ws, 2, 1, QStringLiteral("Unité SMUR pédiatrique"));
     test::add_subsection(c.ws, 2, 1, QStringLiteral("Smur"));
+    const int psychiatry = test::numSSI_of(c.ws, 2, QStringLiteral("Psychiatrie"));
+    c.ws.db().exec(QStringLiteral("UPDATE charge SET groupe2 = 456 WHERE numSSI = ?"), {psychiatry});
     c.open();
     c.select_tab(section);
     c.select_entry(QStringLiteral("Psychiatrie - Psychiatrie"));
-    const QString before = c.shown("TxtGroupe2");
     c.ws.ui.clear();
     c.select_entry(label);
     QCOMPARE(c.list()->currentText(), label);
@@ -192,7 +193,10 @@ void TestChargesWindow::smur_rule()
                  QStringList{QStringLiteral(
                      "Vous ne pouvez pas saisir de charges pour cette SI. Elles doivent être saisie en SI 6")});
         QCOMPARE(c.ws.ui.shown().first().icon, Icon::Information);
-        QCOMPARE(c.shown("TxtGroupe2"), before);
+        // Nothing of the previous sub-section shows under this one's title, and OK saves nothing.
+        QCOMPARE(c.shown("TxtGroupe2"), QString());
+        c.ok();
+        QCOMPARE(c.stored("groupe2", psychiatry), 456.0);
         // Another tab gives the area back.
         c.select_tab(1);
         QVERIFY(frame->isEnabled());
@@ -350,11 +354,15 @@ void TestChargesWindow::section_without_subsections()
     QCOMPARE(c.list()->count(), 0);
     QCOMPARE(c.window->get_numSSI(), -1);
     QCOMPARE(c.field("TxtGroupe1")->value_text(), QString());
+    // Nothing to enter: the boxes take no typing.
+    auto* frame = child<QGroupBox>(c.window.get(), "Frame1");
+    QVERIFY(!frame->isEnabled());
     c.ok();
     child<QPushButton>(c.window.get(), "btnEff")->click();
     QVERIFY(c.ws.ui.shown().isEmpty());
     QCOMPARE(c.ws.count(QStringLiteral("effmed")), 0);
     c.select_tab(1);
+    QVERIFY(frame->isEnabled());
     QCOMPARE(c.field("TxtGroupe1")->value_text(), QStringLiteral("0"));
 }
 

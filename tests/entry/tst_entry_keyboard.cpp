@@ -125,8 +125,8 @@ void TestEntryKeyboard::section_keys_from_a_field_data()
     QTest::newRow("Ctrl+PageUp wraps round") << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << 6;
 }
 
-// From a field of the first section, the key shows another section's first sub-section; the
-// field keeps the focus with the new value selected, so typing replaces it.
+// From a field of the first section, the key shows another section's first sub-section and
+// puts the focus in its sub-section list, as a user choosing a section goes on to choose there.
 void TestEntryKeyboard::section_keys_from_a_field()
 {
     QFETCH(int, key);
@@ -142,10 +142,8 @@ void TestEntryKeyboard::section_keys_from_a_field()
     QTest::keyClick(groupe2, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(child<QTabBar>(window, "TabStrip1")->currentIndex(), section - 1);
     QVERIFY(child<QLabel>(window, "LblSI")->text().startsWith(QStringLiteral("SI %1").arg(section)));
-    QVERIFY(groupe2->hasFocus());
+    QTRY_VERIFY(child<QComboBox>(window, "cmbChoix")->hasFocus());
     QCOMPARE(groupe2->value_text(), QStringLiteral("5"));
-    QTest::keyClick(groupe2, Qt::Key_7);
-    QCOMPARE(groupe2->value_text(), QStringLiteral("7"));
     QVERIFY(y.ws.ui.shown().isEmpty());
 }
 

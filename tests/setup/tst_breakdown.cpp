@@ -292,7 +292,7 @@ void TstBreakdown::delete_removes_all_data_and_nothing_else()
     const int gone = added(w, 4, 1, QStringLiteral("Laboratoire de garde"));
     enter_data(w, w.state.finess_courant, w.state.annee_courante, gone, clinical);
     enter_data(w, w.state.finess_courant, w.state.annee_courante, kept, clinical);
-    // A distribution in which it receives stays: the distribution window removes it later.
+    // The work units it receives go with it.
     w.db().exec(QStringLiteral("INSERT INTO ssi_repuo (finess, annee, nssi1, nssi2, nbuo) VALUES (?, ?, ?, ?, 1)"),
                 {w.state.finess_courant, w.state.annee_courante, kept, gone});
     // Rows of another establishment carrying the same number are not the working year's.
@@ -318,8 +318,9 @@ void TstBreakdown::delete_removes_all_data_and_nothing_else()
     QCOMPARE(w.count(QStringLiteral("effnonmed")), 6);
     QCOMPARE(w.count(QStringLiteral("effmed WHERE numSSI = ? AND finess = ?"), {kept, "750000001"}), 1);
     QCOMPARE(w.count(QStringLiteral("effnonmed WHERE numSSI = ? AND finess = ?"), {kept, "750000001"}), 3);
-    QCOMPARE(w.count(QStringLiteral("ssi_repuo WHERE finess = ?"), {"750000001"}), 2);
-    QCOMPARE(w.count(QStringLiteral("ssi_repuo WHERE nssi1 = ? AND nssi2 = ?"), {kept, gone}), 1);
+    QCOMPARE(w.count(QStringLiteral("ssi_repuo WHERE finess = ?"), {"750000001"}), 1);
+    QCOMPARE(w.count(QStringLiteral("ssi_repuo WHERE nssi1 = ? AND nssi2 = ?"), {kept, clinical}), 1);
+    QCOMPARE(w.count(QStringLiteral("ssi_repuo WHERE nssi2 = ? AND finess = ?"), {gone, "750000001"}), 0);
     QCOMPARE(w.count(QStringLiteral("ssi_repuo WHERE finess = ? AND nssi1 = ?"), {"750000002", gone}), 1);
 }
 

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void add_rename_delete_and_page();
     void labels_with_control_characters_from_another_tool();
     void not_configured();
+    void copy_of_a_year_without_breakdown();
 
 private:
     QTemporaryDir m_configured;
@@ -199,6 +200,23 @@ void TstBreakdownCli::not_configured()
         QCOMPARE(r.status, 2);
         QCOMPARE(r.out, QString());
     }
+}
+
+// 2023 has no breakdown: copying it is refused with the offer of the default one, which the
+// command does not answer, and nothing changes.
+void TstBreakdownCli::copy_of_a_year_without_breakdown()
+{
+    QTemporaryDir dir;
+    QVERIFY(run(dir.path(), {"config", "750000001", "2025", "CH de test"}).status == 0);
+    const Run r = run(dir.path(), {"config", "750000001", "2024", "--breakdown", "copy"});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(lines(r.err).contains("L'année 2023 n'a pas de découpage : il ne peut pas être repris. Initialiser "
+                                   "l'année 2024 avec le découpage par défaut ?"),
+             qPrintable(r.err));
+    QVERIFY(!r.err.contains("Configuration réalisée."));
+    QVERIFY(run(dir.path(), {"info"}).out_lines().contains("annee: 2025"));
+    QCOMPARE(run(dir.path(), {"config", "750000001", "2024", "--breakdown", "default"}).status, 0);
+    QVERIFY(lines(run(dir.path(), {"ssi", "list"}).out).size() > 1);
 }
 
 QTEST_GUILESS_MAIN(TstBreakdownCli)

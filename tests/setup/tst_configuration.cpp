@@ -21,7 +21,7 @@ namespace {
 const QString k_first_question = QStringLiteral("Vous allez initialiser une nouvelle session pour l'établissement : ");
 const QString k_second_question = QStringLiteral(
     "Des données ont déjà été saisies pour cet établissement. Voulez-vous conserver le même découpage que pour "
-    "l'année précédente");
+    "l'année précédente ?");
 
 // Sub-sections of a year as "section/type/label" in number order.
 QStringList breakdown(Workspace& w, const QString& finess, int year)
@@ -51,7 +51,8 @@ private Q_SLOTS:
     void new_year_copies_or_rebuilds_breakdown();
     void cancelled_questions_save_nothing_data();
     void cancelled_questions_save_nothing();
-    void gap_year_copies_nothing();
+    void gap_year_offers_the_default_breakdown_data();
+    void gap_year_offers_the_default_breakdown();
     void other_establishment_is_kept_apart();
     void finess_checks_data();
     void finess_checks();
@@ -251,22 +252,35 @@ void ConfigurationTest::cancelled_questions_save_nothing()
     QCOMPARE(w.state.libelle_etab, QString("CH"));
 }
 
-void ConfigurationTest::gap_year_copies_nothing()
+void ConfigurationTest::gap_year_offers_the_default_breakdown_data()
 {
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("OK builds the default breakdown") << Answer::Ok << true;
+    QTest::newRow("Annuler saves nothing") << Answer::Cancel << false;
+}
+
+// The previous year has no breakdown to copy (a gap year, or one after the first): the user
+// is told so and offered the default breakdown, never left with a year without sub-sections.
+void ConfigurationTest::gap_year_offers_the_default_breakdown()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, saved);
     Workspace w;
-    w.configure("750000001", 2020);
-    w.ui.script({Answer::Ok, Answer::Yes});
-    QCOMPARE(save_configuration(w.state, w.ui, "750000001", 2022, "CH"), SaveOutcome::Saved);
-    QVERIFY(w.ui.texts().contains(k_second_question));
-    QCOMPARE(w.count("SSI WHERE annee = 2022"), 0);
-    QCOMPARE(w.count("recollement WHERE annee = 2022"), 1);
-    // The year still counts as new: saving it again asks again, and still adds no second row.
-    w.ui.clear();
-    w.ui.script({Answer::Ok, Answer::No});
-    QCOMPARE(save_configuration(w.state, w.ui, "750000001", 2022, "CH"), SaveOutcome::Saved);
-    QCOMPARE(w.ui.shown().size(), 3);
-    QCOMPARE(w.count("SSI WHERE annee = 2022"), w.count("typeSSI"));
-    QCOMPARE(w.count("recollement WHERE annee = 2022"), 1);
+    w.configure("750000001", 2025);
+    w.ui.script({Answer::Ok, Answer::Yes, answer});
+    QCOMPARE(save_configuration(w.state, w.ui, "750000001", 2024, "CH"),
+             saved ? SaveOutcome::Saved : SaveOutcome::Cancelled);
+    const QString offer = QStringLiteral("L'année 2023 n'a pas de découpage : il ne peut pas être repris. Initialiser "
+                                         "l'année 2024 avec le découpage par défaut ?");
+    QStringList expected{k_first_question + "750000001 année : 2024", k_second_question, offer};
+    if (saved)
+        expected << "Configuration réalisée.";
+    QCOMPARE(w.ui.texts(), expected);
+    QCOMPARE(w.count("SSI WHERE annee = 2024"), saved ? w.count("typeSSI") : 0);
+    QCOMPARE(w.count("charge WHERE annee = 2024"), saved ? w.count("typeSSI") : 0);
+    QCOMPARE(w.count("recollement WHERE annee = 2024"), saved ? 1 : 0);
+    QCOMPARE(w.scalar("SELECT annee FROM config").toInt(), saved ? 2024 : 2025);
 }
 
 void ConfigurationTest::other_establishment_is_kept_apart()
