@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/menu_wiring.h"
+#include "core/db_action.h"
 #include "core/working_state.h"
 
 #include <QAction>
@@ -128,7 +129,12 @@ void MainWindow::connect_item(const QString& name, std::function<void()> handler
     if (!action)
         return;
     action->setEnabled(true);
-    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    // A database replaced since it was opened (a restore in another window) is reopened first.
+    const bool quits = name == QLatin1String("mnuq");
+    connect(action, &QAction::triggered, this, [this, quits, handler = std::move(handler)] {
+        if (quits || reopen_if_replaced(m_state, m_ui))
+            handler();
+    });
 }
 
 } // namespace tolka

@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace tolka {
 
@@ -65,8 +66,8 @@ sqlite3* native_handle_of(Database& db)
 }
 } // namespace
 
-DbError::DbError(QString engine_text, QString statement, bool locked)
-    : m_engine_text(std::move(engine_text)), m_statement(std::move(statement)), m_locked(locked)
+DbError::DbError(QString engine_text, QString statement, bool locked, bool replaced)
+    : m_engine_text(std::move(engine_text)), m_statement(std::move(statement)), m_locked(locked), m_replaced(replaced)
 {
     m_what = (m_engine_text + QStringLiteral(" [") + m_statement + QStringLiteral("]")).toUtf8();
 }
@@ -74,6 +75,25 @@ DbError::DbError(QString engine_text, QString statement, bool locked)
 QString database_in_use_text()
 {
     return QStringLiteral("La base de données est utilisée par un autre programme ; réessayez.");
+}
+
+QString database_replaced_text()
+{
+    return QStringLiteral("La base de données a été remplacée depuis son ouverture (une restauration faite dans une "
+                          "autre fenêtre de Tolka) : rien n'a été enregistré.");
+}
+
+std::optional<FileIdentity> file_identity(const QString& path)
+{
+#if defined(Q_OS_WIN)
+    (void)path;
+    return std::nullopt;
+#else
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
+#endif
 }
 
 Database::Database() : m_connection(QStringLiteral("tolka-%1").arg(g_connection_counter.fetchAndAddRelaxed(1)))
@@ -118,8 +138,10 @@ std::optional<QString> Database::open(const QString& path)
     m_path = path;
     try {
         // The header and the schema are read, at a cost that does not grow with the file; a
-        // page damaged further in is reported by the statement that reaches it.
+        // page damaged further in is reported by the statement that reaches it. The file
+        // exists from then on, and is the one whose replacement later statements watch for.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        m_identity = file_identity(path);
         // A generation run rewrites some 140 000 cells and their index entries in one
         // transaction: with SQLite's default 2 MB of page cache it would spill pages to the
         // file before the commit. The cache grows only as pages are used.
@@ -145,6 +167,14 @@ void Database::close()
     m_depth = 0;
     m_native = nullptr;
     m_path.clear();
+    m_identity.reset();
+}
+
+bool Database::file_replaced() const
+{
+    if (!m_identity)
+        return false;
+    return file_identity(m_path) != m_identity;
 }
 
 bool Database::is_open() const
@@ -167,7 +197,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& values)
     return {};
 }
 
-Query::Query(Database& db, const QString& sql) : m_query(db.handle()), m_sql(sql)
+Query::Query(Database& db, const QString& sql) : m_db(db), m_query(db.handle()), m_sql(sql)
 {
     if (!db.is_open())
         throw DbError(QStringLiteral("la base de données n'est pas ouverte"), sql);
@@ -192,6 +222,9 @@ Query& Query::bind_all(const QVariantList& values)
 Query& Query::exec()
 {
     m_position = 0;
+    // Inside a transaction the check was made once the write lock was held.
+    if (m_db.transaction_depth() == 0 && m_db.file_replaced())
+        throw DbError(database_replaced_text(), m_sql, false, true);
     if (!m_query.exec())
         throw statement_error(m_query.lastError(), m_sql);
     return *this;
@@ -400,10 +433,17 @@ int BulkStatement::integer(int column) const
 
 Transaction::Transaction(Database& db) : m_db(db), m_level(db.m_depth)
 {
-    if (m_level == 0)
+    if (m_level == 0) {
         m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    else
+        // Checked once the lock is held: a file replaced before is seen, and one that a restore
+        // would replace now waits for this transaction, as the restore takes the lock first.
+        if (m_db.file_replaced()) {
+            QSqlQuery(m_db.handle()).exec(QStringLiteral("ROLLBACK"));
+            throw DbError(database_replaced_text(), QStringLiteral("BEGIN IMMEDIATE"), false, true);
+        }
+    } else {
         m_db.exec(QStringLiteral("SAVEPOINT tolka_sp%1").arg(m_level));
+    }
     ++m_db.m_depth;
 }
 
@@ -431,6 +471,54 @@ void Transaction::commit()
         m_db.exec(QStringLiteral("RELEASE tolka_sp%1").arg(m_level));
     m_done = true;
     --m_db.m_depth;
+}
+
+WriteLock::WriteLock() : m_connection(QStringLiteral("tolka-lock-%1").arg(g_connection_counter.fetchAndAddRelaxed(1)))
+{
+}
+
+WriteLock::~WriteLock()
+{
+    release();
+}
+
+std::optional<QString> WriteLock::acquire(const QString& path, int wait_ms)
+{
+    release();
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    std::optional<QString> problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(wait_ms));
+        if (!db.open()) {
+            problem = engine_text(db.lastError());
+        } else {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                m_held = true;
+            else
+                problem = is_lock(q.lastError()) ? database_in_use_text() : engine_text(q.lastError());
+        }
+    }
+    if (!m_held)
+        release();
+    return problem;
+}
+
+void WriteLock::release()
+{
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (m_held)
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_held = false;
 }
 
 } // namespace tolka

@@ -22,23 +22,39 @@ namespace tolka {
 // action that ran it, which reports it once (see report_db_error in core/db_action.h).
 class DbError : public std::exception {
 public:
-    DbError(QString engine_text, QString statement, bool locked = false);
+    DbError(QString engine_text, QString statement, bool locked = false, bool replaced = false);
     const char* what() const noexcept override { return m_what.constData(); }
     const QString& engine_text() const { return m_engine_text; }
     const QString& statement() const { return m_statement; }
     // The database was locked by another program (it waited, then gave up): nothing is wrong
     // with it, the action can be tried again.
     bool locked() const { return m_locked; }
+    // The file the connection had opened no longer bears its name (another program put a
+    // restored database in its place): nothing was written, the database must be reopened.
+    bool replaced() const { return m_replaced; }
 
 private:
     QString m_engine_text;
     QString m_statement;
     bool m_locked;
+    bool m_replaced;
     QByteArray m_what;
 };
 
 // The text reporting a database locked by another program.
 QString database_in_use_text();
+// The text reporting an action refused because the database file was replaced under it.
+QString database_replaced_text();
+
+// Which file a path names: the same path comes to name another file when a new one is renamed
+// into its place. Empty when the file cannot be reached, or where the system gives no such
+// number (there a file that a program holds open cannot be replaced).
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+std::optional<FileIdentity> file_identity(const QString& path);
 
 // The one connection of the application, to an SQLite file.
 class Database {
@@ -65,6 +81,12 @@ public:
 
     int transaction_depth() const { return m_depth; }
 
+    // Whether the file opened no longer bears the path's name (renamed over, or deleted).
+    // Every statement run outside a transaction, and every transaction once it holds the
+    // write lock, checks it first and throws DbError (replaced()) rather than read or write
+    // the file that was replaced.
+    bool file_replaced() const;
+
     // SQLite's own handle of the connection Qt's driver opened (same connection, same
     // transaction), or null when that driver runs another copy of SQLite than this program's,
     // whose handle this program's library must not touch.
@@ -77,6 +99,31 @@ private:
     QString m_path;
     sqlite3* m_native = nullptr;
     int m_depth = 0;
+    std::optional<FileIdentity> m_identity;
+};
+
+// The write lock of a database file, held on a connection of its own: while it is held no
+// other program (and no other connection of this one) can commit into the file, and nothing
+// they wrote before is left uncommitted. Taken before a database file is replaced or
+// converted, kept until it is. Released by release() or the destructor.
+class WriteLock {
+public:
+    WriteLock();
+    ~WriteLock();
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+    // Takes the lock of the SQLite file at `path`, waiting at most `wait_ms` for another
+    // program's transaction to end. A missing file has nothing to lock: nullopt, held() false.
+    // Returns the French reason when the lock cannot be taken: database_in_use_text() when
+    // another program holds it.
+    std::optional<QString> acquire(const QString& path, int wait_ms = 300);
+    void release();
+    bool held() const { return m_held; }
+
+private:
+    QString m_connection;
+    bool m_held = false;
 };
 
 // A prepared statement whose values are only ever bound, never spliced into the text.
@@ -103,6 +150,7 @@ public:
     void finish();
 
 private:
+    Database& m_db;
     QSqlQuery m_query;
     QString m_sql;
     int m_position = 0;

@@ -164,6 +164,100 @@ QStringList table_columns(Database& db, const QString& table)
     return columns;
 }
 
+namespace {
+
+// A CREATE TABLE text as a set of its parts (column definitions and table constraints), in
+// lower case with single spaces; empty when it is not "name (parts)" alone.
+QSet<QString> table_parts(const QString& create)
+{
+    const qsizetype open = create.indexOf(QLatin1Char('('));
+    const qsizetype close = create.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open || !create.mid(close + 1).trimmed().isEmpty())
+        return {};
+    QSet<QString> parts;
+    int depth = 0;
+    QString part;
+    const auto add = [&] {
+        const QString canonical = part.simplified().toLower();
+        if (!canonical.isEmpty())
+            parts.insert(canonical);
+        part.clear();
+    };
+    for (const QChar c : create.mid(open + 1, close - open - 1)) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0)
+            add();
+        else
+            part += c;
+    }
+    add();
+    return parts;
+}
+
+// The parts a table of ours may have: those of its definition and those an upgrade adds.
+QSet<QString> known_parts(const TableDef& t)
+{
+    QSet<QString> parts = table_parts(QString::fromLatin1(t.create));
+    for (const ColumnUpgrade& u : k_upgrades)
+        if (qstrcmp(u.table, t.name) == 0)
+            parts.insert(QString::fromLatin1(u.added).simplified().toLower());
+    return parts;
+}
+
+QString not_ours(const QString& what)
+{
+    return QStringLiteral("la base contient %1, qui n'appartient pas à Tolka").arg(what);
+}
+
+} // namespace
+
+QString newer_version_text()
+{
+    return QStringLiteral("Cette sauvegarde a été faite par une version plus récente de Tolka.");
+}
+
+std::optional<QString> foreign_schema(Database& db)
+{
+    if (db.scalar(QStringLiteral("PRAGMA user_version")).toInt() > k_schema_version)
+        return newer_version_text();
+    Query q(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"));
+    q.exec();
+    while (q.next()) {
+        const QString type = q.value(0).toString();
+        const QString name = q.value(1).toString();
+        const QString table = q.value(2).toString();
+        const QString sql = q.value(3).toString();
+        if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+            && (type == QLatin1String("table") || sql.isEmpty()))
+            continue; // SQLite's own: the sequence of AUTOINCREMENT, statistics, the indexes of keys
+        if (type == QLatin1String("table")) {
+            const auto def = std::find_if(std::cbegin(k_tables), std::cend(k_tables), [&](const TableDef& t) {
+                return name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0;
+            });
+            if (def == std::cend(k_tables))
+                return not_ours(QStringLiteral("la table « %1 »").arg(name));
+            const QSet<QString> parts = table_parts(sql);
+            if (parts.isEmpty() || !known_parts(*def).contains(parts))
+                return not_ours(QStringLiteral("une définition de la table « %1 »").arg(name));
+        } else if (type == QLatin1String("index")) {
+            const bool ours = std::any_of(std::cbegin(k_indexes), std::cend(k_indexes), [&](const Index& i) {
+                return name.compare(QLatin1String(i.name), Qt::CaseInsensitive) == 0
+                       && table.compare(QLatin1String(i.table), Qt::CaseInsensitive) == 0;
+            });
+            if (!ours)
+                return not_ours(QStringLiteral("l'index « %1 »").arg(name));
+        } else if (type == QLatin1String("trigger")) {
+            return not_ours(QStringLiteral("le déclencheur « %1 »").arg(name));
+        } else {
+            return not_ours(QStringLiteral("la vue « %1 »").arg(name));
+        }
+    }
+    return std::nullopt;
+}
+
 void create_missing_tables(Database& db)
 {
     for (const TableDef& t : k_tables) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tolka {
 
 class Database;
@@ -24,6 +26,14 @@ void repair_values(Database& db);
 void create_indexes(Database& db);
 // Drops the per-year indexes, for a bulk insertion that recreates them with create_indexes.
 void drop_indexes(Database& db);
+
+// Whether the file holds only what this program, or an older one, writes: our tables, each
+// column and constraint declared as we declare it (an older file lacking some columns, which
+// prepare_schema adds), our indexes and SQLite's own records; no trigger, view or other table.
+// Returns the French reason otherwise, newer_version_text() for a file of a newer version.
+// Reads only.
+std::optional<QString> foreign_schema(Database& db);
+QString newer_version_text();
 
 // Column names of a table as the file declares them, in order.
 QStringList table_columns(Database& db, const QString& table);

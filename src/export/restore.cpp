@@ -75,6 +75,13 @@ std::optional<QString> check_copy(const QString& staged)
                 return QStringLiteral("le contenu n'est pas une base de données Tolka (table %1 absente)")
                     .arg(QString::fromLatin1(table));
         }
+        // Only what Tolka writes comes in: a trigger or a constraint of another's would act on
+        // every later entry.
+        if (auto problem = foreign_schema(copy)) {
+            if (problem->endsWith(QLatin1Char('.')))
+                problem->chop(1);
+            return problem;
+        }
         prepare_schema(copy);
         copy.exec(QStringLiteral("PRAGMA application_id = 0"));
     } catch (const DbError& e) {
@@ -135,6 +142,13 @@ std::optional<QString> prepare_restore(const QString& source, const QString& sta
 
 RestoreResult restore_database(WorkingState& state, UserInterface& ui, const RestoreRequest& request)
 {
+    // Nothing commits into the current database from here until it is replaced: what another
+    // program would write meanwhile would be in neither the backup nor the restored database.
+    WriteLock lock;
+    if (const auto problem = lock.acquire(state.chemin_base)) {
+        ui.report_failure(*problem == database_in_use_text() ? *problem : refusal(*problem));
+        return {RestoreStatus::Failed, {}};
+    }
     const QString staged = QDir(state.working_dir).filePath(QStringLiteral(".vaviveruv2.restauration.mdb"));
     QDateTime date;
     {
@@ -166,6 +180,7 @@ RestoreResult restore_database(WorkingState& state, UserInterface& ui, const Res
 
     state.base.close();
     const std::optional<QString> replaced = replace_file(staged, state.chemin_base);
+    lock.release();
     if (replaced)
         QFile::remove(staged);
     if (const auto problem = state.base.open(state.chemin_base)) {
@@ -180,16 +195,14 @@ RestoreResult restore_database(WorkingState& state, UserInterface& ui, const Res
     }
     prune_backups(state.working_dir, request.now);
 
-    std::optional<ConfigRow> row;
-    if (!run_db_action(ui, [&] { row = read_config(state.base); }))
-        return {RestoreStatus::Failed, backup.path};
-    const bool configured = row.has_value();
-    state.finess_courant = configured ? row->finess : QString();
-    state.annee_courante = configured ? static_cast<qint16>(row->annee) : qint16(0);
-    state.libelle_etab = configured ? row->libelle : QString();
-    ui.information(QStringLiteral("Restauration réalisée avec succès"));
+    const std::optional<bool> configured = reload_configuration(state, ui);
     if (!configured)
-        ui.critical(QStringLiteral("Configuration non réalisée"));
+        return {RestoreStatus::Failed, backup.path};
+    // A database without configuration is restored all the same: the configuration is what
+    // the user does next, not a problem of the restore.
+    ui.information(*configured ? QStringLiteral("Restauration réalisée avec succès")
+                               : QStringLiteral("Restauration réalisée avec succès\nLa base restaurée n'a pas de "
+                                                "configuration : Configuration non réalisée."));
     return {RestoreStatus::Restored, backup.path};
 }
 

@@ -2,7 +2,9 @@
 // what is refused with the database left as it was, and what the rotation keeps.
 
 #include "core/backups.h"
+#include "core/db_action.h"
 #include "core/startup.h"
+#include "data/schema.h"
 #include "export/export.h"
 #include "export/restore.h"
 #include "export/zip_writer.h"
@@ -97,6 +99,22 @@ QString archive_of(test::Workspace& ws, const QString& source, const QString& en
     return zip;
 }
 
+// A copy of the workspace's database changed by `statements`, archived as the export would.
+QString archived_copy(test::Workspace& ws, const QStringList& statements)
+{
+    const QString copy = ws.path(QStringLiteral("copie.mdb"));
+    QFile::remove(copy);
+    QFile::copy(ws.state.chemin_base, copy);
+    {
+        Database db;
+        if (db.open(copy))
+            return {};
+        for (const QString& statement : statements)
+            db.exec(statement);
+    }
+    return archive_of(ws, copy, QStringLiteral("vaviveruv2.mdb"));
+}
+
 void flip_byte(const QString& path, qint64 at)
 {
     QFile f(path);
@@ -134,7 +152,10 @@ private Q_SLOTS:
     void export_then_restore_gives_back_every_row();
     void refused_sources_change_nothing_data();
     void refused_sources_change_nothing();
+    void an_older_tolka_database_is_restored_and_upgraded();
     void no_to_the_question_changes_nothing();
+    void a_restore_waits_for_no_other_program();
+    void a_window_whose_database_was_replaced_reopens_it();
     void a_backup_restores_and_the_database_it_replaced_is_kept();
     void rotation_keeps_what_it_must();
     void daily_backup_once_a_day_and_a_failure_reported_once();
@@ -244,6 +265,34 @@ void RestoreTest::refused_sources_change_nothing_data()
         f.close();
         return archive_of(ws, bad, QStringLiteral("vaviveruv2.mdb"));
     }) << QStringLiteral("la base de la sauvegarde");
+
+    // Databases that are SQLite and hold our tables, and something else besides.
+    using Statements = QStringList;
+    const auto changed = [](const Statements& statements) {
+        return Damage([statements](test::Workspace& ws, const QStringList&) { return archived_copy(ws, statements); });
+    };
+    QTest::newRow("a trigger of its own") << quint64(0)
+                                          << changed({QStringLiteral("CREATE TRIGGER purge AFTER INSERT ON SSI BEGIN "
+                                                                     "DELETE FROM charge WHERE numSSI <> NEW.numSSI; END")})
+                                          << QStringLiteral("le déclencheur « purge », qui n'appartient pas à Tolka");
+    QTest::newRow("a newer version") << quint64(0) << changed({QStringLiteral("PRAGMA user_version = 999")})
+                                     << QStringLiteral("Restauration impossible : Cette sauvegarde a été faite par une "
+                                                       "version plus récente de Tolka.");
+    QTest::newRow("a table of its own") << quint64(0) << changed({QStringLiteral("CREATE TABLE notes (texte TEXT)")})
+                                        << QStringLiteral("la table « notes »");
+    QTest::newRow("a view") << quint64(0) << changed({QStringLiteral("CREATE VIEW v AS SELECT * FROM SSI")})
+                            << QStringLiteral("la vue « v »");
+    QTest::newRow("an index of its own") << quint64(0) << changed({QStringLiteral("CREATE INDEX ix_autre ON SSI (libelle)")})
+                                         << QStringLiteral("l'index « ix_autre »");
+    QTest::newRow("a column of its own") << quint64(0) << changed({QStringLiteral("ALTER TABLE SSI ADD COLUMN note TEXT")})
+                                         << QStringLiteral("une définition de la table « SSI »");
+    // A constraint that silently deletes the rows an insertion meets.
+    QTest::newRow("a constraint of its own")
+        << quint64(0)
+        << changed({QStringLiteral("DROP TABLE effmed"),
+                    QStringLiteral("CREATE TABLE effmed (finess TEXT, annee INTEGER, numSSI INTEGER, ph REAL, internes "
+                                   "REAL, assist REAL, nbvac REAL, HospitaloU REAL, UNIQUE (finess) ON CONFLICT REPLACE)")})
+        << QStringLiteral("une définition de la table « effmed »");
 }
 
 void RestoreTest::refused_sources_change_nothing()
@@ -280,6 +329,22 @@ void RestoreTest::refused_sources_change_nothing()
     QVERIFY(!QFileInfo::exists(ws.path(staged_name)));
 }
 
+void RestoreTest::an_older_tolka_database_is_restored_and_upgraded()
+{
+    test::Workspace ws;
+    fill(ws);
+    // As an older version left it: no per-year indexes, no autres_dep column, version 0.
+    const QString zip = archived_copy(
+        ws, {QStringLiteral("DROP INDEX ix_ssi_year"), QStringLiteral("DROP INDEX ix_charge_unrepaired"),
+             QStringLiteral("ALTER TABLE recollement DROP COLUMN autres_dep"), QStringLiteral("PRAGMA user_version = 0")});
+    QVERIFY(!zip.isEmpty());
+    const RestoreResult result = restore(ws, zip);
+    QVERIFY2(result.status == RestoreStatus::Restored, qPrintable(ws.ui.texts().join(QStringLiteral(" | "))));
+    QVERIFY(table_columns(ws.db(), QStringLiteral("recollement")).contains(QStringLiteral("autres_dep")));
+    QVERIFY(schema_is_current(ws.db()));
+    QCOMPARE(ws.state.libelle_etab, QStringLiteral("CH d'Aix"));
+}
+
 void RestoreTest::no_to_the_question_changes_nothing()
 {
     test::Workspace ws;
@@ -296,6 +361,78 @@ void RestoreTest::no_to_the_question_changes_nothing()
     // Replacing the database is not what Enter alone does.
     QCOMPARE(ws.ui.shown().first().default_button, Answer::No);
     QVERIFY(ws.ui.shown().first().text.endsWith(QStringLiteral(" ? La base actuelle sera conservée dans les sauvegardes.")));
+}
+
+void RestoreTest::a_restore_waits_for_no_other_program()
+{
+    test::Workspace ws;
+    const QString zip = exported_then_spoiled(ws);
+    const QByteArray file_before = test::file_bytes(ws.state.chemin_base);
+    const int backups = list_backups(ws.dir()).size();
+
+    // Another program is writing: its transaction is open, not yet committed.
+    Database other;
+    QVERIFY(!other.open(ws.state.chemin_base));
+    {
+        Transaction tx(other);
+        other.exec(QStringLiteral("UPDATE config SET libelle = ?"), {QStringLiteral("écrit ailleurs")});
+
+        const RestoreResult result = restore(ws, zip);
+        QCOMPARE(int(result.status), int(RestoreStatus::Failed));
+        QCOMPARE(ws.ui.texts(), QStringList{database_in_use_text()});
+        QCOMPARE(ws.ui.failures(), 1);
+        QCOMPARE(list_backups(ws.dir()).size(), backups);
+        QVERIFY(!QFileInfo::exists(ws.path(staged_name)));
+
+        // The command-line tool says the same and exits 3.
+        const test::CliRun run = test::run_cli(ws.dir(), {QStringLiteral("restore"), zip});
+        QCOMPARE(run.status, 3);
+        QVERIFY2(run.err.contains(database_in_use_text()), qPrintable(run.err));
+        tx.commit();
+    }
+    // What the other program committed is in the database, which was not replaced.
+    QVERIFY(test::file_bytes(ws.state.chemin_base) != file_before);
+    QCOMPARE(ws.scalar(QStringLiteral("SELECT libelle FROM config")).toString(), QStringLiteral("écrit ailleurs"));
+    // Once it is done, the restore goes through.
+    QCOMPARE(int(restore(ws, zip).status), int(RestoreStatus::Restored));
+}
+
+void RestoreTest::a_window_whose_database_was_replaced_reopens_it()
+{
+    test::Workspace ws;
+    const QString zip = exported_then_spoiled(ws);
+    // A second window on the same folder, opened before the restore.
+    test::Workspace second(ws.dir());
+    QCOMPARE(second.state.libelle_etab, QStringLiteral("Mauvais nom"));
+    second.ui.clear();
+    QCOMPARE(int(restore(ws, zip).status), int(RestoreStatus::Restored));
+
+    // Its next write is refused and said, never made into the file that was replaced...
+    const bool written = run_db_action(second.ui, [&] {
+        Transaction tx(second.db());
+        second.db().exec(QStringLiteral("UPDATE config SET libelle = ?"), {QStringLiteral("perdu")});
+        tx.commit();
+    });
+    QVERIFY(!written);
+    QCOMPARE(second.ui.texts(), QStringList{database_replaced_text()});
+    // ... and so is a read outside a transaction.
+    second.ui.clear();
+    QVERIFY(!run_db_action(second.ui, [&] { second.db().scalar(QStringLiteral("SELECT count(*) FROM SSI")); }));
+    QCOMPARE(second.ui.texts(), QStringList{database_replaced_text()});
+
+    // Before its next action the window reopens the database in place and says so.
+    second.ui.clear();
+    QVERIFY(reopen_if_replaced(second.state, second.ui));
+    QCOMPARE(second.ui.shown().size(), 1);
+    QCOMPARE(second.ui.shown().first().icon, Icon::Information);
+    QVERIFY(second.ui.last_text().contains(QStringLiteral("la base restaurée est rouverte")));
+    QCOMPARE(second.state.libelle_etab, QStringLiteral("CH d'Aix"));
+    second.db().exec(QStringLiteral("UPDATE config SET libelle = ?"), {QStringLiteral("vu de partout")});
+    QCOMPARE(ws.scalar(QStringLiteral("SELECT libelle FROM config")).toString(), QStringLiteral("vu de partout"));
+    // Nothing more to do once it is the file in place.
+    second.ui.clear();
+    QVERIFY(reopen_if_replaced(second.state, second.ui));
+    QVERIFY(second.ui.shown().isEmpty());
 }
 
 void RestoreTest::a_backup_restores_and_the_database_it_replaced_is_kept()
@@ -453,6 +590,13 @@ void RestoreTest::cli_restore_and_backups()
     QCOMPARE(first.size(), 3);
     QCOMPARE(first.at(0), lines.at(0));
     QCOMPARE(first.at(2).toLongLong(), QFileInfo(lines.at(0)).size());
+
+    // A database without configuration is restored without a problem: exit 0.
+    const QString unconfigured = archived_copy(ws, {QStringLiteral("DELETE FROM config")});
+    ws.db().close();
+    const test::CliRun bare = test::run_cli(ws.dir(), {QStringLiteral("restore"), unconfigured});
+    QVERIFY2(bare.status == 0, qPrintable(bare.err));
+    QVERIFY(bare.err.contains(QStringLiteral("Configuration non réalisée")));
 
     const test::CliRun refused = test::run_cli(ws.dir(), {QStringLiteral("restore"), ws.path(QStringLiteral("absent.zip"))});
     QCOMPARE(refused.status, 2);

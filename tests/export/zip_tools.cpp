@@ -14,10 +14,13 @@ namespace tolka::test {
 
 void grow(Workspace& ws, int bytes)
 {
+    // Cells of an establishment of no year anyone opens, holding random bytes: a database of
+    // the program's own tables that no compression makes smaller.
     Transaction t(ws.db());
-    ws.db().exec(QStringLiteral("CREATE TABLE scratch (b BLOB)"));
     for (int written = 0; written < bytes; written += 200000)
-        ws.db().exec(QStringLiteral("INSERT INTO scratch (b) VALUES (randomblob(?))"), {200000});
+        ws.db().exec(QStringLiteral("INSERT INTO tableaux (numero, ligne, colonne, valeur, finess, annee) "
+                                    "VALUES (99, ?, 0, randomblob(?), 'remplissage', 1900)"),
+                     {written, 200000});
     t.commit();
 }
 
