@@ -19,8 +19,7 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
-# The libraries and programs compiled in batches of sources (unity build): shorter, and any
-# clash between the sources' file-local names fails the build.
+# The libraries and programs compiled in batches of sources (unity build): shorter.
 speed+=(-DTOLKA_UNITY=ON)
 # LLVM's linker when installed: every test is a program of its own, linked in both trees.
 if command -v ld.lld >/dev/null; then
@@ -30,9 +29,11 @@ fi
 # The first tree's programs and libraries are optimised as the README's build is, without its
 # debug information, which no check reads (a failing test names its file and line itself)
 # and which costs about a third of the compilation; the test code itself at -O1, which
-# compiles a quarter faster.
+# compiles a quarter faster. Each library and program is compiled as one batch of all its
+# sources, so that two sources' file-local names that clash fail the build as soon as the
+# second is written, whichever batches the sources would otherwise fall in.
 "$here/scripts/setup.sh" "$here/build" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DTOLKA_TEST_OPTIONS=-O1 \
-  "${speed[@]}"
+  "${speed[@]}" -DTOLKA_UNITY_BATCH=0
 # Every C++ file follows .clang-format.
 "$here/scripts/check-format.sh"
 export QT_QPA_PLATFORM=offscreen

@@ -17,7 +17,7 @@ namespace tolka::zip {
 namespace {
 
 using namespace format;
-constexpr qint64 chunk = 64 * 1024;
+constexpr qint64 read_chunk = 64 * 1024;
 constexpr qint64 end_size = qint64(end_record_size);
 
 quint16 get16(const QByteArray& b, qsizetype at)
@@ -222,8 +222,8 @@ ReadFailure ArchiveReader::extract(const ReadEntry& entry, QIODevice& out)
         }
     } end{&z, deflated};
 
-    QByteArray input(chunk, Qt::Uninitialized);
-    QByteArray output(chunk, Qt::Uninitialized);
+    QByteArray input(read_chunk, Qt::Uninitialized);
+    QByteArray output(read_chunk, Qt::Uninitialized);
     quint64 left = entry.compressed_size;
     quint64 written = 0;
     uLong crc = crc32(0, nullptr, 0);
@@ -234,7 +234,7 @@ ReadFailure ArchiveReader::extract(const ReadEntry& entry, QIODevice& out)
         return written <= entry.size && out.write(data, size) == size;
     };
     while (left > 0) {
-        const qint64 want = qint64(qMin<quint64>(left, chunk));
+        const qint64 want = qint64(qMin<quint64>(left, read_chunk));
         const qint64 got = in.read(input.data(), want);
         if (got != want)
             return fail(in.error() ? ReadFailure::CannotRead : ReadFailure::Damaged, in.current_path());

@@ -13,7 +13,7 @@ namespace tolka {
 
 namespace {
 
-const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau");
+const QString k_cells_missing = QStringLiteral("Pb lors de la réalisation du tableau");
 
 // Writes the file of the tables under its name, `write` putting them in the staged file
 // at the path it is given, and opens it.
@@ -42,11 +42,11 @@ QList<ShownTable> handed_tables(WorkingState& state, UserInterface& ui)
         if (!read)
             continue;
         if (!read->complete)
-            ui.critical(k_shortage);
+            ui.critical(k_cells_missing);
         tables << read->table;
     }
     if (tables.isEmpty()) {
-        ui.critical(k_shortage);
+        ui.critical(k_cells_missing);
         return tables;
     }
     const std::optional<QList<ShownTable>> staff = staff_shown_tables(state, ui);
