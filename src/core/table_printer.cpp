@@ -1,5 +1,7 @@
 #include "core/table_printer.h"
 
+#include "core/text_rules.h"
+
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -115,11 +117,12 @@ private:
     qreal m_advance[k_count];
 };
 
-// What a cell shows on paper: a number's grouping spaces become no-break spaces.
+// What a cell shows on paper: a number's grouping spaces become no-break spaces, a control
+// character a space.
 QString paper_text(const ShownCell& cell)
 {
     if (!cell.is_number())
-        return cell.shown;
+        return without_control_characters(cell.shown);
     QString text = cell.shown;
     text.replace(QLatin1Char(' '), QChar(0x00A0));
     return text;
@@ -272,8 +275,8 @@ public:
     {
         const QFontMetricsF title(m_title, m_painter.device());
         m_painter.setFont(m_title);
-        m_painter.drawText(QPointF(0, title.ascent()), table.subtitle);
-        m_painter.drawText(QPointF(0, title.height() * 1.4 + title.ascent()), table.title);
+        m_painter.drawText(QPointF(0, title.ascent()), without_control_characters(table.subtitle));
+        m_painter.drawText(QPointF(0, title.height() * 1.4 + title.ascent()), without_control_characters(table.title));
         for (const Piece& piece : page.pieces)
             paint_piece(piece, table.blocks.at(piece.block), layouts.at(piece.block));
         m_painter.setFont(m_plain);
@@ -289,7 +292,8 @@ private:
         if (piece.heading) {
             m_painter.setFont(m_heading);
             const QFontMetricsF fm(m_heading, m_painter.device());
-            m_painter.drawText(QPointF(0, y + (m_m.heading - fm.height()) / 2 + fm.ascent()), block.heading);
+            m_painter.drawText(QPointF(0, y + (m_m.heading - fm.height()) / 2 + fm.ascent()),
+                               without_control_characters(block.heading));
             y += m_m.heading;
         }
         const QList<int>& columns = lay.slices.at(piece.slice);
@@ -424,7 +428,7 @@ std::optional<QString> write_pdf_file(const QList<ShownTable>& tables, const QSt
     {
         QPdfWriter writer(&file);
         writer.setResolution(300);
-        writer.setTitle(title);
+        writer.setTitle(without_control_characters(title));
         writer.setCreator(QStringLiteral("Tolka"));
         if (!print_tables(writer, tables))
             return QStringLiteral("la mise en page du document a échoué");

@@ -15,7 +15,8 @@ namespace tolka {
 // from a new page, the title line and the table name on top of every page, "Page n / N" at
 // the foot; a table wider than a page goes on in slices of its columns with its label columns
 // repeated, rows that do not fit go on on the next page under the header rows again. Cell
-// texts never wrap (numbers are laid out with no-break spaces). Needs a QGuiApplication.
+// texts never wrap (numbers are laid out with no-break spaces); control characters are printed
+// as spaces. Needs a QGuiApplication.
 // Returns the number of pages, or nothing when the device could not be painted on.
 std::optional<int> print_tables(QPagedPaintDevice& device, const QList<ShownTable>& tables);
 

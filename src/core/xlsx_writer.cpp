@@ -1,5 +1,7 @@
 #include "core/xlsx_writer.h"
 
+#include "core/text_rules.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,7 +16,7 @@ constexpr uint8_t k_paper_a4 = 9;
 // A header or footer text: "&" is a code there, doubled to stand for itself.
 QByteArray header_text(const QString& text)
 {
-    QString escaped = text;
+    QString escaped = without_control_characters(text);
     escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return escaped.toUtf8();
 }
@@ -38,7 +40,7 @@ XlsxWriter::~XlsxWriter()
 
 void XlsxWriter::add_sheet(const QString& name)
 {
-    m_sheet = workbook_add_worksheet(m_workbook, name.left(31).toUtf8().constData());
+    m_sheet = workbook_add_worksheet(m_workbook, without_control_characters(name).left(31).toUtf8().constData());
 }
 
 lxw_format* XlsxWriter::format(NumberFormat number, bool bold)
@@ -61,8 +63,8 @@ lxw_format* XlsxWriter::format(NumberFormat number, bool bold)
 
 void XlsxWriter::write_text(int row, int column, const QString& text, bool bold)
 {
-    worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), text.toUtf8().constData(),
-                           format(NumberFormat::General, bold));
+    worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                           without_control_characters(text).toUtf8().constData(), format(NumberFormat::General, bold));
 }
 
 void XlsxWriter::write_number(int row, int column, double value, NumberFormat number, bool bold)

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void table_continued_over_pages_data();
     void table_continued_over_pages();
     void page_is_drawn();
+    void control_characters_written_as_spaces();
 };
 
 void PdfTest::initTestCase()
@@ -158,6 +159,32 @@ void PdfTest::page_is_drawn()
         for (int x = 0; x < image.width(); ++x)
             dark += qGray(image.pixel(x, y)) < 128;
     QVERIFY2(dark > 1000 && dark < image.width() * image.height() / 4, qPrintable(QString::number(dark)));
+}
+
+// An establishment's name and a stored label holding control characters (an imported
+// database) are printed, and named in the document's title, with a space for each.
+void PdfTest::control_characters_written_as_spaces()
+{
+    test::Workspace ws;
+    ws.configure();
+    test::compute_every_table(ws);
+    ws.state.libelle_etab = QStringLiteral("Centre\u0001hospitalier\u001fde test");
+    ws.db().exec(QStringLiteral("UPDATE tableaux SET valeur = ? WHERE numero = 1 AND ligne = 2 AND colonne = 0"),
+                 {QStringLiteral("Groupe\u0007un\u0085")});
+    const std::optional<QString> path = write_pdf(ws.state, ws.ui, false);
+    QVERIFY(path);
+    const QString raw = QString::fromUtf8(test::run_tool(QStringLiteral("pdftotext"), {*path, QStringLiteral("-")}));
+    QVERIFY(!raw.isEmpty());
+    for (QChar c : raw)
+        QVERIFY2(c.category() != QChar::Other_Control || c == QLatin1Char('\n') || c == QLatin1Char('\f'),
+                 qPrintable(QString::number(c.unicode(), 16)));
+    const QString text = pdf_text(*path);
+    QVERIFY(text.contains(QStringLiteral("750000001 : Centre hospitalier de test - Année : 2024")));
+    QVERIFY(text.contains(QStringLiteral("Groupe un")));
+    QString info;
+    pdf_pages(*path, &info);
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+750000001 : Centre hospitalier de test - Année"))),
+             qPrintable(info));
 }
 
 QTEST_MAIN(PdfTest)

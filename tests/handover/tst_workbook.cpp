@@ -181,6 +181,7 @@ private Q_SLOTS:
     void numbers_formats_and_bold_of_table1();
     void sheet_layout_and_print_setup();
     void spreadsheet_reads_the_numbers_of_the_csv_files();
+    void control_characters_written_as_spaces();
 };
 
 void WorkbookTest::init()
@@ -325,6 +326,33 @@ void WorkbookTest::spreadsheet_reads_the_numbers_of_the_csv_files()
                     csv_lines(ws.state.output_path(QStringLiteral(".tabeffnmed.csv")), true), nonmedical, &compared);
     QVERIFY2(compared > 200, qPrintable(QString::number(compared)));
     QVERIFY(ws.ui.shown().isEmpty());
+}
+
+// An establishment's name and a stored label holding control characters (an imported
+// database): every part of the workbook stays well-formed XML, each character a space.
+void WorkbookTest::control_characters_written_as_spaces()
+{
+    test::Workspace& ws = *m_ws;
+    ws.state.libelle_etab = QStringLiteral("Centre\u0001hospitalier\u001fde test");
+    ws.db().exec(QStringLiteral("UPDATE tableaux SET valeur = ? WHERE numero = 1 AND ligne = 2 AND colonne = 0"),
+                 {QStringLiteral("Groupe\u00071\u0085")});
+    QVERIFY(write_workbook(ws.state, ws.ui, false));
+    QStringList parts{QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("xl/workbook.xml")};
+    for (int n = 1; n <= k_sheets.size(); ++n)
+        parts << QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
+    for (const QString& part : parts) {
+        const QByteArray xml = zip_entry(m_path, part);
+        QXmlStreamReader r(xml);
+        while (!r.atEnd())
+            r.readNext();
+        QVERIFY2(!r.hasError() && !xml.isEmpty(), qPrintable(part + QLatin1Char(' ') + r.errorString()));
+        QVERIFY2(!xml.contains("_x00"), qPrintable(part));
+    }
+    const QString title = QStringLiteral("750000001 : Centre hospitalier de test - Année : 2024");
+    QCOMPARE(sheet(1).value(QStringLiteral("A1")).value, title);
+    QCOMPARE(sheet(1).value(QStringLiteral("A6")).value, QStringLiteral("Groupe 1 "));
+    QVERIFY(QString::fromUtf8(zip_entry(m_path, QStringLiteral("xl/worksheets/sheet3.xml")))
+                .contains(QStringLiteral("<oddHeader>&amp;C") + title + QStringLiteral(" - Tableau 2</oddHeader>")));
 }
 
 QTEST_MAIN(WorkbookTest)
