@@ -39,6 +39,11 @@ qsizetype character_count(const QString& text)
     return n;
 }
 
+bool label_length_valid(const QString& label)
+{
+    return character_count(label) <= k_label_max_characters;
+}
+
 bool finess_length_valid(const QString& finess)
 {
     return character_count(finess) == 9;

@@ -10,6 +10,11 @@ bool has_control_characters(const QString& text);
 // The text with each control character replaced by a space, as files and listings show it.
 QString without_control_characters(const QString& text);
 
+// A sub-section's label is at most this many characters (a letter outside the basic plane
+// being one): it heads a column of every table and names a line of the charges window.
+constexpr qsizetype k_label_max_characters = 255;
+bool label_length_valid(const QString& label);
+
 // The FINESS rule: it names every generated file, so it is exactly 9 characters (counted as
 // characters, a letter outside the basic plane being one), each a letter, a digit or a space.
 qsizetype character_count(const QString& text);

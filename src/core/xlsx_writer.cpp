@@ -12,6 +12,26 @@ namespace tolka {
 namespace {
 
 constexpr uint8_t k_paper_a4 = 9;
+// The most characters a cell holds.
+constexpr qsizetype k_cell_characters = 32767;
+
+// A cell's text: control characters as spaces; a text too long for a cell cut, with a remark
+// that says so at its end.
+QByteArray cell_text(const QString& text)
+{
+    const QString clean = without_control_characters(text);
+    const qsizetype characters = character_count(clean);
+    if (characters <= k_cell_characters)
+        return clean.toUtf8();
+    const QString remark = QStringLiteral(" […] (texte coupé : %1 caractères au total)").arg(characters);
+    // Whole characters up to the room left by the remark, never half of a pair of UTF-16 units.
+    const qsizetype room = k_cell_characters - remark.size();
+    qsizetype units = 0;
+    for (qsizetype kept = 0; kept < room; ++kept)
+        units += clean.at(units).isHighSurrogate() && units + 1 < clean.size() && clean.at(units + 1).isLowSurrogate() ? 2
+                                                                                                                       : 1;
+    return (clean.left(units) + remark).toUtf8();
+}
 
 // A header or footer text: "&" is a code there, doubled to stand for itself.
 QByteArray header_text(const QString& text)
@@ -63,8 +83,8 @@ lxw_format* XlsxWriter::format(NumberFormat number, bool bold)
 
 void XlsxWriter::write_text(int row, int column, const QString& text, bool bold)
 {
-    worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                           without_control_characters(text).toUtf8().constData(), format(NumberFormat::General, bold));
+    worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), cell_text(text).constData(),
+                           format(NumberFormat::General, bold));
 }
 
 void XlsxWriter::write_number(int row, int column, double value, NumberFormat number, bool bold)

@@ -32,6 +32,7 @@ public:
 
     // Starts a sheet; the cells below go to it. The name is at most 31 characters.
     void add_sheet(const QString& name);
+    // A text longer than a cell holds (32 767 characters) is cut, a remark at its end saying so.
     void write_text(int row, int column, const QString& text, bool bold);
     void write_number(int row, int column, double value, NumberFormat format, bool bold);
     // Width in characters of the default font.

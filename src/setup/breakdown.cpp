@@ -64,7 +64,7 @@ void show_refusal(UserInterface& ui, EditOutcome outcome, const QString& duplica
     }
 }
 
-// A label is refused when empty or when it holds a control character; returns the outcome of
+// A label is refused when empty, too long or when it holds a control character; returns the outcome of
 // the refusal, shown, or nothing when the label may be written.
 std::optional<EditOutcome> refused_label(UserInterface& ui, const QString& label)
 {
@@ -75,6 +75,10 @@ std::optional<EditOutcome> refused_label(UserInterface& ui, const QString& label
     if (has_control_characters(label)) {
         ui.critical(QStringLiteral("Le libellé ne doit contenir ni tabulation, ni retour à la ligne, ni autre caractère "
                                    "de contrôle."));
+        return EditOutcome::EmptyLabel;
+    }
+    if (!label_length_valid(label)) {
+        ui.critical(QStringLiteral("Le libellé ne doit pas dépasser %1 caractères.").arg(k_label_max_characters));
         return EditOutcome::EmptyLabel;
     }
     return std::nullopt;

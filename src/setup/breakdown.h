@@ -42,8 +42,8 @@ QList<SubsectionRow> year_subsections(Database& db, const QString& finess, qint1
 
 enum class EditOutcome {
     Done,             // written; the grid is to be reloaded
-    EmptyLabel,       // an empty label, or one with a control character, was refused; the focus
-                      // belongs in the label box
+    EmptyLabel,       // an empty label, one too long or one with a control character, was refused;
+                      // the focus belongs in the label box
     Duplicate,        // the label exists under the same section and type; nothing written
     MinimumBreakdown, // the last sub-section of its type; nothing deleted
     Cancelled,        // the deletion was not confirmed, or the label box was empty

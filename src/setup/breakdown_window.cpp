@@ -1,6 +1,7 @@
 #include "setup/breakdown_window.h"
 
 #include "core/db_action.h"
+#include "core/text_rules.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
 #include "setup/combo_search.h"
@@ -84,6 +85,7 @@ BreakdownWindow::BreakdownWindow(WorkingState& state, UserInterface& ui, QWidget
     m_numssi = named(new QLabel(this), "numSSI");
     m_numssi->hide();
     m_libel = named(new QLineEdit(this), "txtlibel");
+    m_libel->setMaxLength(static_cast<int>(k_label_max_characters));
 
     auto* ajout = button(this, "BtnAjout", QStringLiteral("Ajouter"));
     auto* modif = button(this, "BtnModif", QStringLiteral("Modifier"), QStringLiteral("On ne peut que modifier le libellé"));

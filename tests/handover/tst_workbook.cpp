@@ -182,6 +182,7 @@ private Q_SLOTS:
     void sheet_layout_and_print_setup();
     void spreadsheet_reads_the_numbers_of_the_csv_files();
     void control_characters_written_as_spaces();
+    void label_too_long_for_a_cell_cut_with_a_remark();
 };
 
 void WorkbookTest::init()
@@ -353,6 +354,26 @@ void WorkbookTest::control_characters_written_as_spaces()
     QCOMPARE(sheet(1).value(QStringLiteral("A6")).value, QStringLiteral("Groupe 1 "));
     QVERIFY(QString::fromUtf8(zip_entry(m_path, QStringLiteral("xl/worksheets/sheet3.xml")))
                 .contains(QStringLiteral("<oddHeader>&amp;C") + title + QStringLiteral(" - Tableau 2</oddHeader>")));
+}
+
+// Stored labels of an imported database: one as long as a cell holds is kept whole, a longer
+// one cut at a whole character with a remark at its end.
+void WorkbookTest::label_too_long_for_a_cell_cut_with_a_remark()
+{
+    test::Workspace& ws = *m_ws;
+    const QString longest = QString(32766, QLatin1Char('a')) + QStringLiteral("\U0001D49C");
+    const QString longer = QStringLiteral("\U0001D49C").repeated(40000);
+    const QString sql = QStringLiteral("UPDATE tableaux SET valeur = ? WHERE numero = 1 AND ligne = ? AND colonne = 0");
+    ws.db().exec(sql, {longest, 2});
+    ws.db().exec(sql, {longer, 3});
+    QVERIFY(write_workbook(ws.state, ws.ui, false));
+    const QHash<QString, XmlCell> cells = sheet(1);
+    QCOMPARE(cells.value(QStringLiteral("A6")).value, longest);
+    const QString cut = cells.value(QStringLiteral("A7")).value;
+    const QString remark = QStringLiteral(" […] (texte coupé : 40000 caractères au total)");
+    QVERIFY2(cut.endsWith(remark), qPrintable(cut.right(80)));
+    QCOMPARE(cut.size() - remark.size(), 2 * (32767 - remark.size()));
+    QVERIFY(longer.startsWith(cut.left(cut.size() - remark.size())));
 }
 
 QTEST_MAIN(WorkbookTest)

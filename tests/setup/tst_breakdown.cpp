@@ -25,6 +25,19 @@ const QString k_empty = QStringLiteral("Le champ doit être rempli.");
 const QString k_control = QStringLiteral(
     "Le libellé ne doit contenir ni tabulation, ni retour à la ligne, ni autre caractère de contrôle.");
 
+const QString k_too_long = QStringLiteral("Le libellé ne doit pas dépasser 255 caractères.");
+
+// Labels at and past the length limit, counted in characters; `kept` when within it.
+void add_label_length_rows(const std::function<void(const char* name, const QString& label, bool kept)>& row)
+{
+    row("255 characters", QString(255, QLatin1Char('a')), true);
+    row("256 characters", QString(256, QLatin1Char('a')), false);
+    row("40 000 characters", QString(40000, QLatin1Char('a')), false);
+    // A letter outside the basic plane is one character (two UTF-16 units).
+    row("255 characters outside the basic plane", QStringLiteral("\U0001D49C").repeated(255), true);
+    row("256 characters outside the basic plane", QStringLiteral("\U0001D49C").repeated(256), false);
+}
+
 // Labels holding each control character that would cut a line of a file or a listing.
 void add_control_character_rows(const std::function<void(const char* name, const QString& label)>& row)
 {
@@ -181,6 +194,10 @@ void TstBreakdown::add_refusals_data()
     QTest::newRow("dash separator") << 4 << 3 << QStringLiteral("Bloc - ambulatoire") << done << QString();
     add_control_character_rows([](const char* name, const QString& label) {
         QTest::newRow(name) << 4 << 3 << label << int(EditOutcome::EmptyLabel) << k_control;
+    });
+    add_label_length_rows([](const char* name, const QString& label, bool kept) {
+        QTest::newRow(name) << 4 << 3 << label << int(kept ? EditOutcome::Done : EditOutcome::EmptyLabel)
+                            << (kept ? QString() : k_too_long);
     });
 }
 
@@ -396,6 +413,10 @@ void TstBreakdown::rename_data()
     QTest::newRow("unknown number") << "unknown" << QStringLiteral("X") << int(EditOutcome::NotFound) << QString();
     add_control_character_rows([](const char* name, const QString& label) {
         QTest::newRow(name) << "extra" << label << int(EditOutcome::EmptyLabel) << k_control;
+    });
+    add_label_length_rows([](const char* name, const QString& label, bool kept) {
+        QTest::newRow(name) << "extra" << label << int(kept ? EditOutcome::Done : EditOutcome::EmptyLabel)
+                            << (kept ? QString() : k_too_long);
     });
 }
 

@@ -88,6 +88,11 @@ void TstBreakdownCli::refusals_data()
     const QString control = QStringLiteral("Le libellé ne doit contenir ni tabulation, ni retour à la ligne");
     QTest::newRow("add, label with a tab") << QStringList{"ssi", "add", "4", "3", "Bloc\tA"} << 2 << control;
     QTest::newRow("rename, label with a line feed") << QStringList{"ssi", "rename", "11", "Bloc\nA"} << 2 << control;
+    const QString too_long = QStringLiteral("Le libellé ne doit pas dépasser 255 caractères.");
+    QTest::newRow("add, label too long") << QStringList{"ssi", "add", "4", "3", QString(256, QLatin1Char('x'))} << 2
+                                         << too_long;
+    QTest::newRow("rename, label too long")
+        << QStringList{"ssi", "rename", "11", QString(40000, QLatin1Char('x'))} << 2 << too_long;
     QTest::newRow("delete, unknown") << QStringList{"ssi", "delete", "999"} << 2
                                      << QStringLiteral("Sous-section introuvable pour l'année en cours : 999");
 }

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void rename_keeps_the_data_attached();
     void labels_kept_as_typed_data();
     void labels_kept_as_typed();
+    void label_box_takes_at_most_255_characters();
     void add_under_every_section_and_type();
     void title_shown_as_plain_text();
     void section_without_subsections_selects_nothing();
@@ -437,6 +438,18 @@ void TstBreakdownWindow::rename_keeps_the_data_attached()
     QCOMPARE(e.row_of(extra), 3);
     QCOMPARE(e.rows(1).at(3), QStringLiteral("Bloc B' de nuit"));
     QCOMPARE(e.selection(), QStringLiteral("%1|Laboratoires|Laboratoires").arg(first_of(w, 4, 1)));
+}
+
+// Typing on past the limit adds nothing to the label box; what it holds is added whole.
+void TstBreakdownWindow::label_box_takes_at_most_255_characters()
+{
+    Workspace w;
+    w.configure();
+    Editor e(w);
+    e.type_label(QString(300, QLatin1Char('b')));
+    QCOMPARE(e.libel->text(), QString(255, QLatin1Char('b')));
+    QVERIFY(e.added(3, 2, QString(255, QLatin1Char('b'))) > 0);
+    QVERIFY2(w.ui.shown().isEmpty(), qPrintable(w.ui.texts().join(QLatin1Char('|'))));
 }
 
 void TstBreakdownWindow::labels_kept_as_typed_data()
