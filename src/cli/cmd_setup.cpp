@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "core/text_rules.h"
 #include "core/working_state.h"
+#include "data/establishments.h"
 #include "setup/configuration.h"
 
 namespace tolka {
@@ -52,16 +53,12 @@ int run_config(CliContext& c)
     std::optional<int> chosen;
     if (offered_years().contains(QString::number(year)))
         chosen = year;
-    // Without NAME, the name the window shows on opening: the stored one, if any.
+    // Without NAME, the name the window shows for that FINESS: the one remembered, if any.
     QString name;
     if (args.size() > 2) {
         name = args.at(2);
-    } else {
-        std::optional<ConfigRow> stored;
-        if (!run_db_action(c.ui, [&] { stored = read_config(c.state.base); }))
-            return c.ui.status();
-        if (stored)
-            name = stored->libelle;
+    } else if (!run_db_action(c.ui, [&] { name = remembered_name(c.state.base, args.at(0)); })) {
+        return c.ui.status();
     }
     c.ui.push_answer(Answer::Ok);
     if (breakdown)

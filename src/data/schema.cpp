@@ -44,6 +44,8 @@ const TableDef k_tables[] = {
     {"ssi_repuo", "CREATE TABLE ssi_repuo (finess TEXT, annee INTEGER, nssi1 INTEGER, nssi2 INTEGER, nbuo REAL)"},
     {"tableaux", "CREATE TABLE tableaux (numero INTEGER, ligne INTEGER, colonne INTEGER, valeur TEXT, "
                  "finess TEXT, annee INTEGER)"},
+    // Step 3: the name of each establishment, by FINESS number.
+    {"etablissement", "CREATE TABLE etablissement (finess TEXT NOT NULL PRIMARY KEY, libelle TEXT)"},
 };
 
 struct ColumnUpgrade {
@@ -123,8 +125,8 @@ const Index k_indexes[] = {
 };
 
 // Our own schema changes, ordered; user_version records the last one applied: 1 the per-year
-// indexes, 2 the index of the charge rows left to repair.
-constexpr int k_schema_version = 2;
+// indexes, 2 the index of the charge rows left to repair, 3 the establishments' names.
+constexpr int k_schema_version = 3;
 
 void insert_reference_rows(Database& db, const QString& table)
 {
@@ -137,6 +139,10 @@ void insert_reference_rows(Database& db, const QString& table)
         Query q(db, QStringLiteral("INSERT INTO typeSSI (numSI, typeSSI, libelle) VALUES (?, ?, ?)"));
         for (const TypeRef& t : reference_types())
             q.bind(t.numSI).bind(t.typeSSI).bind(t.libelle).exec();
+    } else if (name == QLatin1String("etablissement")) {
+        // A file from before this table: its configured establishment's name is the first known.
+        db.exec(QStringLiteral("INSERT OR IGNORE INTO etablissement (finess, libelle) SELECT finess, libelle FROM config "
+                               "WHERE finess IS NOT NULL AND rowid = (SELECT min(rowid) FROM config)"));
     } else if (name == QLatin1String("catpers")) {
         Query q(db, QStringLiteral("INSERT INTO catpers (numcatpers, numcatpers2, libelle) VALUES (?, ?, ?)"));
         for (const CategoryRef& c : reference_categories())

@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "core/user_interface.h"
 #include "data/database.h"
+#include "data/establishments.h"
 #include "data/schema.h"
 #include "legacy/access_reader.h"
 
@@ -674,6 +675,7 @@ private:
         if (rows.isEmpty())
             return;
         m_db.exec(insert_sql(k_config), rows.first());
+        remember_imported_name(m_db, rows.first().value(0).toString(), rows.first().value(2).toString());
         m_written[name_of(k_config)] = 1;
         m_report.config_taken = true;
     }

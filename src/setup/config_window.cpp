@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
+#include "data/establishments.h"
 #include "setup/combo_search.h"
 #include "setup/configuration.h"
 
@@ -59,6 +60,8 @@ ConfigWindow::ConfigWindow(WorkingState& state, UserInterface& ui, QWidget* pare
     layout->addLayout(form);
     layout->addLayout(buttons);
 
+    // A FINESS typed brings its establishment's name: the one remembered, or none.
+    connect(m_finess, &QLineEdit::textEdited, this, &ConfigWindow::finess_edited);
     connect(ok, &QPushButton::clicked, this, &ConfigWindow::ok_clicked);
     connect(quit, &QPushButton::clicked, this, &ConfigWindow::reject);
     load();
@@ -77,6 +80,14 @@ void ConfigWindow::load()
     } else {
         m_annee->setCurrentIndex(m_annee->findText(QString::number(QDate::currentDate().year())));
     }
+}
+
+void ConfigWindow::finess_edited(const QString& finess)
+{
+    QString name;
+    if (!run_db_action(m_ui, [&] { name = remembered_name(m_state.base, finess); }))
+        return;
+    m_libelle->setText(name);
 }
 
 void ConfigWindow::ok_clicked()

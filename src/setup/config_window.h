@@ -25,6 +25,7 @@ public:
 
 private:
     void load();
+    void finess_edited(const QString& finess);
     void ok_clicked();
 
     WorkingState& m_state;

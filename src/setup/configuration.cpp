@@ -6,6 +6,7 @@
 #include "core/user_interface.h"
 #include "core/working_state.h"
 #include "data/database.h"
+#include "data/establishments.h"
 #include "setup/init_base.h"
 
 #include <QDate>
@@ -105,6 +106,7 @@ SaveOutcome save_configuration(WorkingState& state, UserInterface& ui, const QSt
                     {finess, annee, name});
         else
             db.exec(QStringLiteral("INSERT INTO config (finess, annee, libelle) VALUES (?, ?, ?)"), {finess, annee, name});
+        remember_name(db, finess, name);
         tx.commit();
     });
     if (!ok)

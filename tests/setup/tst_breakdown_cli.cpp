@@ -1,4 +1,5 @@
-// tolka-cli ssi and breakdown, run as a user would run them.
+// tolka-cli ssi and breakdown, and config where it shapes the breakdown and the name, run as a
+// user would run them.
 
 #include "support/cli_runner.h"
 #include "support/other_program.h"
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void labels_with_control_characters_from_another_tool();
     void not_configured();
     void copy_of_a_year_without_breakdown();
+    void config_without_name_takes_that_establishment_s();
 
 private:
     QTemporaryDir m_configured;
@@ -222,6 +224,19 @@ void TstBreakdownCli::copy_of_a_year_without_breakdown()
     QVERIFY(run(dir.path(), {"info"}).out_lines().contains("annee: 2025"));
     QCOMPARE(run(dir.path(), {"config", "750000001", "2024", "--breakdown", "default"}).status, 0);
     QVERIFY(lines(run(dir.path(), {"ssi", "list"}).out).size() > 1);
+}
+
+// Without NOM, the name is the one remembered for the FINESS given, never the configured
+// establishment's; an unknown FINESS gets none.
+void TstBreakdownCli::config_without_name_takes_that_establishment_s()
+{
+    QTemporaryDir dir;
+    QCOMPARE(run(dir.path(), {"config", "690000002", "2024", "Clinique du Lac"}).status, 0);
+    QCOMPARE(run(dir.path(), {"config", "750000001", "2024", "Hôpital Nord"}).status, 0);
+    QCOMPARE(run(dir.path(), {"config", "690000002", "2024"}).status, 0);
+    QVERIFY(run(dir.path(), {"info"}).out_lines().contains("libelle: Clinique du Lac"));
+    QCOMPARE(run(dir.path(), {"config", "130000003", "2024"}).status, 0);
+    QVERIFY(run(dir.path(), {"info"}).out_lines().contains("libelle: "));
 }
 
 QTEST_GUILESS_MAIN(TstBreakdownCli)

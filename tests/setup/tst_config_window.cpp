@@ -26,6 +26,8 @@ class ConfigWindowTest : public QObject {
 private Q_SLOTS:
     void first_use_through_the_window();
     void opening_shows_the_stored_configuration();
+    void typed_finess_brings_its_own_name_data();
+    void typed_finess_brings_its_own_name();
     void picked_year_waits_for_the_save_data();
     void picked_year_waits_for_the_save();
     void wrong_finess_keeps_the_window_open_with_focus();
@@ -67,6 +69,39 @@ void ConfigWindowTest::opening_shows_the_stored_configuration()
     QCOMPARE(child<QLineEdit>(dialog, "Txtlibelle")->text(), QString("Hôpital Nord"));
     QCOMPARE(child<QComboBox>(dialog, "Cmbannee")->currentText(), QString("2021"));
     QVERIFY(w.ui.shown().isEmpty());
+}
+
+void ConfigWindowTest::typed_finess_brings_its_own_name_data()
+{
+    QTest::addColumn<QString>("finess");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("another known establishment") << "690000002"
+                                                 << "Clinique du Lac";
+    QTest::newRow("the configured one again") << "750000001"
+                                              << "Hôpital Nord";
+    QTest::newRow("an unknown establishment") << "130000003"
+                                              << "";
+}
+
+// The name belongs to its FINESS: typing another number shows that establishment's name (none
+// for an unknown one), and Ok saves that name, never the previous establishment's.
+void ConfigWindowTest::typed_finess_brings_its_own_name()
+{
+    QFETCH(QString, finess);
+    QFETCH(QString, name);
+    Workspace w;
+    w.configure("690000002", 2024, "Clinique du Lac");
+    w.configure("750000001", 2024, "Hôpital Nord");
+    ConfigWindow dialog(w.state, w.ui);
+    auto* box = child<QLineEdit>(dialog, "txtFiness");
+    box->selectAll();
+    QTest::keyClicks(box, finess);
+    QCOMPARE(child<QLineEdit>(dialog, "Txtlibelle")->text(), name);
+    w.ui.script({Answer::Ok});
+    child<QPushButton>(dialog, "btnOK")->click();
+    QCOMPARE(w.ui.last_text(), QString("Configuration réalisée."));
+    QCOMPARE(w.scalar("SELECT finess || '|' || libelle FROM config").toString(), finess + "|" + name);
+    QCOMPARE(w.state.libelle_etab, name);
 }
 
 void ConfigWindowTest::picked_year_waits_for_the_save_data()

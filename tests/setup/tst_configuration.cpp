@@ -2,6 +2,8 @@
 
 #include "core/startup.h"
 #include "data/database.h"
+#include "data/establishments.h"
+#include "legacy/access_import.h"
 #include "setup/configuration.h"
 #include "setup/init_base.h"
 #include "support/workspace.h"
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void init_base_adds_one_reconciliation_row();
     void offered_years_reach_next_year();
     void only_first_config_row_is_used();
+    void names_remembered_by_finess();
 };
 
 void ConfigurationTest::decimal_separator_follows_locale_data()
@@ -418,6 +421,35 @@ void ConfigurationTest::only_first_config_row_is_used()
     w.ui.script({Answer::Ok});
     QCOMPARE(save_configuration(w.state, w.ui, "333333333", 2023, "Troisième"), SaveOutcome::Saved);
     QCOMPARE(w.scalar("SELECT group_concat(finess) FROM config").toString(), QString("333333333,222222222"));
+}
+
+// Each establishment keeps the name last saved for it; a file from before the names were
+// remembered starts with its configured one, and an import brings the file's own.
+void ConfigurationTest::names_remembered_by_finess()
+{
+    Workspace w;
+    w.configure("750000001", 2024, "Hôpital Nord");
+    w.configure("690000002", 2024, "Clinique du Lac");
+    w.configure("750000001", 2024, "Hôpital Nord et Sud");
+    QCOMPARE(remembered_name(w.db(), "750000001"), QString("Hôpital Nord et Sud"));
+    QCOMPARE(remembered_name(w.db(), "690000002"), QString("Clinique du Lac"));
+    QCOMPARE(remembered_name(w.db(), "130000003"), QString());
+
+    // An older file: the table appears at the next start, holding the configured name.
+    w.db().exec("DROP TABLE etablissement");
+    w.db().exec("PRAGMA user_version = 2");
+    QCOMPARE(w.restart(), StartupResult::Ready);
+    QCOMPARE(remembered_name(w.db(), "750000001"), QString("Hôpital Nord et Sud"));
+    QCOMPARE(remembered_name(w.db(), "690000002"), QString());
+
+    // A file of the former program taken in a new base brings its establishment's name.
+    Workspace fresh;
+    fresh.ui.clear();
+    const ImportResult imported = import_access(fresh.db(),
+                                                QStringLiteral(QT_TESTCASE_SOURCEDIR "/data/legacy/scenario-double.mdb"),
+                                                fresh.ui, ExistingYears::Refuse);
+    QCOMPARE(imported.status, ImportStatus::Done);
+    QCOMPARE(remembered_name(fresh.db(), "585738843"), QString("Centre hospitalier d'Été & Fils"));
 }
 
 QTEST_GUILESS_MAIN(ConfigurationTest)
