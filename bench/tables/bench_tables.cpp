@@ -210,8 +210,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < repeat; ++i) {
         ui.clear();
         measure(render, [&] {
-            for (const RenderedTable& t : rendered_tables())
-                render_table(state, ui, t, false);
+            for (const StoredTable& t : stored_tables())
+                write_table_files(state, ui, t, false);
         });
         render_messages = static_cast<int>(ui.shown().size());
     }

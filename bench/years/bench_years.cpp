@@ -107,8 +107,8 @@ void measure_subject(Subject& s)
         nonmedical_staff_tables(*state, ui);
     });
     measure(s.render, [&] {
-        for (const RenderedTable& t : rendered_tables())
-            render_table(*state, ui, t, false);
+        for (const StoredTable& t : stored_tables())
+            write_table_files(*state, ui, t, false);
     });
     main_window.reset();
     state.reset();

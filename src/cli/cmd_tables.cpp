@@ -27,19 +27,19 @@ int run_render(CliContext& c)
 {
     QStringList args = c.args;
     const bool open = take_flag(args, QStringLiteral("--open"));
-    QList<const RenderedTable*> chosen;
+    QList<const StoredTable*> chosen;
     if (args.size() == 1 && args.first() == QLatin1String("all")) {
-        for (const RenderedTable& t : rendered_tables())
+        for (const StoredTable& t : stored_tables())
             chosen << &t;
-    } else if (args.size() == 1 && find_rendered_table(args.first())) {
-        chosen << find_rendered_table(args.first());
+    } else if (args.size() == 1 && find_stored_table(args.first())) {
+        chosen << find_stored_table(args.first());
     } else {
         c.err << "Usage : tolka-cli render 1|1b|2|3|4|1c|all [--open]" << Qt::endl;
         return CliUsage;
     }
     c.ui.set_open_documents(open);
-    for (const RenderedTable* table : chosen) {
-        for (const QString& path : render_table(c.state, c.ui, *table, open))
+    for (const StoredTable* table : chosen) {
+        for (const QString& path : write_table_files(c.state, c.ui, *table, open))
             c.out << QDir::toNativeSeparators(path) << Qt::endl;
         if (c.ui.failures() > 0)
             break;

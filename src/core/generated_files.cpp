@@ -5,6 +5,7 @@
 #include "core/user_interface.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tolka {
@@ -80,23 +81,6 @@ QString html_escape(const QString& text)
     return out;
 }
 
-QString csv_field(const QString& text)
-{
-    QString inner = without_control_characters(text);
-    if (!inner.contains(QLatin1Char(';')) && !inner.contains(QLatin1Char('"')))
-        return inner + QLatin1Char(';');
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QStringLiteral("\";");
-}
-
-QString csv_line(const QStringList& fields)
-{
-    QString line;
-    for (const QString& f : fields)
-        line += csv_field(f);
-    return line;
-}
-
 void entete(QStringList& lines, const QString& title, const QString& subtitle)
 {
     lines << QStringLiteral("<html> <head><meta charset=\"windows-1252\"><title>") + html_escape(title)
@@ -106,7 +90,12 @@ void entete(QStringList& lines, const QString& title, const QString& subtitle)
     lines << QStringLiteral("<body><table border=\"1\" cellpadding=\"4\">");
 }
 
-bool ouverture_htm(UserInterface& ui, const QString& path)
+bool remove_stale_file(const QString& path)
+{
+    return QFile::remove(path) || !QFileInfo::exists(path);
+}
+
+bool open_generated_file(UserInterface& ui, const QString& path)
 {
     OpenFailure failure;
     if (!QFileInfo::exists(path)) {

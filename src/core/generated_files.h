@@ -21,17 +21,22 @@ bool write_text_file(UserInterface& ui, const QString& path, const QStringList& 
 // (a label written by another tool) becomes a space.
 QString html_escape(const QString& text);
 
-// One CSV field followed by ";", each control character replaced by a space, so that a field
-// never cuts its line. A text holding ";" or a double quote is quoted, with inner double quotes
-// doubled; any other text is written unchanged.
-QString csv_field(const QString& text);
-QString csv_line(const QStringList& fields);
+// A table that has nothing to show leaves no file, so that nothing shows the tables of an
+// earlier run: removes the file of an earlier run at `path`. False when one is left there.
+bool remove_stale_file(const QString& path);
 
 // The four head lines of a generated page; the table rows follow.
 void entete(QStringList& lines, const QString& title, const QString& subtitle);
 
-// Opens a generated page with the desktop's default program; a failure is reported with
-// "Erreur n°" and its number (the opener's, see core/desktop_open.h), titled "Information".
-bool ouverture_htm(UserInterface& ui, const QString& path);
+// Opens a generated file (a page, a workbook, a PDF document) with the desktop's program for
+// it; a failure is reported with "Erreur n°" and its number (the opener's, see
+// core/desktop_open.h), titled "Information".
+bool open_generated_file(UserInterface& ui, const QString& path);
+
+// Opens a generated page in the browser: open_generated_file.
+inline bool ouverture_htm(UserInterface& ui, const QString& path)
+{
+    return open_generated_file(ui, path);
+}
 
 } // namespace tolka

@@ -17,6 +17,11 @@ bool ShownTable::empty() const
     return std::all_of(blocks.cbegin(), blocks.cend(), [](const ShownBlock& b) { return b.rows.isEmpty(); });
 }
 
+QString ShownTable::page_title() const
+{
+    return page.title.isEmpty() ? title : page.title;
+}
+
 QString html_number(const QString& shown)
 {
     QString out = shown;

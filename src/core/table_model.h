@@ -7,8 +7,10 @@
 
 namespace tolka {
 
-// A table as its page shows it, cell by cell: what every output of a table (CSV file, page,
-// workbook sheet, printed page) reads, so that they show the same numbers and emphasis.
+// A table as its page shows it, cell by cell: what every output of a table reads (the CSV file
+// and the page, core/csv_writer.h and core/page_writer.h; the workbook sheet; the printed page),
+// so that they show the same texts, numbers and emphasis. Whoever builds a table states here
+// each cell's kind, emphasis and alignment; no writer works them out again.
 
 enum class Alignment { Right = 0, Left = 1, Center = 2 };
 
@@ -28,6 +30,8 @@ struct ShownCell {
     CellKind kind = CellKind::Text;
     bool bold = false;
     Alignment alignment = Alignment::Right;
+    int row_span = 0;     // the rows this cell spans on its page ("rowspan=N", even 1); 0: none said
+    bool covered = false; // under a cell of an earlier row that spans it: the page writes nothing
 
     bool is_number() const { return number.has_value(); }
 };
@@ -38,11 +42,21 @@ using ShownRow = QList<ShownCell>;
 // printed page it spans, its first `label_columns` columns every slice of its width.
 struct ShownBlock {
     QString heading;
+    QString csv_heading; // a line of its own before the block's rows in the CSV file, when not empty
     QList<ShownRow> rows;
     int header_rows = 0;
     int label_columns = 1;
 
     int column_count() const;
+};
+
+// How a page writes a table. Every page starts with the same head (entete) and writes its
+// blocks one after the other, each after the first under a rule and its heading.
+struct PageFormat {
+    QString title;               // the page's title, when not the table's (the first block's heading)
+    bool cell_attributes = true; // each cell states its alignment, and <b> when bold; else "<td>" alone
+    bool line_per_cell = false;  // "<tr>", each cell and "</tr>" on lines of their own
+    bool closing_line = true;    // "</table></body></html>" after the last row of a complete table
 };
 
 // What one page or one workbook sheet holds: the tables of one output, one after the other.
@@ -51,8 +65,11 @@ struct ShownTable {
     QString title;      // the page title
     QString subtitle;   // the title line of the establishment and year
     QList<ShownBlock> blocks;
+    PageFormat page;
 
     bool empty() const;
+    // The title its page shows: page.title, else title.
+    QString page_title() const;
 };
 
 // A number's shown text as a page writes it: its grouping spaces as "&nbsp;", so that it

@@ -28,7 +28,7 @@ std::optional<QString> hand_on(WorkingState& state, UserInterface& ui, const QSt
     if (!write_generated_file_with(ui, path, [&](const QString& temp) { return write(tables, temp); }))
         return std::nullopt;
     if (open)
-        ouverture_htm(ui, path);
+        open_generated_file(ui, path);
     return path;
 }
 
@@ -37,7 +37,7 @@ std::optional<QString> hand_on(WorkingState& state, UserInterface& ui, const QSt
 QList<ShownTable> handed_tables(WorkingState& state, UserInterface& ui)
 {
     QList<ShownTable> tables;
-    for (const RenderedTable& t : rendered_tables()) {
+    for (const StoredTable& t : stored_tables()) {
         std::optional<ReadTable> read = read_shown_table(state, t);
         if (!read)
             continue;

@@ -2,6 +2,7 @@
 
 #include "core/db_action.h"
 #include "core/generated_files.h"
+#include "core/page_writer.h"
 #include "core/text_rules.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
@@ -254,7 +255,7 @@ EditOutcome delete_subsection(WorkingState& state, UserInterface& ui, int numSSI
     });
 }
 
-QStringList breakdown_page_lines(WorkingState& state)
+ShownTable breakdown_table(WorkingState& state)
 {
     struct Row {
         int numSI;
@@ -274,31 +275,48 @@ QStringList breakdown_page_lines(WorkingState& state)
         rows << Row{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
                     q.value(4).toString()};
 
-    QStringList lines;
-    entete(lines, QStringLiteral("Découpage"), state.title_line());
+    ShownTable table;
+    table.title = QStringLiteral("Découpage");
+    table.subtitle = state.title_line();
+    table.page.cell_attributes = false;
+    table.page.line_per_cell = true;
+    // Unlike the tables' pages, the breakdown page ends with its last row.
+    table.page.closing_line = false;
+    ShownBlock block;
+    block.header_rows = 0;
     // Each group's span is counted on the rows written, so the cells always match the rows.
     const auto span = [&rows](qsizetype from, bool same_type) {
         qsizetype end = from;
         while (end < rows.size() && rows[end].numSI == rows[from].numSI
                && (!same_type || rows[end].typeSSI == rows[from].typeSSI))
             ++end;
-        return QString::number(end - from);
+        return static_cast<int>(end - from);
     };
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
         const bool new_section = r == 0 || rows[r - 1].numSI != row.numSI;
         const bool new_type = new_section || rows[r - 1].typeSSI != row.typeSSI;
-        lines << QStringLiteral("<tr>");
-        if (new_section)
-            lines << QStringLiteral("<td rowspan=") + span(r, false) + QLatin1Char('>') + html_escape(row.section)
-                         + QStringLiteral("</td>");
-        if (new_type)
-            lines << QStringLiteral("<td rowspan=") + span(r, true) + QLatin1Char('>') + html_escape(row.type)
-                         + QStringLiteral("</td>");
-        lines << QStringLiteral("<td>") + html_escape(row.libelle) + QStringLiteral("</td>");
-        lines << QStringLiteral("</tr>");
+        ShownCell section;
+        ShownCell type;
+        ShownCell subsection;
+        // A section or type cell spans the rows of its sub-sections; the rows below it hold none.
+        section.text = section.shown = row.section;
+        section.alignment = type.alignment = subsection.alignment = Alignment::Left;
+        section.covered = !new_section;
+        section.row_span = new_section ? span(r, false) : 0;
+        type.text = type.shown = row.type;
+        type.covered = !new_type;
+        type.row_span = new_type ? span(r, true) : 0;
+        subsection.text = subsection.shown = row.libelle;
+        block.rows << ShownRow{section, type, subsection};
     }
-    return lines;
+    table.blocks << block;
+    return table;
+}
+
+QStringList breakdown_page_lines(WorkingState& state)
+{
+    return page_lines(breakdown_table(state));
 }
 
 QString write_breakdown_page(WorkingState& state, UserInterface& ui, bool open)
@@ -306,10 +324,10 @@ QString write_breakdown_page(WorkingState& state, UserInterface& ui, bool open)
     if (!state.files_allowed(ui))
         return {};
     const QString path = state.output_path(QStringLiteral(".decoupage.htm"));
-    QStringList lines;
-    if (!run_db_action(ui, [&] { lines = breakdown_page_lines(state); }))
+    ShownTable table;
+    if (!run_db_action(ui, [&] { table = breakdown_table(state); }))
         return {};
-    if (!write_text_file(ui, path, lines))
+    if (!write_page_file(ui, path, table))
         return {};
     if (open)
         ouverture_htm(ui, path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/table_model.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,8 +69,10 @@ EditOutcome rename_subsection(WorkingState& state, UserInterface& ui, int numSSI
 // receives included) in one write transaction.
 EditOutcome delete_subsection(WorkingState& state, UserInterface& ui, int numSSI, const QString& label);
 
-// The lines of the breakdown page: the page head, then one table row per sub-section, each
+// The breakdown as a shown table: one row per sub-section (section, type, sub-section), each
 // section and type cell spanning the rows of its sub-sections. Throws DbError.
+ShownTable breakdown_table(WorkingState& state);
+// The lines of the breakdown page: the page head, then the rows of breakdown_table.
 QStringList breakdown_page_lines(WorkingState& state);
 
 // "Visualiser": writes the breakdown page to FINESS.year.decoupage.htm in the working folder

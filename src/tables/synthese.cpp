@@ -8,6 +8,7 @@
 #include "data/database.h"
 #include "tables/builder_support.h"
 #include "tables/cell_store.h"
+#include "tables/table_styles.h"
 
 #include <QMap>
 
@@ -16,6 +17,16 @@ namespace tolka {
 using namespace builders;
 
 namespace {
+
+// The labels, in column 1, left-aligned and bold; the tables start at row 1, with no header.
+CellStyle synthese_cell_style(const CellPlace& p)
+{
+    CellStyle s = base_style(p);
+    s.bold = p.c == 1;
+    if (p.c == 1)
+        s.alignment = Alignment::Left;
+    return s;
+}
 
 // Heading and total of one column of Table 2 taken into the synthesis.
 struct TakenColumn {
@@ -108,6 +119,11 @@ std::optional<Reconciliation> read_reconciliation(WorkingState& state)
 }
 
 } // namespace
+
+TableStyle style_synthese()
+{
+    return {&synthese_cell_style, 1};
+}
 
 void calcul_synthese(GenerationContext& context)
 {

@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "tables/builder_support.h"
 #include "tables/cell_store.h"
+#include "tables/table_styles.h"
 
 #include <array>
 
@@ -31,7 +32,32 @@ const std::array<const char16_t*, 13> k_table1_labels = {
     u"Coût net de l'UO",
 };
 
+// The rows of sums, shown in bold.
+constexpr int k_subtotal_row = 7; // "Sous-Total Charges directes"
+constexpr int k_net_row = 9;      // "Total Charges nettes"
+
+// Sections and sub-section labels head the table, centred; the labels of the rows and the rows
+// of sums are bold; the cost per work unit, in the last row, has two decimals.
+CellStyle table1_cell_style(const CellPlace& p)
+{
+    CellStyle s = base_style(p);
+    s.bold = p.r == 0 || p.r == 1 || p.r == k_subtotal_row || p.r == k_net_row || p.c == 0;
+    if (p.c == 0)
+        s.alignment = Alignment::Left;
+    if (p.r == 0 || p.r == 1)
+        s.alignment = Alignment::Center;
+    if (p.r == p.last_row && p.c != 0)
+        s.marker = CellMarker::TwoDecimals;
+    return s;
+}
+
 } // namespace
+
+TableStyle style_tableau1()
+{
+    // The sub-section labels under the sections head every printed page too.
+    return {&table1_cell_style, 2};
+}
 
 void calcul_tableau1(GenerationContext& context)
 {
@@ -71,10 +97,10 @@ void calcul_tableau1(GenerationContext& context)
         totals[6] += out.number(6, c, credexc);
 
         const double s = through_text((((g1 + g2) + g3) + g4) + credexc, locale);
-        totals[7] += out.number(7, c, s);
+        totals[k_subtotal_row] += out.number(k_subtotal_row, c, s);
         totals[8] += out.number(8, c, recsubs);
         const double t = through_text(recsubs + whole_amount(s), locale);
-        totals[9] += out.number(9, c, t);
+        totals[k_net_row] += out.number(k_net_row, c, t);
 
         out.text(10, c, q.value(8).toString());
         const double nbuo = amount(q.value(9));
@@ -91,7 +117,7 @@ void calcul_tableau1(GenerationContext& context)
     out.text(0, t, two_spaces);
     out.text(1, t, QStringLiteral(" Total "));
     // With no charge row at all the sums are 0, so the totals column stays complete.
-    for (int ligne = 2; ligne <= 9; ++ligne)
+    for (int ligne = 2; ligne <= k_net_row; ++ligne)
         out.number(ligne, t, totals[ligne]);
     out.text(10, t, two_spaces);
     out.text(11, t, two_spaces);

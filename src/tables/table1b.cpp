@@ -7,6 +7,7 @@
 #include "data/database.h"
 #include "tables/builder_support.h"
 #include "tables/cell_store.h"
+#include "tables/table_styles.h"
 
 #include <array>
 
@@ -29,6 +30,25 @@ const std::array<const char16_t*, 11> k_table1b_labels = {
     u"Nbre d'UO",
     u"Coût majoré de l'UO",
 };
+
+// The rows shown with two decimals.
+constexpr int k_share_row = 5;      // "%"
+constexpr int k_unit_cost_row = 10; // "Coût majoré de l'UO"
+
+// The header row centred and bold, the labels bold; the shares and the raised cost per work
+// unit with two decimals.
+CellStyle table1b_cell_style(const CellPlace& p)
+{
+    CellStyle s = base_style(p);
+    s.bold = p.r == 0 || p.c == 0;
+    if (p.c == 0)
+        s.alignment = Alignment::Left;
+    if (p.r == 0)
+        s.alignment = Alignment::Center;
+    if ((p.r == k_share_row || p.r == k_unit_cost_row) && p.c != 0)
+        s.marker = CellMarker::TwoDecimals;
+    return s;
+}
 
 constexpr int k_medical_logistics_section = 5;
 constexpr int k_medical_logistics_type = 2;
@@ -54,6 +74,11 @@ bool has_receiving_subsection(WorkingState& state)
 }
 
 } // namespace
+
+TableStyle style_tableau1b()
+{
+    return {&table1b_cell_style, 1};
+}
 
 Next calcul_tableau1b(GenerationContext& context)
 {
@@ -107,7 +132,7 @@ Next calcul_tableau1b(GenerationContext& context)
         const double net = amount(row.groupe1) + amount(row.groupe2) + amount(row.groupe3) + amount(row.groupe4)
                            + amount(row.credexc) + amount(row.recsubs);
         const double raised = share + net;
-        out.number(5, c, key * 100 / sum_keys);
+        out.number(k_share_row, c, key * 100 / sum_keys);
         out.number(6, c, share);
         out.number(7, c, net);
         out.number(8, c, raised);
@@ -115,12 +140,12 @@ Next calcul_tableau1b(GenerationContext& context)
             const double nbuo = amount(row.nbuo);
             out.number(9, c, nbuo);
             if (nbuo != 0.0)
-                out.number(10, c, raised / nbuo);
+                out.number(k_unit_cost_row, c, raised / nbuo);
             else
-                out.text(10, c, QStringLiteral("0"));
+                out.text(k_unit_cost_row, c, QStringLiteral("0"));
         } else {
             out.text(9, c, dash);
-            out.text(10, c, dash);
+            out.text(k_unit_cost_row, c, dash);
         }
     }
 

@@ -7,10 +7,29 @@
 #include "data/database.h"
 #include "tables/builder_support.h"
 #include "tables/cell_store.h"
+#include "tables/table_styles.h"
 
 namespace tolka {
 
 using namespace builders;
+
+namespace {
+
+// Right-aligned everywhere; the header row, the distributing sub-sections' labels and the
+// totals column bold.
+CellStyle table1c_cell_style(const CellPlace& p)
+{
+    CellStyle s = base_style(p);
+    s.bold = p.r == 0 || p.c == 0 || p.c == p.last_column;
+    return s;
+}
+
+} // namespace
+
+TableStyle style_tableau1c()
+{
+    return {&table1c_cell_style, 1};
+}
 
 void calcul_tableau1c(GenerationContext& context)
 {

@@ -8,6 +8,7 @@
 #include "data/database.h"
 #include "tables/builder_support.h"
 #include "tables/cell_store.h"
+#include "tables/table_styles.h"
 
 #include <cmath>
 
@@ -16,6 +17,23 @@ namespace tolka {
 using namespace builders;
 
 namespace {
+
+// The header row centred, the labels bold, and the sums bold: the "Sous total" row and column,
+// two before the "Total" row and column that end the table (between them, general logistics
+// and the structure).
+CellStyle table2_cell_style(const CellPlace& p)
+{
+    const int subtotal_row = p.last_row - 2;
+    const int subtotal_column = p.last_column - 2;
+    CellStyle s = base_style(p);
+    s.bold = p.r == 0 || p.r == p.last_row || p.r == subtotal_row || p.c == 0 || p.c == p.last_column
+             || p.c == subtotal_column;
+    if (p.c == 0)
+        s.alignment = Alignment::Left;
+    if (p.r == 0)
+        s.alignment = Alignment::Center;
+    return s;
+}
 
 const QString k_error_no_column = QStringLiteral("Erreur TAB2001 - Pb lors de la realisation des tableaux");
 const QString k_error_cells = QStringLiteral("Erreur TAB2002 - Pb lors de la realisation des tableaux");
@@ -90,6 +108,11 @@ double unit_cost_from_charges(const QHash<int, ChargeRow>& charges, int numSSI)
 }
 
 } // namespace
+
+TableStyle style_tableau2()
+{
+    return {&table2_cell_style, 1};
+}
 
 void calcul_tableau2(GenerationContext& context)
 {

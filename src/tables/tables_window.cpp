@@ -25,12 +25,12 @@ TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* pare
     layout->addWidget(m_title);
 
     int number = 1;
-    for (const RenderedTable& table : rendered_tables()) {
+    for (const StoredTable& table : stored_tables()) {
         auto* button = new QPushButton(table.button, this);
         button->setObjectName(QStringLiteral("Command%1").arg(number++));
         connect(button, &QPushButton::clicked, this, [this, &table] {
             show_title();
-            render_table(m_state, m_ui, table, true);
+            write_table_files(m_state, m_ui, table, true);
         });
         layout->addWidget(button);
     }

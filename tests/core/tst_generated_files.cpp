@@ -1,5 +1,6 @@
 // The writers shared by every generated page and CSV file.
 
+#include "core/csv_writer.h"
 #include "core/generated_files.h"
 #include "core/scripted_ui.h"
 #include "support/files.h"
@@ -141,8 +142,13 @@ void TstGeneratedFiles::csv_quoting()
     QFETCH(QString, text);
     QFETCH(QString, field);
     QCOMPARE(csv_field(text), field);
-    QCOMPARE(csv_line({QStringLiteral("x"), text, QStringLiteral("y")}),
-             QStringLiteral("x;") + field + QStringLiteral("y;"));
+    ShownTable table;
+    table.blocks << ShownBlock{};
+    table.blocks.first().rows << ShownRow(3);
+    table.blocks.first().rows.first()[0].text = QStringLiteral("x");
+    table.blocks.first().rows.first()[1].text = text;
+    table.blocks.first().rows.first()[2].text = QStringLiteral("y");
+    QCOMPARE(csv_lines(table), QStringList{QStringLiteral("x;") + field + QStringLiteral("y;")});
 }
 
 void TstGeneratedFiles::html_escaping_data()

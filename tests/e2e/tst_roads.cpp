@@ -369,7 +369,7 @@ void RoadsTest::first_use_to_the_tables()
 
     app.ws.ui.clear();
     int index = 0;
-    for (const RenderedTable& table : rendered_tables()) {
+    for (const StoredTable& table : stored_tables()) {
         child<QPushButton>(tables, QStringLiteral("Command%1").arg(++index).toLatin1().constData())->click();
         const QList<QStringList> csv = read_csv(app.ws.state.output_path(table.csv_ending()));
         QVERIFY2(csv.size() > 1, qPrintable(table.title));
@@ -378,7 +378,7 @@ void RoadsTest::first_use_to_the_tables()
         QVERIFY(QFile(app.ws.state.output_path(table.html_ending())).size() > 0);
     }
     QVERIFY2(app.ws.ui.shown().isEmpty(), qPrintable(app.ws.ui.texts().join(" | ")));
-    QCOMPARE(app.ws.ui.opened().size(), rendered_tables().size());
+    QCOMPARE(app.ws.ui.opened().size(), stored_tables().size());
 
     // What was typed is what the tables show.
     const QList<QStringList> t1 = read_csv(app.ws.state.output_path(QStringLiteral(".tableau1.csv")));
@@ -682,7 +682,7 @@ void RoadsTest::a_deleted_subsection_leaves_every_table()
     app.window.item(QStringLiteral("mnumktab"))->trigger();
     QCOMPARE(app.tables_windows().size(), 1);
     int index = 0;
-    for (const RenderedTable& table : rendered_tables()) {
+    for (const StoredTable& table : stored_tables()) {
         child<QPushButton>(app.tables_windows().first(), QStringLiteral("Command%1").arg(++index).toLatin1().constData())
             ->click();
         const QList<QStringList> csv = read_csv(app.ws.state.output_path(table.csv_ending()));

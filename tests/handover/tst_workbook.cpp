@@ -308,8 +308,8 @@ void WorkbookTest::spreadsheet_reads_the_numbers_of_the_csv_files()
             QDir(out.path()).filePath(QStringLiteral("750000001.2024.tableaux-") + sheet + QStringLiteral(".csv")), false);
     };
     int compared = 0;
-    for (const RenderedTable& t : rendered_tables()) {
-        QVERIFY(!render_table(ws.state, ws.ui, t, false).isEmpty());
+    for (const StoredTable& t : stored_tables()) {
+        QVERIFY(!write_table_files(ws.state, ws.ui, t, false).isEmpty());
         const QStringList sheet = sheet_lines(t.sheet);
         QVERIFY2(sheet.size() > 3, qPrintable(t.sheet));
         compare_numbers(t.sheet, csv_lines(ws.state.output_path(t.csv_ending()), true), sheet.mid(3), &compared);

@@ -1,6 +1,7 @@
 // Rendering stored tables: the per-table cell rules, the cell HTML, the CSV file and the
 // page, read as a dense rectangle by counting, under "," and ".".
 #include "core/generated_files.h"
+#include "core/page_writer.h"
 #include "support/unprivileged.h"
 #include "support/workspace.h"
 #include "table_fixture.h"
@@ -55,9 +56,9 @@ void store_rows(test::Workspace& ws, qint16 numero, const QList<QStringList>& ro
 // the page; returns the path of the file with that ending.
 QString render(test::Workspace& ws, qint16 numero, bool page)
 {
-    for (const RenderedTable& table : rendered_tables())
+    for (const StoredTable& table : stored_tables())
         if (table.numero == numero) {
-            render_table(ws.state, ws.ui, table, false);
+            write_table_files(ws.state, ws.ui, table, false);
             return ws.state.output_path(page ? table.html_ending() : table.csv_ending());
         }
     return QString();
@@ -334,7 +335,7 @@ void RenderingTest::missing_cell_stops_at_the_shortage()
     ws.configure();
     store_rows(ws, Table1, small_table1(QStringLiteral("2,5"), QStringLiteral("0")));
     ws.db().exec(QStringLiteral("DELETE FROM tableaux WHERE ligne = 1 AND colonne = 1"));
-    const QStringList written = render_table(ws.state, ws.ui, rendered_tables().at(0), true);
+    const QStringList written = write_table_files(ws.state, ws.ui, stored_tables().at(0), true);
     QCOMPARE(ws.ui.texts(), (QStringList{k_shortage, k_shortage}));
     QCOMPARE(ws.ui.shown().at(0).icon, Icon::Critical);
     QCOMPARE(ws.ui.shown().at(0).title, QStringLiteral("Tolka"));
@@ -355,7 +356,7 @@ void RenderingTest::table_without_cells()
 {
     test::Workspace ws;
     ws.configure();
-    const RenderedTable& table2 = *find_rendered_table(QStringLiteral("2"));
+    const StoredTable& table2 = *find_stored_table(QStringLiteral("2"));
     const QString csv = ws.state.output_path(table2.csv_ending());
     const QString html = ws.state.output_path(table2.html_ending());
     for (const QString& stale : {csv, html}) {
@@ -363,7 +364,7 @@ void RenderingTest::table_without_cells()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("earlier run\r\n");
     }
-    QVERIFY(render_table(ws.state, ws.ui, table2, true).isEmpty());
+    QVERIFY(write_table_files(ws.state, ws.ui, table2, true).isEmpty());
     QVERIFY(!QFile::exists(csv));
     QVERIFY(!QFile::exists(html));
     QCOMPARE(ws.ui.texts(), QStringList{not_generated_message()});
@@ -377,9 +378,9 @@ void RenderingTest::button_writes_both_files_and_opens_the_page()
     test::Workspace ws;
     ws.configure();
     store_rows(ws, Table1B, {{" ", "SI 1"}, {" ", "Médecine d'urgence"}});
-    const RenderedTable& table = *find_rendered_table(QStringLiteral("1b"));
+    const StoredTable& table = *find_stored_table(QStringLiteral("1b"));
     QCOMPARE(table.numero, Table1B);
-    const QStringList first = render_table(ws.state, ws.ui, table, true);
+    const QStringList first = write_table_files(ws.state, ws.ui, table, true);
     const QString csv = ws.path(QStringLiteral("750000001.2024.tableau1b.csv"));
     const QString html = ws.path(QStringLiteral("750000001.2024.tableau1b.htm"));
     QCOMPARE(first, (QStringList{csv, html}));
@@ -389,7 +390,7 @@ void RenderingTest::button_writes_both_files_and_opens_the_page()
     const QByteArray csv_bytes = read_bytes(csv);
     const QByteArray html_bytes = read_bytes(html);
     // A second click writes the same files again; without `open` nothing is opened.
-    QCOMPARE(render_table(ws.state, ws.ui, table, false), first);
+    QCOMPARE(write_table_files(ws.state, ws.ui, table, false), first);
     QCOMPARE(read_bytes(csv), csv_bytes);
     QCOMPARE(read_bytes(html), html_bytes);
     QCOMPARE(ws.ui.opened().size(), 1);
@@ -417,7 +418,7 @@ void RenderingTest::page_that_cannot_be_written_is_not_opened()
     ws.configure();
     if (cells)
         store_rows(ws, Table1, small_table1(QStringLiteral("2,5"), QStringLiteral("0")));
-    const RenderedTable& table = rendered_tables().at(0);
+    const StoredTable& table = stored_tables().at(0);
     const QString csv = ws.state.output_path(table.csv_ending());
     const QString html = ws.state.output_path(table.html_ending());
     if (folder) {
@@ -431,7 +432,7 @@ void RenderingTest::page_that_cannot_be_written_is_not_opened()
         if (QFileInfo(html).isWritable())
             QSKIP("this account may write to a read-only file");
     }
-    const QStringList written = render_table(ws.state, ws.ui, table, true);
+    const QStringList written = write_table_files(ws.state, ws.ui, table, true);
     QFile::setPermissions(html, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(ws.ui.opened().isEmpty());
     if (cells) {
@@ -453,7 +454,7 @@ void RenderingTest::database_failure_reported_once()
     test::Workspace ws;
     ws.configure();
     ws.db().exec(QStringLiteral("DROP TABLE tableaux"));
-    QVERIFY(render_table(ws.state, ws.ui, rendered_tables().at(0), true).isEmpty());
+    QVERIFY(write_table_files(ws.state, ws.ui, stored_tables().at(0), true).isEmpty());
     QCOMPARE(ws.ui.failures(), 1);
     QCOMPARE(ws.ui.shown().size(), 1);
     QVERIFY(ws.ui.opened().isEmpty());

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/table_model.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tolka {
+
+class UserInterface;
+
+// The one writer of CSV files: every table's file is the lines of its shown table.
+
+// Whether a field holds a number or a text, as the shown table says (never guessed from the text).
+enum class CsvValue { Text, Number };
+
+// One CSV field followed by ";", each control character replaced by a space, so that a field
+// never cuts its line. A text holding ";" or a double quote is quoted, with inner double quotes
+// doubled; any other text is written unchanged.
+QString csv_field(const QString& text, CsvValue value = CsvValue::Text);
+QString csv_field(const ShownCell& cell);
+
+// The lines of a table's CSV file: for each block, its CSV heading line when it has one, then
+// one line per row, each cell's stored text as one field (a covered cell as an empty one).
+QStringList csv_lines(const ShownTable& table);
+
+// Writes them as the file at `path` (write_text_file): false after a reported failure.
+bool write_csv_file(UserInterface& ui, const QString& path, const ShownTable& table);
+
+} // namespace tolka
