@@ -121,9 +121,9 @@ bool any_kept_row(Database& db, const QString& table, const QString& counts, con
 
 } // namespace
 
-const QList<StaffCategory>& staff_categories()
+const QList<ShownCategory>& shown_categories()
 {
-    static const QList<StaffCategory> categories = {
+    static const QList<ShownCategory> categories = {
         {2, QStringLiteral("Personnels non médicaux - Catégorie A"),
          QStringLiteral("Tableau Effectifs non médicaux Catégorie A")},
         {3, QStringLiteral("Personnels non médicaux - Catégorie B"),
@@ -186,7 +186,7 @@ NonMedicalColumns read_nonmedical_columns(Database& db, const QString& finess, q
                                       "+ effnonmed.ouvr")
                            + joined(QStringLiteral("effnonmed")) + kept + QStringLiteral(" AND effnonmed.numcatpers = ?")
                            + k_order);
-    for (const StaffCategory& c : staff_categories()) {
+    for (const ShownCategory& c : shown_categories()) {
         category.bind(finess).bind(annee).bind(c.numcatpers).exec();
         QList<StaffColumn> columns;
         while (category.next()) {

@@ -17,13 +17,13 @@ class Database;
 // number; a staff row whose sub-section or charge row is missing is not read.
 
 // A staff category shown by the non-medical tables.
-struct StaffCategory {
+struct ShownCategory {
     int numcatpers;
     QString csv_title; // the line before its rows in the CSV file
     QString heading;   // its heading on the page
 };
 // Categories A (2), B (3), C et D (4), in that order; other numbers are not shown.
-const QList<StaffCategory>& staff_categories();
+const QList<ShownCategory>& shown_categories();
 
 // Each read first checks the stored numbers, then, when `purge`, deletes the year's rows
 // whose counts add up to zero (a row with an empty count has an empty sum and stays), else
@@ -39,7 +39,7 @@ QList<StaffColumn> read_medical_columns(Database& db, const QString& finess, qin
 struct NonMedicalColumns {
     // Each sub-section that has a staff row left in any category, once: section, sub-section, persnonmed.
     QList<StaffColumn> charges;
-    // Per category of staff_categories(): section, sub-section, adm, sgn, reed, medt, ouvr, ces,
+    // Per category of shown_categories(): section, sub-section, adm, sgn, reed, medt, ouvr, ces,
     // and the full-time equivalents without the assisted jobs, "# ##0.00".
     QList<QList<StaffColumn>> categories;
 };

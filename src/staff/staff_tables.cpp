@@ -75,7 +75,7 @@ ShownTable nonmedical_table(const WorkingState& state, const NonMedicalColumns& 
     t.page.title = k_charges_title;
     t.blocks << staff_block(charges_grid(read.charges), k_charges_title, k_charges_title + QLatin1Char(' '));
     for (qsizetype c = 0; c < read.categories.size(); ++c) {
-        const StaffCategory& category = staff_categories().at(c);
+        const ShownCategory& category = shown_categories().at(c);
         t.blocks << staff_block(category_grid(read.categories.at(c)), category.heading, category.csv_title, k_fte_row);
     }
     return t;

@@ -28,8 +28,8 @@ QByteArray file_bytes(const QString& path)
 QMap<QString, QByteArray> outputs(test::Workspace& ws)
 {
     QMap<QString, QByteArray> out;
-    for (const RenderedTable& t : rendered_tables())
-        for (const QString& path : render_table(ws.state, ws.ui, t, false))
+    for (const StoredTable& t : stored_tables())
+        for (const QString& path : write_table_files(ws.state, ws.ui, t, false))
             out.insert(path.section(QLatin1Char('/'), -1), file_bytes(path));
     const std::optional<QString> workbook = write_workbook(ws.state, ws.ui, false);
     const std::optional<QString> pdf = write_pdf(ws.state, ws.ui, false);
