@@ -24,12 +24,17 @@ fail() { echo "ÉCHEC : $*" >&2; exit 1; }
 
 step "Paquets Debian"
 install_missing build-essential cmake pkg-config qt6-base-dev zlib1g-dev dpkg-dev file \
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian
 $fresh && install_missing debootstrap
 
 step "Construction"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLKA_BENCH=OFF >/dev/null
-cmake --build "$build" --target tolka tolka-cli -j "$jobs"
+# Debian's build flags with every hardening option (stack protector, fortified functions,
+# read-only relocations bound at load time); the binaries are stripped when packed.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLKA_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+cmake --build "$build" --target tolka tolka-cli tolka_packaging_files -j "$jobs"
 
 step "Installation dans un dossier de transit (DESTDIR)"
 cmake -DBUILD_DIR="$build" -DSTAGE="$build/stage" -P "$here/tests/install/check_install.cmake"
@@ -40,6 +45,13 @@ step "Paquet .deb"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb="$(ls "$build"/tolka_*_amd64.deb)"
 dpkg-deb --field "$deb" Package Version Architecture Depends Recommends
+
+step "lintian"
+# No error and no warning; the informational tags are printed for the record.
+lintian_status=0
+lintian_report="$(lintian --fail-on error,warning --display-info "$deb" 2>&1)" || lintian_status=$?
+grep -v '^running with root privileges' <<<"$lintian_report" || true
+[ "$lintian_status" -eq 0 ] || fail "lintian refuse le paquet"
 
 if $fresh; then
   root="${TOLKA_DEBIAN_ROOT:-$HOME/.cache/tolka-debian}"

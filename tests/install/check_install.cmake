@@ -1,6 +1,7 @@
 # Installs BUILD_DIR under the prefix /usr into the staging folder STAGE (DESTDIR) and checks
 # that the desktop finds what it needs: the programs, the menu entry whose command and icon
-# are installed files, the icon at every size, the AppStream metadata. The Debian tools that
+# are installed files, the icon at every size, the AppStream metadata, the manual pages, the
+# copyright file and the changelog. The Debian tools that
 # validate the entry and the metadata are used when present.
 file(REMOVE_RECURSE ${STAGE})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGE} ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
@@ -13,7 +14,8 @@ set(share ${STAGE}/usr/share)
 set(desktop ${share}/applications/fr.tolka.Tolka.desktop)
 set(metainfo ${share}/metainfo/fr.tolka.Tolka.metainfo.xml)
 set(expected ${STAGE}/usr/bin/tolka ${STAGE}/usr/bin/tolka-cli ${desktop} ${metainfo}
-             ${share}/icons/hicolor/scalable/apps/tolka.svg)
+             ${share}/icons/hicolor/scalable/apps/tolka.svg ${share}/man/man1/tolka.1.gz
+             ${share}/man/man1/tolka-cli.1.gz ${share}/doc/tolka/copyright ${share}/doc/tolka/changelog.gz)
 foreach(size 16 24 32 48 64 128 256)
   list(APPEND expected ${share}/icons/hicolor/${size}x${size}/apps/tolka.png)
 endforeach()
@@ -52,3 +54,21 @@ if(APPSTREAMCLI)
     message(FATAL_ERROR "appstreamcli validate refused the metadata")
   endif()
 endif()
+
+# The manual page of tolka-cli documents every command that `tolka-cli --help` lists, so that a
+# new command cannot ship undocumented.
+execute_process(COMMAND ${STAGE}/usr/bin/tolka-cli --help OUTPUT_VARIABLE help ERROR_VARIABLE help_err
+                RESULT_VARIABLE status)
+string(APPEND help "${help_err}")
+string(REGEX MATCHALL "\n  [a-z][a-z-]*" listed "${help}")
+if(NOT listed)
+  message(FATAL_ERROR "tolka-cli --help lists no command:\n${help}")
+endif()
+file(READ ${CMAKE_CURRENT_LIST_DIR}/../../resources/linux/man/tolka-cli.1 page)
+string(REPLACE "\\-" "-" page "${page}")
+foreach(entry IN LISTS listed)
+  string(STRIP "${entry}" command)
+  if(NOT page MATCHES "\n\\.B[IR]? \"?${command}[ \n]")
+    message(FATAL_ERROR "the manual page tolka-cli(1) does not document the command '${command}'")
+  endif()
+endforeach()
