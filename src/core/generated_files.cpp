@@ -102,8 +102,12 @@ bool open_generated_file(UserInterface& ui, const QString& path)
         failure = {ShellFileNotFound, QStringLiteral("Le fichier %1 est introuvable.").arg(QDir::toNativeSeparators(path))};
     } else if (ui.open_document(path, &failure)) {
         return true;
-    } else if (failure.description.isEmpty()) {
-        failure.description = QStringLiteral("Aucun programme n'est associé à ce type de fichier.");
+    } else {
+        if (failure.description.isEmpty())
+            failure.description = QStringLiteral("Aucun programme n'est associé à ce type de fichier.");
+        // The file is there: the user can open it himself.
+        failure.description += QStringLiteral("\nLe fichier est enregistré dans : ")
+                               + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     }
     // The description goes on its own line: a message box breaks lines at LF, not at a lone CR.
     ui.message(QStringLiteral("Erreur n°%1\n%2").arg(failure.code).arg(failure.description), Icon::Exclamation,

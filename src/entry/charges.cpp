@@ -51,7 +51,7 @@ bool smur_blocked(int numSI, const QString& entry_text)
 
 QString smur_message()
 {
-    return QStringLiteral("Vous ne pouvez pas saisir de charges pour cette SI. Elles doivent être saisie en SI 6");
+    return QStringLiteral("Vous ne pouvez pas saisir de charges pour cette SI. Elles doivent être saisies en SI 6");
 }
 
 const QStringList& natures_uo()
@@ -78,7 +78,7 @@ const QList<CheckedField<ChargeFields>>& charge_check_order()
 {
     using F = ChargeFields;
     static const QList<CheckedField<F>> order = {
-        {&F::recsubs_aut, QString()},
+        {&F::recsubs_aut, QStringLiteral("Autre Gr.III et IV")},
         {&F::nbuo, QStringLiteral("Nombre d'UO")},
         {&F::recsubs_smur, QStringLiteral("Recettes Subs. SMUR")},
         {&F::groupe4, QStringLiteral("Groupe 4")},

@@ -71,7 +71,7 @@ ChargesWindow::ChargesWindow(WorkingState& state, UserInterface& ui, QWidget* pa
     // Never checked; shown right-aligned in the amount format like its neighbours.
     m_recsub = computed(new AmountField(QStringLiteral("txtrecsub"), QString(), f));
     m_repr111 = new AmountField(QStringLiteral("Txtrepr111"), QStringLiteral("Reprise sur Compte 111"), f);
-    m_recsub_aut = new AmountField(QStringLiteral("txtrecsub_aut"), QString(), f);
+    m_recsub_aut = new AmountField(QStringLiteral("txtrecsub_aut"), QStringLiteral("Autre Gr.III et IV"), f);
     m_recsub_smur = new AmountField(QStringLiteral("Txtrecsub_smur"), QStringLiteral("Recettes Subs. SMUR"), f);
     m_total = computed(new AmountField(QStringLiteral("TxtTotal"), display_only_name(), f));
     m_natuo = new QComboBox(f);

@@ -20,7 +20,7 @@ DistributionWindow::DistributionWindow(WorkingState& state, UserInterface& ui, i
     : QDialog(parent), m_state(state), m_ui(ui), m_numSSI(numSSI), m_declared(std::move(declared))
 {
     setObjectName(QStringLiteral("frmrepuoact"));
-    setWindowTitle(QStringLiteral("Répartion des UO par activités"));
+    setWindowTitle(QStringLiteral("Répartition des UO par activités"));
     setModal(true);
 
     auto* scroll = new QScrollArea(this);

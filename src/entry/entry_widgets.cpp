@@ -105,8 +105,13 @@ QString AmountField::display(const QString& text) const
     if (!value)
         return text;
     if (m_format == Format::Whole) {
+        // Grouped, with the decimals the value has (2000,5 is not shown as 2 001), so that the
+        // lines shown add up to the total checked.
         const QLocale locale;
-        return format_grouped(*value, 0, locale.groupSeparator(), -1, locale.decimalPoint().at(0));
+        const QString plain = plain_text(*value, locale);
+        const qsizetype point = plain.indexOf(locale.decimalPoint());
+        const int decimals = point < 0 ? 0 : static_cast<int>(plain.size() - point - locale.decimalPoint().size());
+        return format_grouped(*value, decimals, locale.groupSeparator(), -1, locale.decimalPoint().at(0));
     }
     return format_amount(*value);
 }

@@ -32,7 +32,8 @@ QLabel* named_label(const char* name, const QString& text, QWidget* parent);
 class AmountField : public QLineEdit {
     Q_OBJECT
 public:
-    enum class Format { Amount, Whole }; // "##,##0.00" and "##,###"
+    // "##,##0.00", and "##,###" with the decimals a value has
+    enum class Format { Amount, Whole };
 
     AmountField(const QString& object_name, const QString& display_name, QWidget* parent, Format format = Format::Amount);
 

@@ -59,7 +59,7 @@ Group1Window::Group1Window(WorkingState& state, UserInterface& ui, int numSSI, i
     auto* med_dont_grid = new QGridLayout(med_dont);
     make(med_dont, "txt_persmed_mad_sup", &F::med_suppl_mad, med_dont_grid, QStringLiteral("Charges supplétives MAD"), true);
     make(med_dont, "txt_persmed_mad_ded", &F::med_ded_mad, med_dont_grid, QStringLiteral("Charges déductibles MAD"), true);
-    make(med_dont, "txt_persmed_hon", &F::reconst_hono, med_dont_grid, QStringLiteral("Reconstition d'honoraires"), true);
+    make(med_dont, "txt_persmed_hon", &F::reconst_hono, med_dont_grid, QStringLiteral("Reconstitution d'honoraires"), true);
     make(med_dont, "txt_recsubsmed", &F::recsubs_pmed, med_dont_grid, QStringLiteral("Autres rec. subs. sur Gr 1"), true);
     med_grid->addWidget(med_dont, med_grid->rowCount(), 0, 1, 2);
     make(med, "txt_persmed", &F::persmed, med_grid, QStringLiteral("Total Charges nettes"), false);

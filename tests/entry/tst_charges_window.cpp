@@ -191,7 +191,7 @@ void TestChargesWindow::smur_rule()
     if (blocked) {
         QCOMPARE(c.ws.ui.texts(),
                  QStringList{QStringLiteral(
-                     "Vous ne pouvez pas saisir de charges pour cette SI. Elles doivent être saisie en SI 6")});
+                     "Vous ne pouvez pas saisir de charges pour cette SI. Elles doivent être saisies en SI 6")});
         QCOMPARE(c.ws.ui.shown().first().icon, Icon::Information);
         // Nothing of the previous sub-section shows under this one's title, and OK saves nothing.
         QCOMPARE(c.shown("TxtGroupe2"), QString());
@@ -222,11 +222,11 @@ void TestChargesWindow::check_order_names_first_wrong_field()
     c.ok();
     QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Champ groupe 2 non numérique. Veuillez corriger.")});
     QCOMPARE(c.stored("groupe1", s), 0.0);
-    // The empty display name of "Autre  Gr.III et IV " is tested first.
+    // "Autre  Gr.III et IV " is tested first, and named.
     c.field("txtrecsub_aut")->set_value_text(QStringLiteral("x"));
     c.ws.ui.clear();
     c.ok();
-    QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Champ  non numérique. Veuillez corriger.")});
+    QCOMPARE(c.ws.ui.texts(), QStringList{QStringLiteral("Champ Autre Gr.III et IV non numérique. Veuillez corriger.")});
 }
 
 void TestChargesWindow::distribution_button_only_for_sections_4_and_6()

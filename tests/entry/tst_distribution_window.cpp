@@ -67,7 +67,7 @@ void TestDistributionWindow::lines_for_every_clinical_subsection()
     const int s = d.charges->get_numSSI();
     QVERIFY(d.open(QStringLiteral("0"), [&](QWidget* w) {
         QCOMPARE(w->objectName(), QStringLiteral("frmrepuoact"));
-        QCOMPARE(w->windowTitle(), QStringLiteral("Répartion des UO par activités"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Répartition des UO par activités"));
         QCOMPARE(child<QLabel>(w, "Lbltitre2")->text(), QStringLiteral("SI 4 - Laboratoires - Laboratoires"));
         QVERIFY(child<QScrollArea>(w, "lines"));
         QVERIFY(line(w, 7));

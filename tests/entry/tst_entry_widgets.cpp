@@ -44,6 +44,8 @@ private Q_SLOTS:
     void enter_moves_on_and_dot_types_separator_data();
     void enter_moves_on_and_dot_types_separator();
     void amount_shows_format_only_without_focus();
+    void whole_format_keeps_decimals_data();
+    void whole_format_keeps_decimals();
     void failing_check_puts_focus_back();
     void popup_keeps_text_and_selection();
 };
@@ -96,6 +98,35 @@ void TestEntryWidgets::amount_shows_format_only_without_focus()
     // A value set while the box has the focus is shown plain.
     form.first->set_value_text(QStringLiteral("-150"));
     QCOMPARE(form.first->text(), QStringLiteral("-150"));
+}
+
+void TestEntryWidgets::whole_format_keeps_decimals_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown"); // with "_" for the group separator
+    QTest::newRow("whole") << "2000"
+                           << "2_000";
+    QTest::newRow("a half") << "2000,5"
+                            << "2_000,5";
+    QTest::newRow("two decimals") << "1234567,25"
+                                  << "1_234_567,25";
+    QTest::newRow("negative") << "-1500,75"
+                              << "-1_500,75";
+    QTest::newRow("below one") << "0,125"
+                               << "0,125";
+}
+
+// A work-unit box shows the value's decimals: what the lines show adds up to what is checked.
+void TestEntryWidgets::whole_format_keeps_decimals()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    test::LocaleGuard locale(test::french());
+    QWidget window;
+    AmountField box(QStringLiteral("Text1_1"), QStringLiteral("Médecine"), &window, AmountField::Format::Whole);
+    box.set_value_text(value);
+    QCOMPARE(box.text(), QString(shown).replace(QLatin1Char('_'), QChar(0x202F)));
+    QCOMPARE(box.value_text(), value);
 }
 
 void TestEntryWidgets::failing_check_puts_focus_back()

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void assisted_jobs_only_in_section_5();
     void amount_beyond_range_writes_nothing();
     void leaving_a_wrong_field_is_refused();
+    void captions_and_field_names_spelled_right();
     void typing_after_enter_replaces_the_next_value();
     void leaving_untouched_keeps_the_total_data();
     void leaving_untouched_keeps_the_total();
@@ -274,6 +275,20 @@ void TestGroup1Window::leaving_after_an_edit()
     child<QComboBox>(c.window.get(), "cmbChoix")->setCurrentIndex(0);
     child<QPushButton>(c.window.get(), "Command1")->click();
     QCOMPARE(c.ws.scalar(QStringLiteral("SELECT groupe1 FROM charge WHERE numSSI = ?"), {s}).toDouble(), groupe1);
+}
+
+void TestGroup1Window::captions_and_field_names_spelled_right()
+{
+    Charges c;
+    c.open(1, QStringLiteral("Médecine - Médecine"));
+    c.group1([&](QWidget* w) {
+        QStringList captions;
+        for (const QLabel* label : w->findChildren<QLabel*>())
+            captions << label->text();
+        QVERIFY(captions.contains(QStringLiteral("Reconstitution d'honoraires")));
+        for (const char* name : {"txt_recsubsmed", "txt_recsubsnonm"})
+            QCOMPARE(display_name(child<AmountField>(w, name)), QStringLiteral("Autres recettes subsidiaires Groupe 1"));
+    });
 }
 
 QTEST_MAIN(TestGroup1Window)

@@ -643,6 +643,13 @@ void TstBreakdown::page_file_written_and_opened()
         expected += encode_windows1252(line) + "\r\n";
     QCOMPARE(bytes, expected);
     QVERIFY(bytes.endsWith("</tr>\r\n"));
+
+    // A page that no program could open says where it is.
+    w.ui.fail_next_open(QStringLiteral("Aucun programme n'a pu ouvrir la page."), 4);
+    QCOMPARE(write_breakdown_page(w.state, w.ui, true), path);
+    QCOMPARE(w.ui.texts(), QStringList{QStringLiteral("Erreur n°4\nAucun programme n'a pu ouvrir la page.\nLe fichier est "
+                                                      "enregistré dans : ")
+                                       + QDir::toNativeSeparators(path)});
 }
 
 QTEST_GUILESS_MAIN(TstBreakdown)
