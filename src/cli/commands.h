@@ -44,6 +44,7 @@ void add_staff_commands(QList<CliCommand>& commands);     // cmd_staff.cpp: staf
 void add_export_commands(QList<CliCommand>& commands);    // cmd_export.cpp: export
 void add_legacy_commands(QList<CliCommand>& commands);    // cmd_legacy.cpp: import-access
 void add_handover_commands(QList<CliCommand>& commands);  // cmd_handover.cpp: workbook, pdf
+void add_balance_commands(QList<CliCommand>& commands);   // cmd_balance.cpp: balance
 
 // Removes every `name` from args; returns whether it was there.
 bool take_flag(QStringList& args, const QString& name);

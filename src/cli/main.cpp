@@ -107,6 +107,7 @@ int main(int argc, char** argv)
     tolka::add_export_commands(commands);
     tolka::add_legacy_commands(commands);
     tolka::add_handover_commands(commands);
+    tolka::add_balance_commands(commands);
 
     QStringList args = QCoreApplication::arguments().mid(1);
     bool missing = false;

@@ -46,6 +46,11 @@ const TableDef k_tables[] = {
                  "finess TEXT, annee INTEGER)"},
     // Step 3: the name of each establishment, by FINESS number.
     {"etablissement", "CREATE TABLE etablissement (finess TEXT NOT NULL PRIMARY KEY, libelle TEXT)"},
+    // Step 4: the accounts' rules of the balance import (one per prefix) and the map of an
+    // establishment-year's functional units onto its sub-sections.
+    {"regle_compte", "CREATE TABLE regle_compte (prefixe TEXT NOT NULL PRIMARY KEY, cible TEXT NOT NULL, libelle TEXT)"},
+    {"uf_ssi", "CREATE TABLE uf_ssi (finess TEXT NOT NULL, annee INTEGER NOT NULL, uf TEXT NOT NULL, "
+               "numSSI INTEGER NOT NULL, PRIMARY KEY (finess, annee, uf))"},
 };
 
 struct ColumnUpgrade {
@@ -125,8 +130,10 @@ const Index k_indexes[] = {
 };
 
 // Our own schema changes, ordered; user_version records the last one applied: 1 the per-year
-// indexes, 2 the index of the charge rows left to repair, 3 the establishments' names.
-constexpr int k_schema_version = 3;
+// indexes, 2 the index of the charge rows left to repair, 3 the establishments' names, 4 the
+// tables of the balance import (the account rules, with their default rows, and the map of
+// functional units).
+constexpr int k_schema_version = 4;
 
 void insert_reference_rows(Database& db, const QString& table)
 {
@@ -147,6 +154,10 @@ void insert_reference_rows(Database& db, const QString& table)
         Query q(db, QStringLiteral("INSERT INTO catpers (numcatpers, numcatpers2, libelle) VALUES (?, ?, ?)"));
         for (const CategoryRef& c : reference_categories())
             q.bind(c.numcatpers).bind(c.numcatpers2).bind(c.libelle).exec();
+    } else if (name == QLatin1String("regle_compte")) {
+        Query q(db, QStringLiteral("INSERT INTO regle_compte (prefixe, cible, libelle) VALUES (?, ?, ?)"));
+        for (const AccountRuleRef& r : default_account_rules())
+            q.bind(r.prefixe).bind(r.cible).bind(r.libelle).exec();
     }
 }
 

@@ -5,9 +5,9 @@
 #include "core/startup.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
+#include "core/zip_reader.h"
 #include "data/database.h"
 #include "data/schema.h"
-#include "export/zip_reader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "export/zip_writer.h"
 
 #include "core/staged_file.h"
-#include "export/zip_format.h"
+#include "core/zip_format.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -313,14 +313,6 @@ DeflateFailure deflate_stream(QIODevice& in, QIODevice& out, Deflated& result)
     deflateEnd(&zs);
     result.crc = quint32(crc);
     return failure;
-}
-
-QString volume_path(const QString& zip_path, int index)
-{
-    QString base = zip_path;
-    if (base.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
-        base.chop(4);
-    return base + QStringLiteral(".z") + QLocale::c().toString(index + 1).rightJustified(2, QLatin1Char('0'));
 }
 
 namespace {

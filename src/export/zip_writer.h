@@ -1,5 +1,8 @@
 #pragma once
 
+// volume_path, which names the volumes the writer writes and the reader reads.
+#include "core/zip_reader.h"
+
 #include <QDateTime>
 #include <QIODevice>
 #include <QList>
@@ -74,10 +77,6 @@ quint64 archive_size(const QList<Entry>& entries, const Volumes& volumes);
 // Whether `size` bytes of `in`, from its current position, inflate to what `expected` says
 // (size and CRC-32): the compressed data of an entry checked before anything depends on it.
 bool verify_deflated(QIODevice& in, const Deflated& expected);
-
-// The path of volume `index` (from 0) of a split archive whose last volume is `zip_path`:
-// name.z01, name.z02, ... (the last volume itself is zip_path).
-QString volume_path(const QString& zip_path, int index);
 
 // Writes the archive. A split archive follows the split form: the spanning signature opens
 // the first volume, every record stays whole within one volume, disk numbers count from 0

@@ -43,19 +43,25 @@ bool init_base(Database& db, UserInterface& ui, int mode_decoupage, const QStrin
             insert_charge_row(db, finess, annee, ssi.value(0).toInt(), ssi.value(1).toInt());
     } else {
         struct Copied {
+            int numSSI;
             int numSI;
             QVariant typeSSI;
             QVariant libelle;
         };
         QList<Copied> copied;
-        Query previous(db, QStringLiteral("SELECT numSI, typeSSI, libelle FROM SSI WHERE finess = ? AND annee = ? "
-                                          "ORDER BY numSSI"));
+        Query previous(db, QStringLiteral("SELECT numSSI, numSI, typeSSI, libelle FROM SSI WHERE finess = ? AND "
+                                          "annee = ? ORDER BY numSSI"));
         previous.bind(finess).bind(static_cast<int>(annee) - 1).exec();
         while (previous.next())
-            copied << Copied{previous.value(0).toInt(), previous.value(1), previous.value(2)};
+            copied << Copied{previous.value(0).toInt(), previous.value(1).toInt(), previous.value(2), previous.value(3)};
+        // The functional units of the balance import follow the copied sub-sections.
+        Query copy_ufs(db, QStringLiteral("INSERT INTO uf_ssi (finess, annee, uf, numSSI) SELECT finess, ?, uf, ? "
+                                          "FROM uf_ssi WHERE finess = ? AND annee = ? AND numSSI = ?"));
         for (const Copied& c : copied) {
             insert_ssi.bind(finess).bind(annee).bind(c.numSI).bind(c.typeSSI).bind(c.libelle).exec();
-            insert_charge_row(db, finess, annee, c.numSI, insert_ssi.last_insert_id().toInt());
+            const int numSSI = insert_ssi.last_insert_id().toInt();
+            insert_charge_row(db, finess, annee, c.numSI, numSSI);
+            copy_ufs.bind(annee).bind(numSSI).bind(finess).bind(static_cast<int>(annee) - 1).bind(c.numSSI).exec();
         }
     }
     // Sub-section numbers are held in 16-bit integers everywhere else; numbers are not reused.

@@ -56,6 +56,10 @@ private:
     int m_volumes = 1;
 };
 
+// The path of volume `index` (from 0) of a split archive whose last volume is `zip_path`:
+// name.z01, name.z02, ... (the last volume itself is zip_path).
+QString volume_path(const QString& zip_path, int index);
+
 // French reason of a failure, naming the file concerned, for "Restauration impossible : ...".
 QString read_failure_text(ReadFailure failure, const QString& path);
 

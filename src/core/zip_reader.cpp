@@ -1,11 +1,11 @@
-#include "export/zip_reader.h"
+#include "core/zip_reader.h"
 
-#include "export/zip_format.h"
-#include "export/zip_writer.h"
+#include "core/zip_format.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <zlib.h>
 
@@ -266,6 +266,14 @@ ReadFailure ArchiveReader::extract(const ReadEntry& entry, QIODevice& out)
     if (!finished || written != entry.size || quint32(crc) != entry.crc)
         return fail(ReadFailure::Damaged, m_zip_path);
     return ReadFailure::None;
+}
+
+QString volume_path(const QString& zip_path, int index)
+{
+    QString base = zip_path;
+    if (base.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        base.chop(4);
+    return base + QStringLiteral(".z") + QLocale::c().toString(index + 1).rightJustified(2, QLatin1Char('0'));
 }
 
 QString read_failure_text(ReadFailure failure, const QString& path)
