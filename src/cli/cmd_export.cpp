@@ -70,7 +70,7 @@ int run_backups(CliContext& c)
     }
     for (const BackupInfo& backup : list_backups(c.state.working_dir))
         c.out << QDir::toNativeSeparators(backup.path) << '\t' << backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-              << '\t' << backup.size << Qt::endl;
+              << '\t' << backup.size << '\t' << backup_reason_text(backup.reason) << Qt::endl;
     return c.ui.status();
 }
 

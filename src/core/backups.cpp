@@ -1,5 +1,6 @@
 #include "core/backups.h"
 
+#include "core/staged_file.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
 #include "data/database.h"
@@ -15,6 +16,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tolka {
 
@@ -22,6 +24,8 @@ namespace {
 
 constexpr int kept_daily = 10;
 constexpr int kept_days = 90;
+constexpr qint64 leftover_idle_seconds = 10 * 60;
+const QString partial_suffix = QStringLiteral(".partiel");
 constexpr qint64 application_id_offset = 68;
 
 // The reason travels in the copy's SQLite header (its application id), so that the file
@@ -84,6 +88,17 @@ const QRegularExpression& name_pattern()
 
 } // namespace
 
+QString backup_reason_text(BackupReason reason)
+{
+    switch (reason) {
+    case BackupReason::Daily: return QStringLiteral("quotidienne");
+    case BackupReason::BeforeRestore: return QStringLiteral("avant une restauration");
+    case BackupReason::BeforeImport: return QStringLiteral("avant une importation");
+    case BackupReason::BeforeYearCopy: return QStringLiteral("avant la copie d'un exercice");
+    }
+    return {};
+}
+
 QString backups_dir(const QString& working_dir)
 {
     return QDir(working_dir).filePath(QStringLiteral("sauvegardes"));
@@ -106,7 +121,8 @@ QList<BackupInfo> list_backups(const QString& working_dir)
         const QDateTime made = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd_HHmmss"));
         if (!made.isValid())
             continue;
-        found << BackupInfo{file.absoluteFilePath(), made, file.size(), reason_of(file.absoluteFilePath())};
+        found << BackupInfo{file.absoluteFilePath(), made, file.size(), reason_of(file.absoluteFilePath()),
+                            file.lastModified()};
     }
     std::sort(found.begin(), found.end(), [](const BackupInfo& a, const BackupInfo& b) { return a.made > b.made; });
     return found;
@@ -128,7 +144,7 @@ BackupOutcome make_backup(Database& db, const QString& working_dir, BackupReason
     }
     // Written under a temporary name and renamed once whole, so that a cut copy is never
     // taken for a backup.
-    const QString partial = target + QStringLiteral(".partiel");
+    const QString partial = target + partial_suffix;
     QFile::remove(partial);
     try {
         snapshot_database(db, partial);
@@ -142,6 +158,12 @@ BackupOutcome make_backup(Database& db, const QString& working_dir, BackupReason
             return {{}, *problem};
         }
     }
+    // Its time of writing is the program's present, whatever the clock said to the system.
+    {
+        QFile written(partial);
+        if (written.open(QIODevice::ReadWrite))
+            written.setFileTime(now, QFileDevice::FileModificationTime);
+    }
     if (!QFile::rename(partial, target)) {
         QFile::remove(partial);
         return {{}, QStringLiteral("le fichier %1 ne peut pas être écrit").arg(QDir::toNativeSeparators(target))};
@@ -149,14 +171,60 @@ BackupOutcome make_backup(Database& db, const QString& working_dir, BackupReason
     return {target, std::nullopt};
 }
 
-void prune_backups(const QString& working_dir, const QDateTime& now)
+void prune_backups(const QString& working_dir, const QDateTime& now, const QString& just_made)
 {
+    QList<BackupInfo> backups = list_backups(working_dir);
+    const QFileInfo made(just_made);
+    const auto is_just_made = [&](const BackupInfo& b) { return !just_made.isEmpty() && QFileInfo(b.path) == made; };
+    std::sort(backups.begin(), backups.end(),
+              [](const BackupInfo& a, const BackupInfo& b) { return a.written > b.written; });
+    QDateTime reference = now;
+    for (const BackupInfo& b : backups) {
+        if (!is_just_made(b)) {
+            reference = std::min(now, b.written.addDays(1));
+            break;
+        }
+    }
+    const QDateTime limit = reference.addDays(-kept_days);
     int daily = 0;
-    const QDateTime limit = now.addDays(-kept_days);
-    for (const BackupInfo& backup : list_backups(working_dir)) {
-        const bool keep = backup.reason == BackupReason::Daily ? ++daily <= kept_daily : backup.made >= limit;
-        if (!keep)
+    for (const BackupInfo& backup : backups) {
+        if (backup.written > now)
+            continue;
+        const bool keep = backup.reason == BackupReason::Daily ? ++daily <= kept_daily : backup.written >= limit;
+        if (!keep && !is_just_made(backup))
             QFile::remove(backup.path);
+    }
+}
+
+QString restore_staging_name()
+{
+    return QStringLiteral(".vaviveruv2.restauration.mdb");
+}
+
+QString export_staging_prefix()
+{
+    return QStringLiteral(".tolka-export-");
+}
+
+void remove_leftovers(const QString& working_dir)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto remove_idle = [&](const QDir& folder, const QString& name) {
+        const QFileInfo file(folder.filePath(name));
+        if (file.isFile() && std::abs(file.lastModified().secsTo(now)) > leftover_idle_seconds)
+            QFile::remove(file.absoluteFilePath());
+    };
+    const QDir backups(backups_dir(working_dir));
+    for (const QString& name : backups.entryList(QDir::Files | QDir::Hidden)) {
+        QString backup = name;
+        backup.chop(partial_suffix.size());
+        if (name.endsWith(partial_suffix) && name_pattern().match(backup).hasMatch())
+            remove_idle(backups, name);
+    }
+    const QDir working(working_dir);
+    for (const QString& name : working.entryList(QDir::Files | QDir::Hidden)) {
+        if (name == restore_staging_name() || name.startsWith(export_staging_prefix()) || !staged_final_name(name).isEmpty())
+            remove_idle(working, name);
     }
 }
 
@@ -183,7 +251,7 @@ QString backup_before(WorkingState& state, UserInterface& ui, BackupReason reaso
         ui.message(backup_failure_text(*outcome.problem), Icon::Exclamation);
         return {};
     }
-    prune_backups(state.working_dir, now);
+    prune_backups(state.working_dir, now, outcome.path);
     return outcome.path;
 }
 

@@ -132,6 +132,7 @@ StartupResult start_up(WorkingState& state, UserInterface& ui, const QString& wo
     state.version_label = version_label();
     state.working_dir = working_dir;
     state.chemin_base = QDir(working_dir).filePath(database_file_name());
+    remove_leftovers(working_dir);
 
     if (const auto problem = state.base.open(state.chemin_base)) {
         ui.report_failure(QStringLiteral("Impossible d'ouvrir la base de données %1 : %2")

@@ -1,5 +1,6 @@
 #include "export/export.h"
 
+#include "core/backups.h"
 #include "core/staged_file.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
@@ -93,7 +94,7 @@ QString remove_old_archive(const QString& zip_path, const QStringList& kept = {}
     return QString();
 }
 
-const QString k_staging_prefix = QStringLiteral(".tolka-export-");
+const QString k_staging_prefix = export_staging_prefix();
 
 // Removes what an interrupted export left behind: its staging files in the working folder,
 // and the temporary files of the archive and its volumes beside the destination.

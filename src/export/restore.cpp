@@ -149,7 +149,7 @@ RestoreResult restore_database(WorkingState& state, UserInterface& ui, const Res
         ui.report_failure(*problem == database_in_use_text() ? *problem : refusal(*problem));
         return {RestoreStatus::Failed, {}};
     }
-    const QString staged = QDir(state.working_dir).filePath(QStringLiteral(".vaviveruv2.restauration.mdb"));
+    const QString staged = QDir(state.working_dir).filePath(restore_staging_name());
     QDateTime date;
     {
         BusyGuard busy(ui);
@@ -193,7 +193,7 @@ RestoreResult restore_database(WorkingState& state, UserInterface& ui, const Res
                                       .arg(QDir::toNativeSeparators(state.chemin_base), *replaced)));
         return {RestoreStatus::Failed, backup.path};
     }
-    prune_backups(state.working_dir, request.now);
+    prune_backups(state.working_dir, request.now, backup.path);
 
     const std::optional<bool> configured = reload_configuration(state, ui);
     if (!configured)

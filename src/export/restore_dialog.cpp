@@ -1,14 +1,16 @@
 #include "export/restore_dialog.h"
 
+#include "export/export.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,13 +37,15 @@ RestoreDialog::RestoreDialog(const QList<BackupInfo>& backups, QWidget* parent) 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lstBackups"));
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Taille"), QStringLiteral("Fichier")});
+    m_list->setHeaderLabels(
+        {QStringLiteral("Date"), QStringLiteral("Faite"), QStringLiteral("Taille"), QStringLiteral("Fichier")});
     for (const BackupInfo& backup : m_backups) {
         auto* row = new QTreeWidgetItem(m_list);
         row->setText(0, QLocale().toString(backup.made, QStringLiteral("dd/MM/yyyy HH:mm:ss")));
-        row->setText(1, size_text(backup.size));
-        row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        row->setText(2, QDir::toNativeSeparators(backup.path));
+        row->setText(1, backup_reason_text(backup.reason));
+        row->setText(2, size_text(backup.size));
+        row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        row->setText(3, QDir::toNativeSeparators(backup.path));
     }
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     label->setBuddy(m_list);
@@ -70,13 +74,15 @@ RestoreDialog::RestoreDialog(const QList<BackupInfo>& backups, QWidget* parent) 
     resize(620, 320);
 }
 
+QString archive_search_folder()
+{
+    return QFileInfo(default_export_destination()).absolutePath();
+}
+
 void RestoreDialog::choose_archive_clicked()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
     const QString chosen = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Choisir une archive"), folder,
+        this, QStringLiteral("Choisir une archive"), archive_search_folder(),
         QStringLiteral("Archives de la base (*.zip);;Sauvegardes (*.mdb);;Tous les fichiers (*)"));
     if (chosen.isEmpty())
         return;

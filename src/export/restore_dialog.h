@@ -33,6 +33,10 @@ private:
     QString m_source;
 };
 
+// The folder "Choisir une archive…" opens on: the one where the export writes its archive by
+// default (the Documents folder, or the home folder when there is none), which exists.
+QString archive_search_folder();
+
 // "12,5 Mo", "840 Ko": a file size as the dialog shows it.
 QString size_text(qint64 bytes);
 

@@ -116,6 +116,9 @@ void TestExportWindow::defaults()
     QCOMPARE(control<QSpinBox>(&dialog, "spnTaille")->suffix(), QStringLiteral(" Mo"));
     QCOMPARE(dialog.request().volume_size, quint64(0));
     QVERIFY(!dialog.request().ask_each_volume);
+    // An archive to restore is looked for where the export puts it: a folder that exists.
+    QCOMPARE(archive_search_folder(), QDir::cleanPath(QDir(home.path()).filePath(folder)));
+    QVERIFY(QFileInfo(archive_search_folder()).isDir());
 }
 
 void TestExportWindow::request_data()
@@ -359,12 +362,17 @@ void TestExportWindow::restore_list_keys()
 
     QList<BackupInfo> infos;
     const QDateTime newest(QDate(2026, 12, 18), QTime(9, 30));
+    const BackupReason reasons[] = {BackupReason::BeforeRestore, BackupReason::Daily, BackupReason::BeforeYearCopy};
     for (int i = 0; i < backups; ++i)
-        infos.append({QStringLiteral("/sauvegardes/b%1.mdb").arg(i), newest.addDays(-i), 4096});
+        infos.append(
+            {QStringLiteral("/sauvegardes/b%1.mdb").arg(i), newest.addDays(-i), 4096, reasons[i % 3], newest.addDays(-i)});
     RestoreDialog dialog(infos);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* list = control<QTreeWidget>(&dialog, "lstBackups");
+    // Each row says why its backup was made.
+    for (int i = 0; i < backups; ++i)
+        QCOMPARE(list->topLevelItem(i)->text(1), backup_reason_text(reasons[i % 3]));
     auto* restore = control<QPushButton>(&dialog, "btnRestore");
     list->setFocus(Qt::TabFocusReason);
     QVERIFY(list->currentItem());

@@ -158,7 +158,11 @@ private Q_SLOTS:
     void a_window_whose_database_was_replaced_reopens_it();
     void a_backup_restores_and_the_database_it_replaced_is_kept();
     void rotation_keeps_what_it_must();
+    void rotation_when_the_clock_moves_data();
+    void rotation_when_the_clock_moves();
     void daily_backup_once_a_day_and_a_failure_reported_once();
+    void leftovers_of_an_interrupted_run_are_removed_at_start_data();
+    void leftovers_of_an_interrupted_run_are_removed_at_start();
     void killed_restore_leaves_the_old_or_the_restored_database();
     void cli_restore_and_backups();
 };
@@ -496,6 +500,65 @@ void RestoreTest::rotation_keeps_what_it_must()
     QCOMPARE(listed.first().size, QFileInfo(listed.first().path).size());
 }
 
+void RestoreTest::rotation_when_the_clock_moves_data()
+{
+    QTest::addColumn<QList<int>>("earlier");        // days (from today) of the daily backups written before
+    QTest::addColumn<QList<int>>("before_restore"); // days of the backups made before a restore
+    QTest::addColumn<QList<int>>("starts");         // days the program then starts on, by its clock
+    QTest::addColumn<int>("daily_kept");
+
+    const auto days = [](int from, int to) {
+        QList<int> list;
+        for (int d = from; d <= to; ++d)
+            list << d;
+        return list;
+    };
+    QTest::newRow("ordinary days") << days(-12, -1) << QList<int>{-30} << QList<int>{0, 1} << 10;
+    // Backups written before the clock was set back look newer by name and by date.
+    QTest::newRow("clock set back") << days(-10, -1) << QList<int>{-2} << QList<int>{-400, -399, -398} << 13;
+    // Ten days under a clock a year ahead, then the clock put right.
+    QTest::newRow("clock set ahead, then put right") << days(300, 309) << QList<int>{} << QList<int>{0, 1, 2} << 13;
+    // Under a clock years ahead, nothing written before looks 90 days old.
+    QTest::newRow("clock set years ahead") << days(-3, -1) << QList<int>{-5} << QList<int>{1000} << 4;
+}
+
+void RestoreTest::rotation_when_the_clock_moves()
+{
+    QFETCH(QList<int>, earlier);
+    QFETCH(QList<int>, before_restore);
+    QFETCH(QList<int>, starts);
+    QFETCH(int, daily_kept);
+    test::Workspace ws;
+    fill(ws);
+    QDir(backups_dir(ws.dir())).removeRecursively();
+    const QDateTime today(QDate(2027, 1, 4), QTime(9, 0, 0));
+    for (int day : earlier)
+        QVERIFY(!make_backup(ws.db(), ws.dir(), BackupReason::Daily, today.addDays(day)).problem);
+    QStringList kept;
+    for (int day : before_restore)
+        kept << make_backup(ws.db(), ws.dir(), BackupReason::BeforeRestore, today.addDays(day)).path;
+
+    for (int day : starts) {
+        daily_backup(ws.state, ws.ui, today.addDays(day));
+        QVERIFY2(ws.ui.shown().isEmpty(), qPrintable(ws.ui.texts().join(QStringLiteral(" | "))));
+        // The backup of that day is there, and so is every one made since the clock moved.
+        const QString made = QDir(backups_dir(ws.dir())).filePath(backup_file_name(today.addDays(day)));
+        QVERIFY2(QFileInfo::exists(made), qPrintable(made));
+        kept << made;
+        for (const QString& path : kept)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    }
+    const QList<BackupInfo> backups = list_backups(ws.dir());
+    const auto daily = std::count_if(backups.cbegin(), backups.cend(),
+                                     [](const BackupInfo& b) { return b.reason == BackupReason::Daily; });
+    QVERIFY2(int(daily) == daily_kept, qPrintable([&] {
+                 QStringList l;
+                 for (const BackupInfo& b : backups)
+                     l << b.path.section(QLatin1Char('/'), -1) + QLatin1Char(' ') + b.written.toString(Qt::ISODate);
+                 return l.join(QLatin1Char('\n'));
+             }()));
+}
+
 void RestoreTest::daily_backup_once_a_day_and_a_failure_reported_once()
 {
     test::Workspace ws;
@@ -523,6 +586,44 @@ void RestoreTest::daily_backup_once_a_day_and_a_failure_reported_once()
     QVERIFY(blocked.ui.last_text().startsWith(QStringLiteral("La sauvegarde de la base n'a pas pu être écrite : ")));
     QCOMPARE(blocked.ui.failures(), 0);
     blocked.db().exec(QStringLiteral("UPDATE config SET libelle = ?"), {QStringLiteral("encore")});
+}
+
+void RestoreTest::leftovers_of_an_interrupted_run_are_removed_at_start_data()
+{
+    QTest::addColumn<QString>("file"); // relative to the working folder
+    QTest::addColumn<int>("idle");     // seconds since it was last written
+    QTest::addColumn<bool>("removed");
+
+    const int day = 24 * 3600;
+    QTest::newRow("a cut backup") << QStringLiteral("sauvegardes/vaviveruv2.2026-12-01_080000.mdb.partiel") << day << true;
+    QTest::newRow("a backup being written")
+        << QStringLiteral("sauvegardes/vaviveruv2.2026-12-01_080000.mdb.partiel") << 5 << false;
+    QTest::newRow("the staged copy of a restore") << staged_name << day << true;
+    QTest::newRow("the staged copy of an export") << QStringLiteral(".tolka-export-Xy12Ab.mdb") << day << true;
+    QTest::newRow("a generated file not yet in place")
+        << QStringLiteral(".750000001.2024.tableau1.htm.0a1b2c3d.tmp") << day << true;
+    QTest::newRow("a file of the user's in the backups folder")
+        << QStringLiteral("sauvegardes/notes.partiel") << day << false;
+    QTest::newRow("a hidden file of the user's") << QStringLiteral(".notes.mdb") << day << false;
+}
+
+void RestoreTest::leftovers_of_an_interrupted_run_are_removed_at_start()
+{
+    QFETCH(QString, file);
+    QFETCH(int, idle);
+    QFETCH(bool, removed);
+    test::Workspace ws;
+    const QString path = ws.path(file);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        QVERIFY(f.flush());
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-idle), QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(ws.restart(), StartupResult::NotConfigured);
+    QCOMPARE(QFileInfo::exists(path), !removed);
 }
 
 void RestoreTest::killed_restore_leaves_the_old_or_the_restored_database()
@@ -587,9 +688,11 @@ void RestoreTest::cli_restore_and_backups()
     QCOMPARE(listed.status, 0);
     QVERIFY(!listed.out_lines().isEmpty());
     const QStringList first = listed.out_lines().first().split(QLatin1Char('\t'));
-    QCOMPARE(first.size(), 3);
+    QCOMPARE(first.size(), 4);
     QCOMPARE(first.at(0), lines.at(0));
     QCOMPARE(first.at(2).toLongLong(), QFileInfo(lines.at(0)).size());
+    // Why it was made.
+    QCOMPARE(first.at(3), QStringLiteral("avant une restauration"));
 
     // A database without configuration is restored without a problem: exit 0.
     const QString unconfigured = archived_copy(ws, {QStringLiteral("DELETE FROM config")});
