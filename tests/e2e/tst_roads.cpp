@@ -789,7 +789,7 @@ void RoadsTest::a_backup_restored_while_windows_are_open()
         auto* restore = child<QPushButton>(w, "btnRestore");
         QVERIFY(!restore->isEnabled());
         QCOMPARE(list->topLevelItemCount(), 1);
-        QCOMPARE(list->topLevelItem(0)->text(2), QDir::toNativeSeparators(backup.path));
+        QCOMPARE(list->topLevelItem(0)->text(list->columnCount() - 1), QDir::toNativeSeparators(backup.path));
         list->setCurrentItem(list->topLevelItem(0));
         QVERIFY(restore->isEnabled());
         restore->click();
