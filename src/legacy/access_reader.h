@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace tolka {
 
@@ -53,7 +54,8 @@ public:
     qint64 declared_rows() const;
 
     // Moves to the next row; false after the last one. Throws AccessError when the file
-    // ends before every declared row was read.
+    // ends before every declared row was read, or a value of the row lies outside its page
+    // or does not have its type's size.
     bool next();
     // Number of the current row, from 1.
     qint64 row_number() const { return m_row; }
@@ -65,15 +67,22 @@ public:
     // Currency, Decimal), or a text that reads as one ("." or "," as decimal separator).
     // Empty when the value is not a number; 0 when there is no value.
     std::optional<double> number(int column) const;
-    // The value as text: Unicode text as stored (Windows-1252 in a Jet 3 file), a number
-    // in its plain form.
+    // The value as text: Unicode text as stored (Windows-1252 in a Jet 3 file), a memo whole,
+    // a number in its plain form; empty for the other types. Throws AccessError when a memo's
+    // parts lie outside the file.
     QString text(int column) const;
     // The same text in UTF-8, null when there is no value. The bytes are the column's own and
     // stay valid until the column is read again; the same stored bytes as the column's last
     // value (an establishment's number on every row) are not decoded again.
     QByteArrayView utf8(int column) const;
+    // Whether the column's last text read left out a NUL character or replaced half of a
+    // character (a lone UTF-16 surrogate) by U+FFFD.
+    bool text_changed(int column) const;
 
 private:
+    void check_row() const;
+    std::string memo_bytes(const unsigned char* field, qint64 field_len) const;
+
     friend class AccessFile;
     struct Handle;
     explicit AccessTable(std::unique_ptr<Handle> handle);
