@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "core/startup.h"
 #include "core/working_state.h"
+#include "legacy/access_import.h"
 
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -151,7 +152,12 @@ int main(int argc, char** argv)
         return status;
     }
     // Without a configuration, only the command that makes it goes on.
-    const auto configure = [&] { return !command->needs_configuration; };
+    const auto configure = [&] {
+        // An Access file of an earlier conversion beside a database without configuration.
+        if (const QString note = tolka::pending_access_note(working_dir); !note.isEmpty())
+            ui.information(note);
+        return !command->needs_configuration;
+    };
     switch (tolka::launch(state, ui, working_dir, configure)) {
     case tolka::Launch::Failed: return tolka::CliFailure;
     case tolka::Launch::Quit: return tolka::CliProblem;

@@ -16,7 +16,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace tolka {
 
@@ -560,6 +568,11 @@ private:
             m_numbers.insert(subsections.at(i).number, number);
         }
 
+        // The years replaced are emptied before any number is given again: a year added may
+        // take the numbers of one replaced.
+        for (const SubSection& s : subsections)
+            take_year(s.values.at(1).toString(), s.values.at(2).toInt());
+
         QHash<QString, int> labels;
         for (const SubSection& s : subsections)
             ++labels[label_key(s.values)];
@@ -801,37 +814,217 @@ QString converted_access_name(const QString& working_dir)
     return name;
 }
 
+QString conversion_file_name()
+{
+    return QStringLiteral(".vaviveruv2-conversion.mdb");
+}
+
+QString converted_access_file(const QString& working_dir)
+{
+    const QDir dir(working_dir);
+    QString found;
+    QString name = QStringLiteral("vaviveruv2-access.mdb");
+    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n) {
+        found = dir.filePath(name);
+        name = QStringLiteral("vaviveruv2-access-%1.mdb").arg(n);
+    }
+    return found;
+}
+
+namespace {
+
+// The lock SQLite takes on a database to write it (the bytes from 2^30, which no page of a
+// database uses, nor an Access file under 1 GiB), held on any file: another program with the
+// file open as a database, or converting it, holds or waits for the same bytes.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock() { release(); }
+
+    // False when another program holds a lock on those bytes, or the file cannot be opened.
+    bool try_exclusive(const QString& path)
+    {
+        release();
+#if defined(Q_OS_WIN)
+        m_handle = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                               GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (m_handle == INVALID_HANDLE_VALUE)
+            return false;
+        OVERLAPPED at{};
+        at.Offset = k_first;
+        if (!LockFileEx(m_handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, k_size, 0, &at)) {
+            release();
+            return false;
+        }
+        return true;
+#else
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (m_fd < 0)
+            return false;
+        // An open file description's lock, which closing another descriptor of the same file
+        // (the reader's) does not release, and which the classic locks of SQLite meet.
+        struct flock lock { };
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = k_first;
+        lock.l_len = k_size;
+        if (::fcntl(m_fd, F_OFD_SETLK, &lock) != 0) {
+            release();
+            return false;
+        }
+        return true;
+#endif
+    }
+
+    void release()
+    {
+#if defined(Q_OS_WIN)
+        if (m_handle != INVALID_HANDLE_VALUE)
+            CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+#else
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+#endif
+    }
+
+private:
+    static constexpr unsigned long k_first = 0x40000000; // the pending byte, then reserved and shared
+    static constexpr unsigned long k_size = 512 + 2;
+#if defined(Q_OS_WIN)
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+#else
+    int m_fd = -1;
+#endif
+};
+
+// Fault injection for the tests: TOLKA_CONVERSION_STOP names a step at which the conversion
+// ends the process as a kill would, leaving what was written so far.
+void stop_point(const char* step)
+{
+    static const QByteArray wanted = qgetenv("TOLKA_CONVERSION_STOP");
+    if (!wanted.isEmpty() && wanted == step)
+        std::_Exit(9);
+}
+
+// Whether a database has a configuration row; false for a missing or empty file. Opened by
+// SQLite only when the file has its header, so that nothing else is ever created or changed.
+bool has_configuration(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.read(16).startsWith("SQLite format 3"))
+        return false;
+    file.close();
+    Database db;
+    if (db.open(path))
+        return true; // unreadable: start-up reports it, nothing is offered
+    try {
+        return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM config)")).toBool();
+    } catch (const DbError&) {
+        return false; // a database without the table yet: start-up creates it
+    }
+}
+
+// The Access file kept from an earlier conversion, when the working database beside it has no
+// configuration (a conversion of an older version interrupted, or a database made anew).
+QString pending_access_file(const QString& working_dir)
+{
+    const QString access = converted_access_file(working_dir);
+    if (access.isEmpty() || !is_access_file(access))
+        return {};
+    return has_configuration(QDir(working_dir).filePath(database_file_name())) ? QString() : access;
+}
+
+// Imports the kept Access file into the working database, which has no configuration: in one
+// transaction, the Access file untouched.
+ImportResult import_pending(const QString& working_dir, const QString& access, UserInterface& ui)
+{
+    ImportResult result;
+    const QString database = QDir(working_dir).filePath(database_file_name());
+    Database db;
+    if (const auto problem = db.open(database)) {
+        ui.report_failure(QStringLiteral("Impossible d'ouvrir la base de données %1 : %2")
+                              .arg(QDir::toNativeSeparators(database), *problem));
+        return result;
+    }
+    if (run_db_action(ui, [&] { prepare_schema(db); }))
+        result = import_access(db, access, ui, ExistingYears::Refuse);
+    // What a conversion interrupted after renaming the Access file had built.
+    if (result.status == ImportStatus::Done) {
+        const QString building = QDir(working_dir).filePath(conversion_file_name());
+        QFile::remove(building);
+        QFile::remove(building + QStringLiteral("-journal"));
+    }
+    return result;
+}
+
+} // namespace
+
 ImportResult convert_access_database(const QString& working_dir, UserInterface& ui)
 {
     ImportResult result;
     const QDir dir(working_dir);
     const QString database = dir.filePath(database_file_name());
     if (!is_access_file(database)) {
+        const QString pending = pending_access_file(working_dir);
+        if (!pending.isEmpty())
+            return import_pending(working_dir, pending, ui);
         ui.critical(QStringLiteral("Le fichier %1 n'est pas une base Access de l'ancien programme.")
                         .arg(QDir::toNativeSeparators(database)));
         result.status = ImportStatus::Refused;
         return result;
     }
-    const QString access = dir.filePath(converted_access_name(working_dir));
-    if (!QFile::rename(database, access)) {
-        ui.report_failure(QStringLiteral("Le fichier %1 n'a pas pu être renommé en %2.")
-                              .arg(QDir::toNativeSeparators(database), QFileInfo(access).fileName()));
+    // Held until the new database is in place: a second conversion, or a program writing the
+    // file, waits for it.
+    FileLock lock;
+    if (!lock.try_exclusive(database)) {
+        ui.report_failure(database_in_use_text());
         return result;
     }
+    // The new database is made aside and put in place only once complete: an interruption
+    // before leaves the folder as it was found (and the next conversion removes what is left
+    // of this one).
+    const QString building = dir.filePath(conversion_file_name());
+    const auto remove_building = [&] {
+        QFile::remove(building);
+        QFile::remove(building + QStringLiteral("-journal"));
+    };
+    remove_building();
     {
         Database db;
-        if (const auto problem = db.open(database)) {
+        if (const auto problem = db.open(building)) {
             ui.report_failure(QStringLiteral("Impossible de créer la base de données %1 : %2")
-                                  .arg(QDir::toNativeSeparators(database), *problem));
+                                  .arg(QDir::toNativeSeparators(building), *problem));
         } else if (run_db_action(ui, [&] { prepare_schema(db); })) {
-            result = import_access(db, access, ui, ExistingYears::Refuse);
+            stop_point("schema");
+            result = import_access(db, database, ui, ExistingYears::Refuse);
         }
     }
     if (result.status != ImportStatus::Done) {
-        // The folder is left as it was found: the Access file under its own name.
-        QFile::remove(database);
-        QFile::remove(database + QStringLiteral("-journal"));
+        remove_building();
+        return result;
+    }
+    stop_point("imported");
+    const QString access = dir.filePath(converted_access_name(working_dir));
+    if (!QFile::rename(database, access)) {
+        remove_building();
+        ui.report_failure(QStringLiteral("Le fichier %1 n'a pas pu être renommé en %2.")
+                              .arg(QDir::toNativeSeparators(database), QFileInfo(access).fileName()));
+        result.status = ImportStatus::Failed;
+        return result;
+    }
+    stop_point("renamed");
+    if (!QFile::rename(building, database)) {
         QFile::rename(access, database);
+        remove_building();
+        ui.report_failure(QStringLiteral("La nouvelle base de données n'a pas pu prendre le nom %1.")
+                              .arg(QDir::toNativeSeparators(database)));
+        result.status = ImportStatus::Failed;
+        return result;
     }
     return result;
 }
@@ -839,11 +1032,16 @@ ImportResult convert_access_database(const QString& working_dir, UserInterface& 
 bool offer_access_conversion(const QString& working_dir, UserInterface& ui)
 {
     const QString database = QDir(working_dir).filePath(database_file_name());
-    if (!is_access_file(database))
+    QString question;
+    if (is_access_file(database)) {
+        question = QStringLiteral("Le fichier %1 est une base de données de l'ancien programme (Access).\n"
+                                  "Importer cette base dans Tolka ?")
+                       .arg(QDir::toNativeSeparators(database));
+    } else if (const QString pending = pending_access_file(working_dir); !pending.isEmpty()) {
+        question = pending_access_text(pending) + QStringLiteral("\nImporter ce fichier dans Tolka ?");
+    } else {
         return true;
-    const QString question = QStringLiteral("Le fichier %1 est une base de données de l'ancien programme (Access).\n"
-                                            "Importer cette base dans Tolka ?")
-                                 .arg(QDir::toNativeSeparators(database));
+    }
     if (ui.ask(question, Buttons::YesNo, Icon::Question) != Answer::Yes)
         return true;
     const ImportResult result = convert_access_database(working_dir, ui);
@@ -851,6 +1049,21 @@ bool offer_access_conversion(const QString& working_dir, UserInterface& ui)
         return false;
     ui.information(result.report.text());
     return true;
+}
+
+QString pending_access_text(const QString& access_file)
+{
+    return QStringLiteral("Le dossier contient %1, une base de l'ancien programme (Access), et la base de Tolka n'a pas "
+                          "encore de configuration : une conversion a peut-être été interrompue.")
+        .arg(QDir::toNativeSeparators(access_file));
+}
+
+QString pending_access_note(const QString& working_dir)
+{
+    const QString pending = pending_access_file(working_dir);
+    if (pending.isEmpty())
+        return {};
+    return pending_access_text(pending) + QStringLiteral(" « tolka-cli import-access » l'importe.");
 }
 
 } // namespace tolka

@@ -65,16 +65,31 @@ ImportResult import_access(Database& db, const QString& access_path, UserInterfa
 // The name the working folder's Access file takes when it is converted: "vaviveruv2-access.mdb",
 // or "vaviveruv2-access-2.mdb", ... when taken.
 QString converted_access_name(const QString& working_dir);
+// The Access file the last conversion kept (the highest of those names), empty when none.
+QString converted_access_file(const QString& working_dir);
+// The hidden name under which a conversion builds the new database.
+QString conversion_file_name();
 
-// Converts the working folder's Access database: renames it (never modifying it), creates a
-// new database in its place and imports the whole file into it, taking its configuration.
-// On a refusal or failure the new database is removed and the Access file gets its name back.
+// Converts the working folder's Access database: builds a new database under a hidden name,
+// imports the whole file into it (taking its configuration), then renames the Access file
+// (never modifying it) and puts the new database in its place. The Access file is locked
+// throughout; an interruption or a refusal leaves the folder as it was found. When the working
+// database is no Access file but has no configuration and an Access file of an earlier
+// conversion is beside it, imports that file into it instead.
 ImportResult convert_access_database(const QString& working_dir, UserInterface& ui);
 
 // Before start-up opens the working folder's database: when it is an Access file, says so and
-// asks "Importer cette base dans Tolka ?". Yes converts it and shows the report. Returns false
-// when the conversion was refused or failed (the folder as it was found); true otherwise, No
-// included, which leaves the file to start-up as it is.
+// asks "Importer cette base dans Tolka ?"; when an earlier conversion's Access file is beside a
+// database without configuration, says so and asks "Importer ce fichier dans Tolka ?". Yes
+// converts and shows the report. Returns false when the conversion was refused or failed (the
+// folder as it was found); true otherwise, No included, which leaves the folder to start-up.
 bool offer_access_conversion(const QString& working_dir, UserInterface& ui);
+
+// What the question says of an earlier conversion's Access file beside a database without
+// configuration.
+QString pending_access_text(const QString& access_file);
+// For the command line, at a start without configuration: that text and the command that
+// imports the file; empty when there is no such file.
+QString pending_access_note(const QString& working_dir);
 
 } // namespace tolka

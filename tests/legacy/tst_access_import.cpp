@@ -123,6 +123,7 @@ private Q_SLOTS:
     void refusals_leave_the_database_as_it_was();
     void existing_years_replaced_or_kept_data();
     void existing_years_replaced_or_kept();
+    void years_added_take_the_numbers_of_years_replaced();
     void missing_tables_and_broken_reference_rows();
     void conversion_of_the_working_folder();
     void start_up_offers_the_conversion_data();
@@ -346,6 +347,34 @@ void AccessImportTest::existing_years_replaced_or_kept()
     QCOMPARE(w.count("recollement"), 1);
 }
 
+// The database's 609566391 2003 numbers its sub-sections 11 to 34, the numbers the file gives
+// to 609566391 2002, which the database does not have: replacing 2003 frees them for 2002.
+void AccessImportTest::years_added_take_the_numbers_of_years_replaced()
+{
+    Workspace w;
+    const QString file = legacy_file("scenario-long.mdb");
+    QCOMPARE(import_access(w.db(), file, w.ui, ExistingYears::Refuse).status, ImportStatus::Done);
+    for (const QString& table : k_per_year)
+        w.db().exec(QStringLiteral("DELETE FROM %1 WHERE finess = '609566391' AND annee = 2002").arg(table));
+    for (const char* table : {"charge", "effmed", "effnonmed"})
+        w.db().exec(
+            QStringLiteral("UPDATE %1 SET numSSI = numSSI - 45 WHERE finess = '609566391' AND annee = 2003").arg(table));
+    w.db().exec("UPDATE SSI SET numSSI = numSSI - 45 WHERE finess = '609566391' AND annee = 2003");
+    w.ui.clear();
+
+    const ImportResult result = import_access(w.db(), file, w.ui, ExistingYears::Replace);
+    QVERIFY2(result.status == ImportStatus::Done, qPrintable(w.ui.texts().join(" | ")));
+    QVERIFY(!result.report.renumbered);
+    const QJsonObject doc = read_json("scenario-long.json");
+    QHash<qint64, qint64> same;
+    for (const QJsonValue& r : json_table(doc, "SSI").value("rows").toArray())
+        same.insert(r.toArray().at(0).toInteger(), r.toArray().at(0).toInteger());
+    for (const QString& table : k_per_year) {
+        const QJsonObject t = json_table(doc, table);
+        QCOMPARE(db_rows(w.db(), table, json_columns(t)), json_rows(t, same));
+    }
+}
+
 void AccessImportTest::missing_tables_and_broken_reference_rows()
 {
     {
@@ -405,10 +434,14 @@ void AccessImportTest::start_up_offers_the_conversion_data()
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<Launch>("expected");
     QTest::addColumn<QString>("last"); // start of the last text shown
-    QTest::newRow("Yes") << "edge.mdb" << Answer::Yes << Launch::Run << "Import terminé.\nSI : 6 ligne(s)\n";
-    QTest::newRow("No") << "edge.mdb" << Answer::No << Launch::Failed << "Impossible d'ouvrir la base de données";
+    QTest::addColumn<bool>("earlier"); // the file renamed by an earlier conversion, beside an empty database
+    QTest::newRow("Yes") << "edge.mdb" << Answer::Yes << Launch::Run << "Import terminé.\nSI : 6 ligne(s)\n" << false;
+    QTest::newRow("No") << "edge.mdb" << Answer::No << Launch::Failed << "Impossible d'ouvrir la base de données" << false;
     QTest::newRow("Yes, refused") << "bad-number.mdb" << Answer::Yes << Launch::Failed
-                                  << "Le fichier ne peut pas être importé";
+                                  << "Le fichier ne peut pas être importé" << false;
+    QTest::newRow("earlier conversion, Yes")
+        << "edge.mdb" << Answer::Yes << Launch::Run << "Import terminé.\nSI : 6 ligne(s)\n"
+        << true;
 }
 
 void AccessImportTest::start_up_offers_the_conversion()
@@ -417,10 +450,16 @@ void AccessImportTest::start_up_offers_the_conversion()
     QFETCH(Answer, answer);
     QFETCH(Launch, expected);
     QFETCH(QString, last);
+    QFETCH(bool, earlier);
     QTemporaryDir dir;
     const QString database = dir.filePath("vaviveruv2.mdb");
-    QVERIFY(tolka::test::copy_file(legacy_file(file), database));
-    const QByteArray checksum = file_checksum(database);
+    const QString access = dir.filePath("vaviveruv2-access.mdb");
+    QVERIFY(tolka::test::copy_file(legacy_file(file), earlier ? access : database));
+    const QByteArray checksum = file_checksum(earlier ? access : database);
+    if (earlier) {
+        QFile empty(database);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
     WorkingState state;
     ScriptedUi ui;
     ui.push_answer(answer);
@@ -431,13 +470,17 @@ void AccessImportTest::start_up_offers_the_conversion()
     QCOMPARE(offered, 0);
     QCOMPARE(ui.shown().size(), 2);
     QCOMPARE(ui.shown().first().text,
-             "Le fichier " + QDir::toNativeSeparators(database)
-                 + " est une base de données de l'ancien programme (Access).\nImporter cette base dans Tolka ?");
+             earlier
+                 ? QString("Le dossier contient " + QDir::toNativeSeparators(access)
+                           + ", une base de l'ancien programme (Access), et la base de Tolka n'a pas encore de "
+                             "configuration : une conversion a peut-être été interrompue.\nImporter ce fichier dans Tolka ?")
+                 : QString("Le fichier " + QDir::toNativeSeparators(database)
+                           + " est une base de données de l'ancien programme (Access).\nImporter cette base dans Tolka ?"));
     QVERIFY2(ui.last_text().startsWith(last), qPrintable(ui.last_text()));
     if (expected == Launch::Run) {
         QCOMPARE(state.finess_courant, QString("750000001"));
         QCOMPARE(state.annee_courante, qint16(2003));
-        QCOMPARE(file_checksum(dir.filePath("vaviveruv2-access.mdb")), checksum);
+        QCOMPARE(file_checksum(access), checksum);
     } else {
         QCOMPARE(file_checksum(database), checksum);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"vaviveruv2.mdb"});
