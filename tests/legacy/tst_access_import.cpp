@@ -121,6 +121,8 @@ private Q_SLOTS:
     void values_of_every_type_and_remarks();
     void refusals_leave_the_database_as_it_was_data();
     void refusals_leave_the_database_as_it_was();
+    void damaged_files_are_refused_data();
+    void damaged_files_are_refused();
     void existing_years_replaced_or_kept_data();
     void existing_years_replaced_or_kept();
     void years_added_take_the_numbers_of_years_replaced();
@@ -296,6 +298,74 @@ void AccessImportTest::refusals_leave_the_database_as_it_was()
     QCOMPARE(w.ui.failures(), failure ? 1 : 0);
     QCOMPARE(dump(w.db()), before);
     QCOMPARE(file_checksum(path), checksum);
+}
+
+void AccessImportTest::damaged_files_are_refused_data()
+{
+    // One byte of edge.mdb changed: its offset and new value. Pages of 4096 bytes: 2 defines the
+    // catalog, 44 and 45 the charge table, then its rows.
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<int>("byte");
+    const struct {
+        const char* what;
+        qint64 offset;
+        int byte;
+    } changes[] = {
+        {"catalog: page type", 8192, 0x00},
+        {"catalog: map of its pages", 8247, 0xFF},
+        {"catalog: a column's type", 8429, 0x00},
+        {"catalog: a column's number", 8434, 0x7F},
+        {"charge: page type", 180224, 0x00},
+        {"charge: rows declared", 180240, 0xFF},
+        {"charge: map of its pages", 180279, 0xFF},
+        {"charge: map of its pages, other row", 180279, 0x40},
+        {"charge: type of annee", 180327, 0x00},
+        {"charge: type of numSI", 180352, 0x00},
+        {"charge: type of numSSI", 180377, 0x00},
+        {"charge: type of groupe1", 180394, 0x00},
+        {"charge: type of recsubs_smur", 180552, 0x00},
+        {"charge: type of persmed_b", 180727, 0x00},
+        {"charge: type of recsubs_pnmed", 180952, 0x00},
+        {"charge: second page, type", 184334, 0x00},
+        {"charge: second page, type changed", 184334, 0x7F},
+        {"charge: second page, signature", 184335, 0x00},
+        {"charge: second page, free space", 184336, 0xFF},
+        {"charge: rows, first offset", 188347, 0x00},
+        {"charge: index, first entry", 188352, 0xFF},
+        {"charge: index, column", 188360, 0xFF},
+        {"charge: index, flags", 188371, 0xFF},
+        {"charge: index, last entry", 188382, 0xFF},
+    };
+    for (const auto& c : changes)
+        QTest::newRow(c.what) << c.offset << c.byte;
+}
+
+// A damaged file is refused as damaged, whatever the place of the damage: the database is left
+// as it was, and nothing aborts.
+void AccessImportTest::damaged_files_are_refused()
+{
+    QFETCH(qint64, offset);
+    QFETCH(int, byte);
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("damaged.mdb");
+    QVERIFY(tolka::test::copy_file(legacy_file("edge.mdb"), path));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(offset));
+        QVERIFY(file.read(1) != QByteArray(1, char(byte)));
+        QVERIFY(file.seek(offset));
+        QCOMPARE(file.write(QByteArray(1, char(byte))), qint64(1));
+    }
+    Workspace w;
+    const QString before = dump(w.db());
+    w.ui.clear();
+
+    const ImportResult result = import_access(w.db(), path, w.ui, ExistingYears::Refuse);
+    QCOMPARE(result.status, ImportStatus::Failed);
+    QCOMPARE(w.ui.failures(), 1);
+    QVERIFY2(w.ui.last_text().contains("est endommagé ou incomplet"), qPrintable(w.ui.last_text()));
+    QCOMPARE(dump(w.db()), before);
 }
 
 void AccessImportTest::existing_years_replaced_or_kept_data()
