@@ -1,6 +1,7 @@
 #include "staff/staff_tables.h"
 #include "staff_fixture.h"
 #include "support/other_program.h"
+#include "support/reference.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,15 +11,6 @@ using namespace tolka;
 using namespace tolka::test;
 
 namespace {
-
-const QString k_subtitle = QStringLiteral("750000001 : Centre hospitalier de test - Année : 2024");
-
-const QStringList k_category_labels = {
-    QStringLiteral("Personnels administratifs"),         QStringLiteral("Personnels soignants"),
-    QStringLiteral("Personnels de rééducation"),         QStringLiteral("Personnels médico-technique"),
-    QStringLiteral("Personnels ouvriers et techniques"), QStringLiteral("Emplois Aidés / CES"),
-    QStringLiteral("Total ETP (hors emploi aidés)"),
-};
 
 std::optional<StaffTableFiles> run_table(bool medical, StaffFixture& f)
 {
@@ -91,34 +83,9 @@ void TestStaffTables::medical_without_rows()
     QCOMPARE(f.w.ui.opened(), QStringList{files->html});
     QVERIFY(f.w.ui.shown().isEmpty());
 
-    const QStringList csv = {
-        QStringLiteral(" ;;"),
-        QStringLiteral(" ;Total;"),
-        QStringLiteral("Praticiens Hospitaliers;0;"),
-        QStringLiteral("Internes et Etudiants;0;"),
-        QStringLiteral("Assistants;0;"),
-        QStringLiteral("Nbre de Vacations payées;0;"),
-        QStringLiteral("Hospitalo-Universitaires;0;"),
-        QStringLiteral("Total en Euros;;"),
-    };
-    QCOMPARE(file_lines(files->csv), csv);
-
-    const QStringList html = {
-        QStringLiteral("<html> <head><meta charset=\"windows-1252\"><title>Tableau Effectifs médicaux</title>"),
-        QStringLiteral("<h1>") + k_subtitle + QStringLiteral("</h1>"),
-        QStringLiteral("<h2>Tableau Effectifs médicaux</h2><p>"),
-        QStringLiteral("<body><table border=\"1\" cellpadding=\"4\">"),
-        QStringLiteral("<tr><td> </td><td></td></tr>"),
-        QStringLiteral("<tr><td> </td><td>Total</td></tr>"),
-        QStringLiteral("<tr><td>Praticiens Hospitaliers</td><td>0</td></tr>"),
-        QStringLiteral("<tr><td>Internes et Etudiants</td><td>0</td></tr>"),
-        QStringLiteral("<tr><td>Assistants</td><td>0</td></tr>"),
-        QStringLiteral("<tr><td>Nbre de Vacations payées</td><td>0</td></tr>"),
-        QStringLiteral("<tr><td>Hospitalo-Universitaires</td><td>0</td></tr>"),
-        QStringLiteral("<tr><td>Total en Euros</td><td></td></tr>"),
-        QStringLiteral("</table></body></html>"),
-    };
-    QCOMPARE(file_lines(files->html), html);
+    // The label column and the total column only; the totals of the counts are 0.
+    TOLKA_COMPARE_REFERENCE(files->csv, QStringLiteral("staff/without-rows.tabeffmed.csv"));
+    TOLKA_COMPARE_REFERENCE(files->html, QStringLiteral("staff/without-rows.tableffmed.htm"));
 }
 
 void TestStaffTables::nonmedical_without_rows()
@@ -133,36 +100,9 @@ void TestStaffTables::nonmedical_without_rows()
     QCOMPARE(files->html, QDir(f.w.dir()).filePath(QStringLiteral("750000001.2024.tabeffnmed.htm")));
     QCOMPARE(f.w.ui.opened(), QStringList{files->html});
 
-    QStringList csv = {
-        QStringLiteral("Charges de personnels non médicaux "),
-        QStringLiteral(" ;;"),
-        QStringLiteral(" ;;"),
-        QStringLiteral("Total en Euros;;"),
-    };
-    QStringList html = {
-        QStringLiteral("<html> <head><meta charset=\"windows-1252\"><title>Charges de personnels non médicaux</title>"),
-        QStringLiteral("<h1>") + k_subtitle + QStringLiteral("</h1>"),
-        QStringLiteral("<h2>Charges de personnels non médicaux</h2><p>"),
-        QStringLiteral("<body><table border=\"1\" cellpadding=\"4\">"),
-        QStringLiteral("<tr><td> </td><td></td></tr>"),
-        QStringLiteral("<tr><td> </td><td></td></tr>"),
-        QStringLiteral("<tr><td>Total en Euros</td><td></td></tr>"),
-    };
-    for (const QString& category : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C et D")}) {
-        csv << QStringLiteral("Personnels non médicaux - Catégorie ") + category << QStringLiteral(" ;;")
-            << QStringLiteral(" ;;");
-        html << QStringLiteral("</table><p><hr><h2>Tableau Effectifs non médicaux Catégorie ") + category
-                    + QStringLiteral("</h2><p>")
-             << QStringLiteral("<table border=1>") << QStringLiteral("<tr><td> </td><td></td></tr>")
-             << QStringLiteral("<tr><td> </td><td></td></tr>");
-        for (const QString& label : k_category_labels) {
-            csv << label + QStringLiteral(";;");
-            html << QStringLiteral("<tr><td>") + label + QStringLiteral("</td><td></td></tr>");
-        }
-    }
-    html << QStringLiteral("</table></body></html>");
-    QCOMPARE(file_lines(files->csv), csv);
-    QCOMPARE(file_lines(files->html), html);
+    // Each table with its label column and its empty last column; every title and heading.
+    TOLKA_COMPARE_REFERENCE(files->csv, QStringLiteral("staff/without-rows.tabeffnmed.csv"));
+    TOLKA_COMPARE_REFERENCE(files->html, QStringLiteral("staff/without-rows.tabeffnmed.htm"));
 }
 
 // Only the current year's all-zero rows go; a row with an empty count stays and shows. The
@@ -263,23 +203,8 @@ void TestStaffTables::medical_table()
 
     const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
     QVERIFY(files);
-    const QStringList csv = {
-        QStringLiteral(" ;SI 1;SI 1;SI 1;SI 4;;"),
-        QStringLiteral(" ;Méd B;Méd A;Chir;Labo;Total;"),
-        QStringLiteral("Praticiens Hospitaliers;3,75;1;2;0,5;7,25;"),
-        QStringLiteral("Internes et Etudiants;0;2;1;0;3;"),
-        QStringLiteral("Assistants;0;0;0;1,25;1,25;"),
-        QStringLiteral("Nbre de Vacations payées;0;4;0;0;4;"),
-        QStringLiteral("Hospitalo-Universitaires;1;0;0;3;4;"),
-        QStringLiteral("Total en Euros;123456,78;0;1000;-25,5;;"),
-    };
-    QCOMPARE(file_lines(files->csv), csv);
-    const QStringList html = file_lines(files->html);
-    QCOMPARE(html.size(), 4 + 8 + 1);
-    QCOMPARE(html.at(5), QStringLiteral("<tr><td> </td><td>Méd B</td><td>Méd A</td><td>Chir</td><td>Labo</td>"
-                                        "<td>Total</td></tr>"));
-    QCOMPARE(html.at(11), QStringLiteral("<tr><td>Total en Euros</td><td>123456,78</td><td>0</td><td>1000</td>"
-                                         "<td>-25,5</td><td></td></tr>"));
+    TOLKA_COMPARE_REFERENCE(files->csv, QStringLiteral("staff/medical.tabeffmed.csv"));
+    TOLKA_COMPARE_REFERENCE(files->html, QStringLiteral("staff/medical.tableffmed.htm"));
 }
 
 void TestStaffTables::medical_totals_data()
@@ -325,52 +250,8 @@ void TestStaffTables::nonmedical_tables()
 
     const std::optional<StaffTableFiles> files = nonmedical_staff_tables(f.w.state, f.w.ui);
     QVERIFY(files);
-    const QStringList csv = file_lines(files->csv);
-    const QStringList expected = {
-        QStringLiteral("Charges de personnels non médicaux "),
-        QStringLiteral(" ;SI 1;SI 3;;"),
-        QStringLiteral(" ;Urgences;Direction;;"),
-        QStringLiteral("Total en Euros;250000,5;80000;;"),
-        QStringLiteral("Personnels non médicaux - Catégorie A"),
-        QStringLiteral(" ;SI 1;SI 3;;"),
-        QStringLiteral(" ;Urgences;Direction;;"),
-        QStringLiteral("Personnels administratifs;0,5;4;;"),
-        QStringLiteral("Personnels soignants;10;0;;"),
-        QStringLiteral("Personnels de rééducation;1;0;;"),
-        QStringLiteral("Personnels médico-technique;2;0;;"),
-        QStringLiteral("Personnels ouvriers et techniques;0;0;;"),
-        QStringLiteral("Emplois Aidés / CES;10;0;;"),
-        QStringLiteral("Total ETP (hors emploi aidés);13,50;4,00;;"),
-        QStringLiteral("Personnels non médicaux - Catégorie B"),
-        QStringLiteral(" ;;"),
-        QStringLiteral(" ;;"),
-        QStringLiteral("Personnels administratifs;;"),
-        QStringLiteral("Personnels soignants;;"),
-        QStringLiteral("Personnels de rééducation;;"),
-        QStringLiteral("Personnels médico-technique;;"),
-        QStringLiteral("Personnels ouvriers et techniques;;"),
-        QStringLiteral("Emplois Aidés / CES;;"),
-        QStringLiteral("Total ETP (hors emploi aidés);;"),
-        QStringLiteral("Personnels non médicaux - Catégorie C et D"),
-        QStringLiteral(" ;SI 1;;"),
-        QStringLiteral(" ;Urgences;;"),
-        QStringLiteral("Personnels administratifs;1;;"),
-        QStringLiteral("Personnels soignants;20;;"),
-        QStringLiteral("Personnels de rééducation;0;;"),
-        QStringLiteral("Personnels médico-technique;0;;"),
-        QStringLiteral("Personnels ouvriers et techniques;3,5;;"),
-        QStringLiteral("Emplois Aidés / CES;2;;"),
-        QStringLiteral("Total ETP (hors emploi aidés);24,50;;"),
-    };
-    QCOMPARE(csv, expected);
-
-    const QStringList html = file_lines(files->html);
-    QCOMPARE(html.size(), 4 + 3 + 3 * (2 + 9) + 1);
-    QCOMPARE(html.at(6), QStringLiteral("<tr><td>Total en Euros</td><td>250000,5</td><td>80000</td><td></td></tr>"));
-    QCOMPARE(html.at(7), QStringLiteral("</table><p><hr><h2>Tableau Effectifs non médicaux Catégorie A</h2><p>"));
-    QCOMPARE(html.at(8), QStringLiteral("<table border=1>"));
-    QCOMPARE(html.at(17), QStringLiteral("<tr><td>Total ETP (hors emploi aidés)</td><td>13,50</td><td>4,00</td>"
-                                         "<td></td></tr>"));
+    TOLKA_COMPARE_REFERENCE(files->csv, QStringLiteral("staff/nonmedical.tabeffnmed.csv"));
+    TOLKA_COMPARE_REFERENCE(files->html, QStringLiteral("staff/nonmedical.tabeffnmed.htm"));
 }
 
 void TestStaffTables::fte_row_data()

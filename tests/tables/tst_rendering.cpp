@@ -2,10 +2,13 @@
 // page, read as a dense rectangle by counting, under "," and ".".
 #include "core/generated_files.h"
 #include "core/page_writer.h"
+#include "setup/breakdown.h"
+#include "support/reference.h"
 #include "support/unprivileged.h"
 #include "support/workspace.h"
 #include "table_fixture.h"
 #include "tables/cell_store.h"
+#include "tables/generation.h"
 #include "tables/rendering.h"
 
 #include <QDir>
@@ -66,13 +69,6 @@ QString render(test::Workspace& ws, qint16 numero, bool page)
 
 const QString k_shortage = QStringLiteral("Pb lors de la réalisation du tableau");
 
-const QStringList k_head = {
-    QStringLiteral("<html> <head><meta charset=\"windows-1252\"><title>Tableau 1</title>"),
-    QStringLiteral("<h1>750000001 : Centre hospitalier de test - Année : 2024</h1>"),
-    QStringLiteral("<h2>Tableau 1</h2><p>"),
-    QStringLiteral("<body><table border=\"1\" cellpadding=\"4\">"),
-};
-
 // A Table 1 of one sub-section, with a digits-only label and an apostrophe.
 QList<QStringList> small_table1(const QString& cost, const QString& total)
 {
@@ -98,6 +94,7 @@ private Q_SLOTS:
     void html_page_data();
     void html_page();
     void table_without_header_row();
+    void every_table_of_an_establishment();
     void missing_cell_stops_at_the_shortage();
     void table_without_cells();
     void button_writes_both_files_and_opens_the_page();
@@ -258,9 +255,7 @@ void RenderingTest::csv_file()
     test::insert_cell(ws.db(), QStringLiteral("690000002"), ws.state.annee_courante, Table1C, 0, 0, QStringLiteral("other"));
     test::insert_cell(ws.db(), ws.state.finess_courant, 2023, Table1C, 5, 9, QStringLiteral("last year"));
     const QString path = render(ws, Table1C, false);
-    QCOMPARE(read_bytes(path), QByteArray(";Type d'UO;Total;\xC9"
-                                          "cho;x;\r\n"
-                                          "\"Labo; nuit\"; ;2,5;\"say \"\"hi\"\"\";0;\r\n"));
+    TOLKA_COMPARE_REFERENCE(path, QStringLiteral("tables/fields.tableau1c.csv"));
     QVERIFY(ws.ui.shown().isEmpty());
 }
 
@@ -269,18 +264,14 @@ void RenderingTest::html_page_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("cost");
     QTest::addColumn<QString>("total");
-    QTest::addColumn<QString>("cost_shown");
-    QTest::addColumn<QString>("total_shown");
+    // The cost is shown with two decimals, the total too (the last row); the labels centred
+    // and bold, the digits-only label as a number.
     QTest::newRow("fr") << "fr"
                         << "2,5"
-                        << "1234,567"
-                        << "2,50"
-                        << "1&nbsp;234,57";
+                        << "1234,567";
     QTest::newRow("en") << "en"
                         << "2.5"
-                        << "1234.567"
-                        << "2.50"
-                        << "1&nbsp;234.57";
+                        << "1234.567";
 }
 
 void RenderingTest::html_page()
@@ -288,25 +279,13 @@ void RenderingTest::html_page()
     QFETCH(QString, locale);
     QFETCH(QString, cost);
     QFETCH(QString, total);
-    QFETCH(QString, cost_shown);
-    QFETCH(QString, total_shown);
     const test::LocaleGuard guard(locale == QLatin1String("fr") ? test::french() : test::english());
     test::Workspace ws;
     ws.configure();
     store_rows(ws, Table1, small_table1(cost, total));
     const QString path = render(ws, Table1, true);
     QVERIFY(ws.ui.shown().isEmpty());
-    const QString c = QStringLiteral("<td align=\"center\"><b>");
-    const QStringList expected = k_head
-                                 + QStringList{
-                                     "<tr>" + c + "Dépenses&nbsp;enregistrées&nbsp;au&nbsp;CAA&nbsp;</b></td>" + c + nbsp(8)
-                                         + "SI&nbsp;1" + nbsp(8) + "</b></td>" + c + nbsp(20) + "</b></td></tr>",
-                                     "<tr>" + c + " </b></td>" + c + "2&nbsp;003</b></td>" + c + " Total </b></td></tr>",
-                                     "<tr><td align=\"left\"><b>Coût net de l'UO</b></td><td align=\"right\">" + cost_shown
-                                         + "</td><td align=\"right\">" + total_shown + "</td></tr>",
-                                     "</table></body></html>",
-                                 };
-    QCOMPARE(read_lines(path), expected);
+    TOLKA_COMPARE_REFERENCE(path, QStringLiteral("tables/small.%1.tableau1.htm").arg(locale));
 }
 
 // A table whose rows start at 1 has no header row: nothing is padded.
@@ -318,12 +297,36 @@ void RenderingTest::table_without_header_row()
     store_rows(ws, TableSynthese, {{"Structure", "1500,5"}, {"Total Synthèse", "-2,5"}}, 1, 1);
     const QString path = render(ws, TableSynthese, true);
     QVERIFY(ws.ui.shown().isEmpty());
-    const QStringList lines = read_lines(path);
-    QCOMPARE(lines.mid(4), (QStringList{
-                               "<tr><td align=\"left\"><b>Structure</b></td><td align=\"right\">1&nbsp;501</td></tr>",
-                               "<tr><td align=\"left\"><b>Total Synthèse</b></td><td align=\"right\">-3</td></tr>",
-                               "</table></body></html>",
-                           }));
+    TOLKA_COMPARE_REFERENCE(path, QStringLiteral("tables/without-header.tableau3.htm"));
+}
+
+// Every table of a small establishment, as the generation run builds it: the default
+// breakdown and five sub-sections whose labels are markup, a formula, digits, a negative
+// number and an apostrophe, every amount filled, work units distributed.
+void RenderingTest::every_table_of_an_establishment()
+{
+    const test::LocaleGuard guard(test::french());
+    test::Workspace ws;
+    ws.configure(QStringLiteral("750000001"), 2024, QStringLiteral("CH <Nord> & \"Sud\""));
+    for (const QString& label : {QStringLiteral("A & <B> \"q\";x"), QStringLiteral("=1+2"), QStringLiteral("2003"),
+                                 QStringLiteral("-12"), QStringLiteral("Nature de l'UO")})
+        QCOMPARE(add_subsection(ws.state, ws.ui, 1, 1, label), EditOutcome::Done);
+    ws.db().exec(QStringLiteral("UPDATE charge SET groupe1 = numSSI * 1234.567, groupe2 = numSSI * 10.5, groupe3 = 100, "
+                                "groupe4 = -numSSI * 3.25, credexc = numSSI * 0.5, recsubs = -numSSI, nbuo = numSSI * 10, "
+                                "UO = 'Journées'"));
+    ws.db().exec(QStringLiteral("INSERT INTO ssi_repuo (finess, annee, nssi1, nssi2, nbuo) "
+                                "SELECT a.finess, a.annee, a.numSSI, b.numSSI, (a.numSSI * 7 + b.numSSI) % 13 "
+                                "FROM SSI a JOIN SSI b ON b.finess = a.finess AND b.annee = a.annee "
+                                "WHERE a.numSI IN (4, 6) AND b.numSI IN (1, 2)"));
+    ws.db().exec(QStringLiteral("UPDATE recollement SET compte603 = 1000.5, compte672 = 200"));
+    QVERIFY(run_generation(ws.state, ws.ui).complete);
+    ws.ui.clear();
+    for (const StoredTable& table : stored_tables()) {
+        QCOMPARE(write_table_files(ws.state, ws.ui, table, false).size(), 2);
+        for (const QString& ending : {table.csv_ending(), table.html_ending()})
+            TOLKA_COMPARE_REFERENCE(ws.state.output_path(ending), QStringLiteral("tables/establishment") + ending);
+    }
+    QVERIFY(ws.ui.shown().isEmpty());
 }
 
 // Cells are placed by counting: a missing cell shifts the later ones, and the writers stop
@@ -342,10 +345,9 @@ void RenderingTest::missing_cell_stops_at_the_shortage()
     const QString csv = ws.state.output_path(QStringLiteral(".tableau1.csv"));
     const QString html = ws.state.output_path(QStringLiteral(".tableau1.htm"));
     QCOMPARE(written, (QStringList{csv, html}));
-    QCOMPARE(read_lines(csv), (QStringList{"Dépenses enregistrées au CAA ;SI 1;  ;", " ; Total ;Coût net de l'UO;"}));
-    const QStringList page = read_lines(html);
-    QCOMPARE(page.size(), 6);
-    QVERIFY(!page.last().contains(QStringLiteral("</html>")));
+    // The rows before the shortage, and no end to the page.
+    TOLKA_COMPARE_REFERENCE(csv, QStringLiteral("tables/shortage.tableau1.csv"));
+    TOLKA_COMPARE_REFERENCE(html, QStringLiteral("tables/shortage.tableau1.htm"));
     // The partial page is still opened.
     QCOMPARE(ws.ui.opened(), QStringList{html});
 }
