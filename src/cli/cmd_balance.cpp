@@ -19,7 +19,7 @@ const char* const k_usage = "Usage : tolka-cli balance rules [--import FICHIER|-
                             "        tolka-cli balance uf [UF NUMSSI|UF --remove]\n"
                             "        tolka-cli balance import FICHIER [--dry-run] [--partial]";
 
-int usage(CliContext& c)
+int balance_usage(CliContext& c)
 {
     c.err << k_usage << Qt::endl;
     return CliUsage;
@@ -31,7 +31,7 @@ int run_rules(CliContext& c, QStringList args)
     const std::optional<QString> import_path = take_option(args, QStringLiteral("--import"), &missing);
     const std::optional<QString> export_path = take_option(args, QStringLiteral("--export"), &missing);
     if (missing || !args.isEmpty() || (import_path && export_path))
-        return usage(c);
+        return balance_usage(c);
     Database& db = c.state.base;
     if (import_path) {
         QFile file(*import_path);
@@ -89,7 +89,7 @@ int run_uf(CliContext& c, QStringList args)
     }
     if (remove) {
         if (args.size() != 1)
-            return usage(c);
+            return balance_usage(c);
         bool found = false;
         if (!run_db_action(c.ui, [&] { found = unmap_uf(db, finess, annee, args.first()); }))
             return c.ui.status();
@@ -100,7 +100,7 @@ int run_uf(CliContext& c, QStringList args)
     bool number = false;
     const int numSSI = args.size() == 2 ? args.at(1).toInt(&number) : 0;
     if (!number || uf_key(args.first()).isEmpty())
-        return usage(c);
+        return balance_usage(c);
     std::optional<QString> refusal;
     if (!run_db_action(c.ui, [&] { refusal = map_uf(db, finess, annee, args.first(), numSSI); }))
         return c.ui.status();
@@ -130,7 +130,7 @@ int run_import(CliContext& c, QStringList args)
     const bool dry_run = take_flag(args, QStringLiteral("--dry-run"));
     const bool partial = take_flag(args, QStringLiteral("--partial"));
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
-        return usage(c);
+        return balance_usage(c);
     const BalanceReadResult read = read_balance(args.first());
     if (!read.data) {
         const QString text = QStringLiteral("Import de la balance refusé : ") + read.problem + QLatin1Char('.');
@@ -168,7 +168,7 @@ int run_balance(CliContext& c)
 {
     QStringList args = c.args;
     if (args.isEmpty())
-        return usage(c);
+        return balance_usage(c);
     const QString sub = args.takeFirst();
     if (sub == QLatin1String("rules"))
         return run_rules(c, args);
@@ -176,7 +176,7 @@ int run_balance(CliContext& c)
         return run_uf(c, args);
     if (sub == QLatin1String("import"))
         return run_import(c, args);
-    return usage(c);
+    return balance_usage(c);
 }
 
 } // namespace
