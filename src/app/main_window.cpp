@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/menu_wiring.h"
+#include "app/mnemonics.h"
 #include "core/db_action.h"
 #include "core/working_state.h"
 
@@ -38,6 +39,7 @@ MainWindow::MainWindow(WorkingState& state, UserInterface& ui, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_ui(ui)
 {
     init_tolka_resources();
+    give_mnemonics_to_every_window();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tolka"));
     const QPixmap picture(QStringLiteral(":/tolka/tolka.png"));
@@ -88,21 +90,23 @@ void MainWindow::build_menu()
         const char* text;
         std::initializer_list<Entry> items;
     };
+    // The one table of the menu: each item's name, by which its area wires it, and its text
+    // with its Alt+letter ("&"), unique within its menu.
     const Menu menus[] = {
         {"mnutt",
-         "Traitement",
-         {{"mnusais", "Saisie compta. retraitée"},
-          {"mnudr", "Saisie Données complémentaires"},
+         "&Traitement",
+         {{"mnusais", "Saisie &compta. retraitée"},
+          {"mnudr", "Saisie &Données complémentaires"},
           {"mnut1", nullptr},
-          {"mnumktab", "Elaboration des tableaux"},
+          {"mnumktab", "&Elaboration des tableaux"},
           {"mnut2", nullptr},
-          {"mnueffmed", "Tableau des Eff. médicaux"},
-          {"mnueffnmed", "Tableaux des Eff. non médicaux"}}},
+          {"mnueffmed", "Tableau des Eff. &médicaux"},
+          {"mnueffnmed", "Tableaux des Eff. &non médicaux"}}},
         {"mnucnf",
-         "Configuration",
-         {{"mnucfgg", "Configuration générale"}, {"mnudecoup", "Découpage"}, {"mnuimport", "Importer une base Access…"}}},
-        {"mnuexp1", "Export", {{"mnuexp", "Exporter la base"}, {"mnurestore", "Restaurer une sauvegarde…"}}},
-        {"mnuquit", "Quitter", {{"mnuq", "Quitter"}}},
+         "&Configuration",
+         {{"mnucfgg", "Configuration &générale"}, {"mnudecoup", "&Découpage"}, {"mnuimport", "&Importer une base Access…"}}},
+        {"mnuexp1", "&Export", {{"mnuexp", "&Exporter la base"}, {"mnurestore", "&Restaurer une sauvegarde…"}}},
+        {"mnuquit", "&Quitter", {{"mnuq", "&Quitter"}}},
     };
     for (const Menu& m : menus) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.text));
@@ -126,8 +130,9 @@ QAction* MainWindow::item(const QString& name) const
 void MainWindow::connect_item(const QString& name, std::function<void()> handler)
 {
     QAction* action = item(name);
+    // A name missing from the menu's table is a programming fault: it would leave an item dead.
     if (!action)
-        return;
+        qFatal("no menu item named %s", qPrintable(name));
     action->setEnabled(true);
     // A database replaced since it was opened (a restore in another window) is reopened first.
     const bool quits = name == QLatin1String("mnuq");

@@ -23,7 +23,8 @@ public:
 
     // The menu item whose objectName is `name` (mnusais, mnudr, mnumktab, ...), or nullptr.
     QAction* item(const QString& name) const;
-    // Enables the item and runs `handler` when it is chosen.
+    // Enables the item and runs `handler` when it is chosen. The program stops at once on a name
+    // that is not in the menu's table.
     void connect_item(const QString& name, std::function<void()> handler);
 
 private:

@@ -1,5 +1,6 @@
 #include "app/qt_ui.h"
 
+#include "app/mnemonics.h"
 #include "core/desktop_open.h"
 
 #include <QApplication>
@@ -23,6 +24,11 @@ QMessageBox::Icon box_icon(Icon icon)
 }
 
 } // namespace
+
+QtUi::QtUi()
+{
+    give_mnemonics_to_every_window();
+}
 
 void QtUi::message(const QString& text, Icon icon, const QString& title)
 {

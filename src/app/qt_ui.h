@@ -14,6 +14,9 @@ public:
     using UserInterface::ask;
     using UserInterface::message;
 
+    // Every window of the application gets its Alt+letter mnemonics from then on.
+    QtUi();
+
     void message(const QString& text, Icon icon, const QString& title) override;
     Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button) override;
     bool open_document(const QString& path, OpenFailure* failure) override;

@@ -124,6 +124,8 @@ BreakdownWindow::BreakdownWindow(WorkingState& state, UserInterface& ui, QWidget
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { row_selected(current.row()); });
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { row_selected(index.row()); });
+    // A click on the row already current (the one just added) selects it again, label included.
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& index) { row_selected(index.row()); });
     connect(ajout, &QPushButton::clicked, this, &BreakdownWindow::add_clicked);
     connect(modif, &QPushButton::clicked, this, &BreakdownWindow::rename_clicked);
     connect(suppr, &QPushButton::clicked, this, &BreakdownWindow::delete_clicked);
@@ -184,7 +186,7 @@ void BreakdownWindow::type_chosen()
     m_libel->clear();
 }
 
-void BreakdownWindow::afficher_ssi()
+void BreakdownWindow::afficher_ssi(std::optional<int> numSSI)
 {
     QList<SubsectionRow> rows;
     if (const std::optional<int> section = current_section())
@@ -200,11 +202,17 @@ void BreakdownWindow::afficher_ssi()
                 item->setEditable(false);
             m_data->appendRow(items);
         }
-        if (!rows.isEmpty())
-            m_grid->setCurrentIndex(m_data->index(0, ColLibelle));
+    }
+    int current = rows.isEmpty() ? -1 : 0;
+    for (int i = 0; numSSI && i < rows.size(); ++i)
+        if (rows.at(i).numSSI == *numSSI)
+            current = i;
+    if (current >= 0) {
+        const QSignalBlocker blocker(m_grid->selectionModel());
+        m_grid->setCurrentIndex(m_data->index(current, ColLibelle));
     }
     m_grid->viewport()->update();
-    row_selected(rows.isEmpty() ? -1 : 0);
+    row_selected(current);
 }
 
 void BreakdownWindow::row_selected(int row)
@@ -239,7 +247,17 @@ void BreakdownWindow::add_clicked()
     const int t = m_type->currentIndex();
     if (!section || t < 0 || t >= m_list_type.size())
         return;
-    after_change(add_subsection(m_state, m_ui, *section, m_list_type.at(t), m_libel->text()));
+    int added = -1;
+    const EditOutcome outcome = add_subsection(m_state, m_ui, *section, m_list_type.at(t), m_libel->text(), &added);
+    if (outcome != EditOutcome::Done) {
+        after_change(outcome);
+        return;
+    }
+    // The new sub-section is the selected one, so the type chosen stays chosen; the label box
+    // is emptied for the next one.
+    afficher_ssi(added);
+    m_libel->clear();
+    m_libel->setFocus();
 }
 
 void BreakdownWindow::rename_clicked()

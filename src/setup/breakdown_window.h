@@ -29,7 +29,8 @@ private:
     void load();
     void remplir_si();
     void remplir_typessi();
-    void afficher_ssi();
+    // Loads the grid and selects the sub-section numSSI, or the first one.
+    void afficher_ssi(std::optional<int> numSSI = std::nullopt);
     void section_chosen();
     void type_chosen();
     void row_selected(int row);

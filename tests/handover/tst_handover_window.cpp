@@ -72,13 +72,15 @@ void HandoverWindowTest::buttons_above_quit()
 {
     TablesWindowOpened f;
     TablesWindow* w = f.window;
-    QCOMPARE(test::child<QPushButton>(w, "cmdClasseur")->text(), QStringLiteral("Classeur Excel"));
-    QCOMPARE(test::child<QPushButton>(w, "cmdImprimer")->text(), QStringLiteral("Imprimer / PDF…"));
-    const QList<QPushButton*> buttons = w->findChildren<QPushButton*>();
-    QCOMPARE(buttons.size(), 9);
-    QCOMPARE(buttons.at(6)->objectName(), QStringLiteral("cmdClasseur"));
-    QCOMPARE(buttons.at(7)->objectName(), QStringLiteral("cmdImprimer"));
-    QCOMPARE(buttons.at(8)->text(), QStringLiteral("Quitter"));
+    // Found by name, never by position or count: another button of the window changes neither.
+    auto* classeur = test::child<QPushButton>(w, "cmdClasseur");
+    auto* imprimer = test::child<QPushButton>(w, "cmdImprimer");
+    QCOMPARE(test::without_mnemonic(classeur->text()), QStringLiteral("Classeur Excel"));
+    QCOMPARE(test::without_mnemonic(imprimer->text()), QStringLiteral("Imprimer / PDF…"));
+    auto* quit = test::child_showing<QPushButton>(w, QStringLiteral("Quitter"));
+    const auto top = [w](QWidget* b) { return b->mapTo(w, QPoint(0, 0)).y(); };
+    QVERIFY(top(classeur) < top(imprimer));
+    QVERIFY(top(imprimer) < top(quit));
 }
 
 void HandoverWindowTest::workbook_written_and_opened()

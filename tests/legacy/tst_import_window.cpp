@@ -32,7 +32,7 @@ void ImportWindowTest::menu_item()
     MainWindow window(w.state, w.ui);
     QAction* item = window.item("mnuimport");
     QVERIFY(item && item->isEnabled());
-    QCOMPARE(item->text(), QString("Importer une base Access…"));
+    QCOMPARE(test::without_mnemonic(item->text()), QString("Importer une base Access…"));
     QVERIFY(window.findChild<QMenu*>("mnucnf")->actions().contains(item));
 }
 

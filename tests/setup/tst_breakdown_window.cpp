@@ -239,13 +239,14 @@ void TstBreakdownWindow::add_rename_delete()
     QCOMPARE(w.count(QStringLiteral("charge WHERE numSSI = ?"), {added}), 1);
     QCOMPARE(e.rows(1), QStringList({"Laboratoires", "Imagerie médicale", "Blocs opératoires", "Bloc <A> - ambulatoire",
                                      "Anesthésiologie"}));
-    // After each change the section's first sub-section is selected again.
-    QCOMPARE(e.numssi->text(), QString::number(first_of(w, 4, 1)));
-    QCOMPARE(e.type->currentText(), QStringLiteral("Laboratoires"));
-    QCOMPARE(e.libel->text(), QStringLiteral("Laboratoires"));
+    // The sub-section added is the selected one: the type chosen stays chosen, and the label
+    // box is empty for the next one.
+    QCOMPARE(e.numssi->text(), QString::number(added));
+    QCOMPARE(e.type->currentText(), QStringLiteral("Blocs opératoires"));
+    QCOMPARE(e.libel->text(), QString());
+    QTRY_VERIFY(e.libel->hasFocus());
 
     // The same label under the same type is refused.
-    e.type->setCurrentIndex(2);
     e.type_label(QStringLiteral("Bloc <A> - ambulatoire"));
     e.press("BtnAjout");
     QCOMPARE(w.ui.texts(), QStringList{QStringLiteral("Cette Sous-section d'imputation existe déjà. Ajout non réalisé.")});
@@ -338,7 +339,7 @@ void TstBreakdownWindow::add_delete_add_again()
     const QString first_row = QStringLiteral("%1|Laboratoires|Laboratoires").arg(first_of(w, 4, 1));
     const int first = e.added(3, 2, QStringLiteral("Bloc A"));
     QVERIFY(first > 0);
-    QCOMPARE(e.selection(), first_row);
+    QCOMPARE(e.selection(), QStringLiteral("%1|Blocs opératoires|").arg(first));
 
     e.pick_row(e.row_of(first));
     QCOMPARE(e.selection(), QStringLiteral("%1|Blocs opératoires|Bloc A").arg(first));
@@ -358,7 +359,7 @@ void TstBreakdownWindow::add_delete_add_again()
     QVERIFY2(second > first, qPrintable(QStringLiteral("%1 after %2").arg(second).arg(first)));
     QCOMPARE(w.count(QStringLiteral("charge WHERE numSSI = ? AND numSI = 4"), {second}), 1);
     QCOMPARE(e.row_of(second), 3);
-    QCOMPARE(e.selection(), first_row);
+    QCOMPARE(e.selection(), QStringLiteral("%1|Blocs opératoires|").arg(second));
 }
 
 void TstBreakdownWindow::another_type_then_supprimer()
@@ -570,7 +571,7 @@ void TstBreakdownWindow::section_without_subsections_selects_nothing()
     // Adding fills the empty section again.
     const int numSSI = e.added(2, 0, QStringLiteral("Structure"));
     QVERIFY(numSSI > 0);
-    QCOMPARE(e.selection(), QStringLiteral("%1|Structure|Structure").arg(numSSI));
+    QCOMPARE(e.selection(), QStringLiteral("%1|Structure|").arg(numSSI));
 }
 
 void TstBreakdownWindow::without_types()

@@ -210,13 +210,13 @@ void ConfigWindowTest::main_window_shows_title_version_and_menu()
     const QStringList menus = {"Traitement", "Configuration", "Export", "Quitter"};
     QStringList shown;
     for (QAction* a : window.menuBar()->actions())
-        shown << a->text();
+        shown << test::without_mnemonic(a->text());
     QCOMPARE(shown, menus);
     const QStringList items = {"mnusais",    "mnudr",   "mnut1",     "mnumktab", "mnut2", "mnueffmed",
                                "mnueffnmed", "mnucfgg", "mnudecoup", "mnuexp",   "mnuq"};
     for (const QString& name : items)
         QVERIFY2(window.item(name), qPrintable(name));
-    QCOMPARE(window.item("mnusais")->text(), QString("Saisie compta. retraitée"));
+    QCOMPARE(window.item("mnusais")->text(), QString("Saisie &compta. retraitée"));
     QVERIFY(window.item("mnut1")->isSeparator());
     QVERIFY(window.item("mnucfgg")->isEnabled());
     QVERIFY(window.item("mnuq")->isEnabled());

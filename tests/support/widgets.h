@@ -25,6 +25,30 @@ T* child(QWidget& window, const char* name)
     return child<T>(&window, name);
 }
 
+// A button's or a menu item's text as shown, without the "&" that marks its Alt+letter.
+inline QString without_mnemonic(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        out += text.at(i);
+    }
+    return out;
+}
+
+// The child of `window` of type T (a button) whose text, its Alt+letter aside, is `text`; the
+// test stops when there is none. For the widgets that have no name of their own.
+template <typename T>
+T* child_showing(QWidget* window, const QString& text)
+{
+    for (T* found : window->findChildren<T*>())
+        if (without_mnemonic(found->text()) == text)
+            return found;
+    qFatal("no child showing %s", qPrintable(text));
+    return nullptr;
+}
+
 // Runs `act` on the modal window of type T as soon as it is shown.
 template <typename T>
 void when_modal_shown(std::function<void(T*)> act)
