@@ -15,23 +15,12 @@ namespace tolka {
 
 namespace {
 
-const char* const k_usage = "Usage : tolka-cli balance rules [--import FICHIER|--export FICHIER]\n"
-                            "        tolka-cli balance uf [UF NUMSSI|UF --remove]\n"
-                            "        tolka-cli balance import FICHIER [--dry-run] [--partial]";
-
-int balance_usage(CliContext& c)
+int run_rules(CliContext& c)
 {
-    c.err << k_usage << Qt::endl;
-    return CliUsage;
-}
-
-int run_rules(CliContext& c, QStringList args)
-{
-    bool missing = false;
-    const std::optional<QString> import_path = take_option(args, QStringLiteral("--import"), &missing);
-    const std::optional<QString> export_path = take_option(args, QStringLiteral("--export"), &missing);
-    if (missing || !args.isEmpty() || (import_path && export_path))
-        return balance_usage(c);
+    const std::optional<QString> import_path = c.option(QStringLiteral("import"));
+    const std::optional<QString> export_path = c.option(QStringLiteral("export"));
+    if (import_path && export_path)
+        return c.usage();
     Database& db = c.state.base;
     if (import_path) {
         QFile file(*import_path);
@@ -73,12 +62,13 @@ int run_rules(CliContext& c, QStringList args)
     return CliOk;
 }
 
-int run_uf(CliContext& c, QStringList args)
+int run_uf(CliContext& c)
 {
+    const QStringList& args = c.args;
     Database& db = c.state.base;
     const QString& finess = c.state.finess_courant;
     const qint16 annee = c.state.annee_courante;
-    const bool remove = take_flag(args, QStringLiteral("--remove"));
+    const bool remove = c.flag(QStringLiteral("remove"));
     if (args.isEmpty() && !remove) {
         QList<UfMapping> map;
         if (!run_db_action(c.ui, [&] { map = load_uf_map(db, finess, annee); }))
@@ -89,7 +79,7 @@ int run_uf(CliContext& c, QStringList args)
     }
     if (remove) {
         if (args.size() != 1)
-            return balance_usage(c);
+            return c.usage();
         bool found = false;
         if (!run_db_action(c.ui, [&] { found = unmap_uf(db, finess, annee, args.first()); }))
             return c.ui.status();
@@ -100,7 +90,7 @@ int run_uf(CliContext& c, QStringList args)
     bool number = false;
     const int numSSI = args.size() == 2 ? args.at(1).toInt(&number) : 0;
     if (!number || uf_key(args.first()).isEmpty())
-        return balance_usage(c);
+        return c.usage();
     std::optional<QString> refusal;
     if (!run_db_action(c.ui, [&] { refusal = map_uf(db, finess, annee, args.first(), numSSI); }))
         return c.ui.status();
@@ -125,13 +115,11 @@ void print_rest(CliContext& c, const BalancePlan& plan)
         c.err << remark << Qt::endl;
 }
 
-int run_import(CliContext& c, QStringList args)
+int run_balance_import(CliContext& c)
 {
-    const bool dry_run = take_flag(args, QStringLiteral("--dry-run"));
-    const bool partial = take_flag(args, QStringLiteral("--partial"));
-    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
-        return balance_usage(c);
-    const BalanceReadResult read = read_balance(args.first());
+    const bool dry_run = c.flag(QStringLiteral("dry-run"));
+    const bool partial = c.flag(QStringLiteral("partial"));
+    const BalanceReadResult read = read_balance(c.args.first());
     if (!read.data) {
         const QString text = QStringLiteral("Import de la balance refusé : ") + read.problem + QLatin1Char('.');
         if (read.file_failure)
@@ -164,29 +152,40 @@ int run_import(CliContext& c, QStringList args)
     return c.ui.status();
 }
 
-int run_balance(CliContext& c)
-{
-    QStringList args = c.args;
-    if (args.isEmpty())
-        return balance_usage(c);
-    const QString sub = args.takeFirst();
-    if (sub == QLatin1String("rules"))
-        return run_rules(c, args);
-    if (sub == QLatin1String("uf"))
-        return run_uf(c, args);
-    if (sub == QLatin1String("import"))
-        return run_import(c, args);
-    return balance_usage(c);
-}
+const CliRegistration balance_commands{
+    80,
+    {
+        CliCommand{
+            .name = QStringLiteral("balance"),
+            .subcommands =
+                {
+                    CliCommand{.name = QStringLiteral("rules"),
+                               .options = {{.name = QStringLiteral("import"),
+                                            .value = QStringLiteral("FICHIER"),
+                                            .help = QStringLiteral("les remplace par celles du fichier")},
+                                           {.name = QStringLiteral("export"),
+                                            .value = QStringLiteral("FICHIER"),
+                                            .help = QStringLiteral("les écrit dans le fichier")}},
+                               .help = QStringLiteral("règles des comptes de l'import de la balance, une par ligne"),
+                               .run = &run_rules},
+                    CliCommand{.name = QStringLiteral("uf"),
+                               .arguments = {{QStringLiteral("UF"), true}, {QStringLiteral("NUMSSI"), true}},
+                               .options = {{.name = QStringLiteral("remove"),
+                                            .help = QStringLiteral("retire l'affectation de l'UF")}},
+                               .help = QStringLiteral("UF de l'année et leurs sous-sections ; UF NUMSSI affecte "
+                                                      "une UF"),
+                               .run = &run_uf},
+                    CliCommand{.name = QStringLiteral("import"),
+                               .arguments = {{QStringLiteral("FICHIER")}},
+                               .options = {{.name = QStringLiteral("dry-run"),
+                                            .help = QStringLiteral("écrit ce qui changerait, sans rien changer")},
+                                           {.name = QStringLiteral("partial"),
+                                            .help = QStringLiteral("importe ce qui est affecté et laisse le reste")}},
+                               .help = QStringLiteral("importe une balance analytique (CSV ou .xlsx)"),
+                               .run = &run_balance_import},
+                }},
+    }};
 
 } // namespace
-
-void add_balance_commands(QList<CliCommand>& commands)
-{
-    commands << CliCommand{QStringLiteral("balance"),
-                           QStringLiteral("balance rules|uf|import ...   règles des comptes, UF des sous-sections, "
-                                          "import de la balance comptable (tolka-cli balance pour le détail)"),
-                           true, &run_balance};
-}
 
 } // namespace tolka

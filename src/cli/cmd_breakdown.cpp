@@ -13,20 +13,11 @@ namespace tolka {
 
 namespace {
 
-const QString k_ssi_usage = QStringLiteral(
-    "Usage : tolka-cli ssi list [SECTION] | ssi add SECTION TYPE LIBELLE | ssi rename NUMSSI LIBELLE | ssi delete NUMSSI");
-
 std::optional<int> whole_argument(const QString& text)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-int usage(CliContext& c)
-{
-    c.err << k_ssi_usage << Qt::endl;
-    return CliUsage;
 }
 
 // The status of an editing command: a refusal or a failure was shown by the logic itself.
@@ -41,15 +32,14 @@ int edit_status(CliContext& c, EditOutcome outcome, const QString& numSSI)
     return c.ui.status();
 }
 
-int ssi_list(CliContext& c, const QStringList& args)
+int ssi_list(CliContext& c)
 {
+    const QStringList& args = c.args;
     std::optional<int> section;
-    if (args.size() > 1)
-        return usage(c);
     if (args.size() == 1) {
         section = whole_argument(args.at(0));
         if (!section)
-            return usage(c);
+            return c.usage();
     }
     QList<SubsectionRow> rows;
     if (!run_db_action(
@@ -65,14 +55,13 @@ int ssi_list(CliContext& c, const QStringList& args)
     return CliOk;
 }
 
-int ssi_add(CliContext& c, const QStringList& args)
+int ssi_add(CliContext& c)
 {
-    if (args.size() != 3)
-        return usage(c);
+    const QStringList& args = c.args;
     const std::optional<int> section = whole_argument(args.at(0));
     const std::optional<int> type = whole_argument(args.at(1));
     if (!section || !type)
-        return usage(c);
+        return c.usage();
     // The editor only offers the types of the reference table.
     QList<BreakdownChoice> types;
     if (!run_db_action(c.ui, [&] { types = breakdown_types(c.state.base, *section); }))
@@ -90,23 +79,21 @@ int ssi_add(CliContext& c, const QStringList& args)
     return edit_status(c, outcome, QString());
 }
 
-int ssi_rename(CliContext& c, const QStringList& args)
+int ssi_rename(CliContext& c)
 {
-    if (args.size() != 2)
-        return usage(c);
+    const QStringList& args = c.args;
     const std::optional<int> numSSI = whole_argument(args.at(0));
     if (!numSSI)
-        return usage(c);
+        return c.usage();
     return edit_status(c, rename_subsection(c.state, c.ui, *numSSI, args.at(1)), args.at(0));
 }
 
-int ssi_delete(CliContext& c, const QStringList& args)
+int ssi_delete(CliContext& c)
 {
-    if (args.size() != 1)
-        return usage(c);
+    const QStringList& args = c.args;
     const std::optional<int> numSSI = whole_argument(args.at(0));
     if (!numSSI)
-        return usage(c);
+        return c.usage();
     QList<SubsectionRow> rows;
     if (!run_db_action(c.ui, [&] { rows = year_subsections(c.state.base, c.state.finess_courant, c.state.annee_courante); }))
         return c.ui.status();
@@ -118,31 +105,9 @@ int ssi_delete(CliContext& c, const QStringList& args)
     return edit_status(c, delete_subsection(c.state, c.ui, *numSSI, row->libelle), args.at(0));
 }
 
-int run_ssi(CliContext& c)
-{
-    QStringList args = c.args;
-    if (args.isEmpty())
-        return usage(c);
-    const QString action = args.takeFirst();
-    if (action == QLatin1String("list"))
-        return ssi_list(c, args);
-    if (action == QLatin1String("add"))
-        return ssi_add(c, args);
-    if (action == QLatin1String("rename"))
-        return ssi_rename(c, args);
-    if (action == QLatin1String("delete"))
-        return ssi_delete(c, args);
-    return usage(c);
-}
-
 int run_breakdown(CliContext& c)
 {
-    QStringList args = c.args;
-    const bool open = take_flag(args, QStringLiteral("--open"));
-    if (!args.isEmpty()) {
-        c.err << "Usage : tolka-cli breakdown [--open]" << Qt::endl;
-        return CliUsage;
-    }
+    const bool open = c.flag(QStringLiteral("open"));
     c.ui.set_open_documents(open);
     const QString path = write_breakdown_page(c.state, c.ui, open);
     if (!path.isEmpty())
@@ -150,20 +115,39 @@ int run_breakdown(CliContext& c)
     return c.ui.status();
 }
 
-} // namespace
+const CliRegistration breakdown_commands{
+    20,
+    {
+        CliCommand{
+            .name = QStringLiteral("ssi"),
+            .subcommands =
+                {
+                    CliCommand{.name = QStringLiteral("list"),
+                               .arguments = {{QStringLiteral("SECTION"), true}},
+                               .help = QStringLiteral("sous-sections de l'année (numSSI, numSI, type, libellé, libellé "
+                                                      "du type)"),
+                               .run = &ssi_list},
+                    CliCommand{.name = QStringLiteral("add"),
+                               .arguments = {{QStringLiteral("SECTION")}, {QStringLiteral("TYPE")},
+                                             {QStringLiteral("LIBELLE")}},
+                               .help = QStringLiteral("ajoute une sous-section, affiche son numSSI"),
+                               .run = &ssi_add},
+                    CliCommand{.name = QStringLiteral("rename"),
+                               .arguments = {{QStringLiteral("NUMSSI")}, {QStringLiteral("LIBELLE")}},
+                               .help = QStringLiteral("modifie le libellé d'une sous-section"),
+                               .run = &ssi_rename},
+                    CliCommand{.name = QStringLiteral("delete"),
+                               .arguments = {{QStringLiteral("NUMSSI")}},
+                               .help = QStringLiteral("supprime une sous-section et ses données"),
+                               .run = &ssi_delete},
+                }},
+        CliCommand{.name = QStringLiteral("breakdown"),
+                   .options = {{.name = QStringLiteral("open"),
+                                .help = QStringLiteral("ouvre aussi la page dans le navigateur")}},
+                   .help = QStringLiteral("écrit la page du découpage, affiche son chemin"),
+                   .run = &run_breakdown},
+    }};
 
-void add_breakdown_commands(QList<CliCommand>& commands)
-{
-    commands << CliCommand{QStringLiteral("ssi"),
-                           QStringLiteral("ssi list [SECTION]         sous-sections de l'année (numSSI, numSI, type, "
-                                          "libellé, libellé du type)\n"
-                                          "  ssi add SECTION TYPE LIBELLE   ajoute une sous-section, affiche son numSSI\n"
-                                          "  ssi rename NUMSSI LIBELLE      modifie le libellé d'une sous-section\n"
-                                          "  ssi delete NUMSSI              supprime une sous-section et ses données"),
-                           true, &run_ssi};
-    commands << CliCommand{QStringLiteral("breakdown"),
-                           QStringLiteral("breakdown [--open]         écrit la page du découpage, affiche son chemin"), true,
-                           &run_breakdown};
-}
+} // namespace
 
 } // namespace tolka

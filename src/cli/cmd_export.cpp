@@ -19,27 +19,18 @@ namespace {
 
 int run_export(CliContext& c)
 {
-    QStringList args = c.args;
-    bool missing = false;
-    const std::optional<QString> size_text = take_option(args, QStringLiteral("--volume-size"), &missing);
     ExportRequest request;
-    bool valid = !missing && args.size() == 1;
-    if (valid && size_text) {
+    if (const std::optional<QString> size_text = c.option(QStringLiteral("volume-size"))) {
         const std::optional<double> size = parse_number(*size_text);
-        valid = size && *size >= 0 && *size == std::floor(*size) && *size < 1e18;
-        if (valid)
-            request.volume_size = quint64(*size);
+        if (!size || *size < 0 || *size != std::floor(*size) || *size >= 1e18)
+            return c.usage();
+        request.volume_size = quint64(*size);
     }
-    if (!valid) {
-        c.err << "Usage : tolka-cli export ARCHIVE [--volume-size OCTETS]" << Qt::endl;
-        return CliUsage;
-    }
-    if (const QString problem = destination_problem(args.first()); !problem.isEmpty()) {
+    if (const QString problem = destination_problem(c.args.first()); !problem.isEmpty()) {
         c.err << problem << Qt::endl;
-        c.err << "Usage : tolka-cli export ARCHIVE [--volume-size OCTETS]" << Qt::endl;
-        return CliUsage;
+        return c.usage();
     }
-    request.destination = args.first();
+    request.destination = c.args.first();
     const ExportResult result = export_database(c.state, c.ui, request);
     for (const QString& path : result.written)
         c.out << QDir::toNativeSeparators(path) << Qt::endl;
@@ -48,10 +39,8 @@ int run_export(CliContext& c)
 
 int run_restore(CliContext& c)
 {
-    if (c.args.size() != 1 || c.args.first().isEmpty()) {
-        c.err << "Usage : tolka-cli restore ARCHIVE" << Qt::endl;
-        return CliUsage;
-    }
+    if (c.args.first().isEmpty())
+        return c.usage();
     c.ui.push_answer(Answer::Yes);
     const RestoreResult result = restore_database(c.state, c.ui,
                                                   RestoreRequest{c.args.first(), QDateTime::currentDateTime(), {}});
@@ -64,30 +53,34 @@ int run_restore(CliContext& c)
 
 int run_backups(CliContext& c)
 {
-    if (!c.args.isEmpty()) {
-        c.err << "Usage : tolka-cli backups" << Qt::endl;
-        return CliUsage;
-    }
     for (const BackupInfo& backup : list_backups(c.state.working_dir))
         c.out << QDir::toNativeSeparators(backup.path) << '\t' << backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
               << '\t' << backup.size << '\t' << backup_reason_text(backup.reason) << Qt::endl;
     return c.ui.status();
 }
 
-} // namespace
+const CliRegistration export_commands{
+    50,
+    {
+        CliCommand{.name = QStringLiteral("export"),
+                   .arguments = {{QStringLiteral("ARCHIVE")}},
+                   .options = {{.name = QStringLiteral("volume-size"),
+                                .value = QStringLiteral("OCTETS"),
+                                .help = QStringLiteral("en volumes de cette taille (au moins 65536 ; 1457664 pour une "
+                                                       "disquette)")}},
+                   .help = QStringLiteral("archive ZIP de la base, en volumes au besoin"),
+                   .run = &run_export},
+        CliCommand{.name = QStringLiteral("restore"),
+                   .arguments = {{QStringLiteral("ARCHIVE")}},
+                   .help = QStringLiteral("remplace la base par celle d'une archive ou d'une sauvegarde"),
+                   .run = &run_restore,
+                   .start = CliStart::Unconfigured},
+        CliCommand{.name = QStringLiteral("backups"),
+                   .help = QStringLiteral("liste les sauvegardes, les plus récentes d'abord"),
+                   .run = &run_backups,
+                   .start = CliStart::Unconfigured},
+    }};
 
-void add_export_commands(QList<CliCommand>& commands)
-{
-    commands << CliCommand{QStringLiteral("export"),
-                           QStringLiteral(
-                               "export ARCHIVE [--volume-size OCTETS]   archive ZIP de la base, en volumes au besoin"),
-                           true, &run_export}
-             << CliCommand{QStringLiteral("restore"),
-                           QStringLiteral("restore ARCHIVE   remplace la base par celle d'une archive ou d'une sauvegarde"),
-                           false, &run_restore}
-             << CliCommand{QStringLiteral("backups"),
-                           QStringLiteral("backups   liste les sauvegardes, les plus récentes d'abord"), false,
-                           &run_backups};
-}
+} // namespace
 
 } // namespace tolka

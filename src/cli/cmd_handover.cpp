@@ -9,14 +9,9 @@ namespace tolka {
 namespace {
 
 // `workbook [--open]` and `pdf [--open]`: one file of every table, its path printed.
-int hand_on(CliContext& c, const QString& usage, std::optional<QString> (*write)(WorkingState&, UserInterface&, bool))
+int hand_on(CliContext& c, std::optional<QString> (*write)(WorkingState&, UserInterface&, bool))
 {
-    QStringList args = c.args;
-    const bool open = take_flag(args, QStringLiteral("--open"));
-    if (!args.isEmpty()) {
-        c.err << "Usage : tolka-cli " << usage << Qt::endl;
-        return CliUsage;
-    }
+    const bool open = c.flag(QStringLiteral("open"));
     c.ui.set_open_documents(open);
     if (const std::optional<QString> path = write(c.state, c.ui, open))
         c.out << QDir::toNativeSeparators(*path) << Qt::endl;
@@ -25,23 +20,30 @@ int hand_on(CliContext& c, const QString& usage, std::optional<QString> (*write)
 
 int run_workbook(CliContext& c)
 {
-    return hand_on(c, QStringLiteral("workbook [--open]"), &write_workbook);
+    return hand_on(c, &write_workbook);
 }
 
 int run_pdf(CliContext& c)
 {
-    return hand_on(c, QStringLiteral("pdf [--open]"), &write_pdf);
+    return hand_on(c, &write_pdf);
 }
+
+const CliRegistration handover_commands{
+    70,
+    {
+        CliCommand{
+            .name = QStringLiteral("workbook"),
+            .options = {{.name = QStringLiteral("open"), .help = QStringLiteral("ouvre aussi le classeur avec le tableur")}},
+            .help = QStringLiteral("classeur Excel de tous les tableaux"),
+            .run = &run_workbook},
+        CliCommand{.name = QStringLiteral("pdf"),
+                   .options = {{.name = QStringLiteral("open"),
+                                .help = QStringLiteral("ouvre aussi le document avec le lecteur PDF")}},
+                   .help = QStringLiteral("document PDF de tous les tableaux"),
+                   .run = &run_pdf,
+                   .needs_gui = true},
+    }};
 
 } // namespace
-
-void add_handover_commands(QList<CliCommand>& commands)
-{
-    commands << CliCommand{QStringLiteral("workbook"),
-                           QStringLiteral("workbook [--open]          classeur Excel de tous les tableaux"), true,
-                           &run_workbook};
-    commands << CliCommand{QStringLiteral("pdf"),
-                           QStringLiteral("pdf [--open]               document PDF de tous les tableaux"), true, &run_pdf};
-}
 
 } // namespace tolka

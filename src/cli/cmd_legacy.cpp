@@ -21,11 +21,6 @@ int print_import(CliContext& c, const ImportResult& result)
     return CliOk;
 }
 
-void print_usage(CliContext& c)
-{
-    c.err << "Usage : tolka-cli import-access [FICHIER] [--replace]" << Qt::endl;
-}
-
 // Without FICHIER: the working folder's Access database, before the start-up that would refuse it.
 // A new database receives the whole file, so --replace changes nothing there.
 int run_convert(CliContext& c)
@@ -35,32 +30,33 @@ int run_convert(CliContext& c)
 
 int run_import(CliContext& c)
 {
-    QStringList args = c.args;
-    const bool replace = take_flag(args, QStringLiteral("--replace"));
-    if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
-        print_usage(c);
-        return CliUsage;
-    }
+    if (c.args.isEmpty())
+        return run_convert(c);
+    const bool replace = c.flag(QStringLiteral("replace"));
     backup_before(c.state, c.ui, BackupReason::BeforeImport, QDateTime::currentDateTime());
-    const ImportResult result = import_access(c.state.base, args.first(), c.ui,
+    const ImportResult result = import_access(c.state.base, c.args.first(), c.ui,
                                               replace ? ExistingYears::Replace : ExistingYears::Refuse);
     return print_import(c, result);
 }
 
-} // namespace
+const CliRegistration legacy_commands{
+    60,
+    {
+        CliCommand{.name = QStringLiteral("import-access"),
+                   .arguments = {{QStringLiteral("FICHIER"), true}},
+                   .options = {{.name = QStringLiteral("replace"),
+                                .help = QStringLiteral("remplace les exercices que la base a déjà au lieu de refuser "
+                                                       "l'import")}},
+                   .help = QStringLiteral("importe une base Access de l'ancien programme"),
+                   .run = &run_import,
+                   // Without FICHIER, the working folder's own database is converted; with it, a
+                   // new working folder may start with the file's data.
+                   .start_for =
+                       [](const QStringList& arguments) {
+    return arguments.isEmpty() ? CliStart::BeforeStartUp : CliStart::NewFolder;
+                   }},
+    }};
 
-void add_legacy_commands(QList<CliCommand>& commands)
-{
-    CliCommand command{QStringLiteral("import-access"),
-                       QStringLiteral("import-access [FICHIER] [--replace]   importe une base Access de l'ancien programme"),
-                       false, &run_import};
-    command.before_startup = &run_convert;
-    command.runs_before_startup = [](const QStringList& args) {
-        QStringList rest = args;
-        take_flag(rest, QStringLiteral("--replace"));
-        return rest.isEmpty();
-    };
-    commands << command;
-}
+} // namespace
 
 } // namespace tolka

@@ -13,10 +13,6 @@ namespace {
 
 int run_info(CliContext& c)
 {
-    if (!c.args.isEmpty()) {
-        c.err << "Usage : tolka-cli info" << Qt::endl;
-        return CliUsage;
-    }
     const WorkingState& s = c.state;
     // One line per key, whatever another tool stored: a control character is printed as a space.
     const auto line = [&c](const char* key, const QString& value) {
@@ -34,21 +30,12 @@ int run_info(CliContext& c)
 
 int run_config(CliContext& c)
 {
-    QStringList args = c.args;
-    bool missing = false;
-    const std::optional<QString> breakdown = take_option(args, QStringLiteral("--breakdown"), &missing);
-    const QString usage = QStringLiteral("Usage : tolka-cli config FINESS ANNEE [NOM] [--breakdown default|copy]");
-    if (missing || args.size() < 2 || args.size() > 3
-        || (breakdown && *breakdown != QLatin1String("default") && *breakdown != QLatin1String("copy"))) {
-        c.err << usage << Qt::endl;
-        return CliUsage;
-    }
+    const QStringList& args = c.args;
+    const std::optional<QString> breakdown = c.option(QStringLiteral("breakdown"));
     bool numeric = false;
     const int year = args.at(1).toInt(&numeric);
-    if (!numeric) {
-        c.err << usage << Qt::endl;
-        return CliUsage;
-    }
+    if (!numeric)
+        return c.usage();
     // Only the years the configuration window offers can be chosen.
     std::optional<int> chosen;
     if (offered_years().contains(QString::number(year)))
@@ -67,16 +54,23 @@ int run_config(CliContext& c)
     return c.ui.status();
 }
 
-} // namespace
+const CliRegistration setup_commands{
+    10,
+    {
+        CliCommand{.name = QStringLiteral("info"),
+                   .help = QStringLiteral("état de travail (FINESS, nom, année, base...)"),
+                   .run = &run_info},
+        CliCommand{.name = QStringLiteral("config"),
+                   .arguments = {{QStringLiteral("FINESS")}, {QStringLiteral("ANNEE")}, {QStringLiteral("NOM"), true}},
+                   .options = {{.name = QStringLiteral("breakdown"),
+                                .choices = {QStringLiteral("default"), QStringLiteral("copy")},
+                                .help = QStringLiteral("réponse à la question du découpage : default = Non (découpage par "
+                                                       "défaut), copy = Oui (celui de l'année précédente)")}},
+                   .help = QStringLiteral("configuration générale"),
+                   .run = &run_config,
+                   .start = CliStart::NewFolder},
+    }};
 
-void add_setup_commands(QList<CliCommand>& commands)
-{
-    commands << CliCommand{QStringLiteral("info"),
-                           QStringLiteral("info                       état de travail (FINESS, nom, année, base...)"), true,
-                           &run_info};
-    commands << CliCommand{QStringLiteral("config"),
-                           QStringLiteral("config FINESS ANNEE [NOM] [--breakdown default|copy]   configuration générale"),
-                           false, &run_config};
-}
+} // namespace
 
 } // namespace tolka

@@ -11,14 +11,8 @@ namespace {
 
 int run_staff(CliContext& c)
 {
-    QStringList args = c.args;
-    const bool open = take_flag(args, QStringLiteral("--open"));
-    if (args.size() != 1 || (args.first() != QLatin1String("med") && args.first() != QLatin1String("nonmed"))) {
-        c.err << "Usage : tolka-cli staff med|nonmed [--open]" << Qt::endl;
-        return CliUsage;
-    }
-    c.ui.set_open_documents(open);
-    const std::optional<StaffTableFiles> files = args.first() == QLatin1String("med")
+    c.ui.set_open_documents(c.flag(QStringLiteral("open")));
+    const std::optional<StaffTableFiles> files = c.args.first() == QLatin1String("med")
                                                      ? medical_staff_table(c.state, c.ui)
                                                      : nonmedical_staff_tables(c.state, c.ui);
     if (files) {
@@ -28,13 +22,17 @@ int run_staff(CliContext& c)
     return c.ui.status();
 }
 
-} // namespace
+const CliRegistration staff_commands{
+    40,
+    {
+        CliCommand{
+            .name = QStringLiteral("staff"),
+            .arguments = {{.name = QStringLiteral("TABLEAU"), .choices = {QStringLiteral("med"), QStringLiteral("nonmed")}}},
+            .options = {{.name = QStringLiteral("open"), .help = QStringLiteral("ouvre aussi la page dans le navigateur")}},
+            .help = QStringLiteral("tableaux des effectifs médicaux ou non médicaux"),
+            .run = &run_staff},
+    }};
 
-void add_staff_commands(QList<CliCommand>& commands)
-{
-    commands << CliCommand{QStringLiteral("staff"),
-                           QStringLiteral("staff med|nonmed [--open]   tableaux des effectifs médicaux ou non médicaux"),
-                           true, &run_staff};
-}
+} // namespace
 
 } // namespace tolka

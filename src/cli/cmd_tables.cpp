@@ -12,10 +12,6 @@ namespace {
 
 int run_generate(CliContext& c)
 {
-    if (!c.args.isEmpty()) {
-        c.err << "Usage : tolka-cli generate" << Qt::endl;
-        return CliUsage;
-    }
     const GenerationResult result = run_generation(c.state, c.ui);
     if (result.failed)
         return CliFailure;
@@ -25,17 +21,16 @@ int run_generate(CliContext& c)
 
 int run_render(CliContext& c)
 {
-    QStringList args = c.args;
-    const bool open = take_flag(args, QStringLiteral("--open"));
+    const QString& name = c.args.first();
+    const bool open = c.flag(QStringLiteral("open"));
     QList<const StoredTable*> chosen;
-    if (args.size() == 1 && args.first() == QLatin1String("all")) {
+    if (name == QLatin1String("all")) {
         for (const StoredTable& t : stored_tables())
             chosen << &t;
-    } else if (args.size() == 1 && find_stored_table(args.first())) {
-        chosen << find_stored_table(args.first());
+    } else if (const StoredTable* table = find_stored_table(name)) {
+        chosen << table;
     } else {
-        c.err << "Usage : tolka-cli render 1|1b|2|3|4|1c|all [--open]" << Qt::endl;
-        return CliUsage;
+        return c.usage();
     }
     c.ui.set_open_documents(open);
     for (const StoredTable* table : chosen) {
@@ -47,15 +42,23 @@ int run_render(CliContext& c)
     return c.ui.status();
 }
 
-} // namespace
+// The tables as the tables window's buttons name them, "all" for the six.
+const QStringList k_render_choices{QStringLiteral("1"), QStringLiteral("1b"), QStringLiteral("2"),  QStringLiteral("3"),
+                                   QStringLiteral("4"), QStringLiteral("1c"), QStringLiteral("all")};
 
-void add_tables_commands(QList<CliCommand>& commands)
-{
-    commands << CliCommand{QStringLiteral("generate"), QStringLiteral("generate                   élaboration des tableaux"),
-                           true, &run_generate};
-    commands << CliCommand{QStringLiteral("render"),
-                           QStringLiteral("render 1|1b|2|3|4|1c|all [--open]   fichiers CSV et pages HTML d'un tableau"),
-                           true, &run_render};
-}
+const CliRegistration tables_commands{
+    30,
+    {
+        CliCommand{
+            .name = QStringLiteral("generate"), .help = QStringLiteral("élaboration des tableaux"), .run = &run_generate},
+        CliCommand{.name = QStringLiteral("render"),
+                   .arguments = {{.name = QStringLiteral("TABLEAU"), .choices = k_render_choices}},
+                   .options = {{.name = QStringLiteral("open"),
+                                .help = QStringLiteral("ouvre aussi les pages dans le navigateur")}},
+                   .help = QStringLiteral("fichiers CSV et pages HTML d'un tableau"),
+                   .run = &run_render},
+    }};
+
+} // namespace
 
 } // namespace tolka

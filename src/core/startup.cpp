@@ -7,13 +7,19 @@
 #include "core/working_state.h"
 #include "data/schema.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTranslator>
+
+#include <algorithm>
+#include <clocale>
 
 namespace tolka {
 
@@ -54,12 +60,57 @@ bool installed_programs_folder(const QString& dir)
 
 } // namespace
 
+void prepare_application()
+{
+    // Creating the application set the C library's numeric locale from the environment.
+    std::setlocale(LC_NUMERIC, "C");
+    QCoreApplication::setApplicationName(QStringLiteral("Tolka"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tolka"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2").arg(TOLKA_VERSION_MAJOR).arg(TOLKA_VERSION_MINOR));
+    auto* qt_texts = new QTranslator(QCoreApplication::instance());
+    if (qt_texts->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt_texts);
+}
+
+QString version_text()
+{
+    return QStringLiteral("Tolka %1.%2 (%3)")
+        .arg(TOLKA_VERSION_MAJOR)
+        .arg(TOLKA_VERSION_MINOR)
+        .arg(QString::fromUtf8(TOLKA_VERSION_COMMENTS));
+}
+
+QString take_dir_option(QStringList& args, std::optional<QString>& dir)
+{
+    const QString name = QStringLiteral("--dir");
+    for (qsizetype i = 0; i < args.size();) {
+        const QString& word = args.at(i);
+        if (word == QLatin1String("--"))
+            break;
+        QString value;
+        if (word == name) {
+            if (i + 1 < args.size())
+                value = args.at(i + 1);
+            args.remove(i, std::min<qsizetype>(2, args.size() - i));
+        } else if (word.startsWith(name + QLatin1Char('='))) {
+            value = word.mid(name.size() + 1);
+            args.removeAt(i);
+        } else {
+            ++i;
+            continue;
+        }
+        if (value.isEmpty())
+            return QStringLiteral("L'option --dir attend un dossier.");
+        dir = value;
+    }
+    return {};
+}
+
 WorkingFolder resolve_working_dir(const QString& application_dir, const std::optional<QString>& override_dir)
 {
-    if (override_dir) {
-        QDir().mkpath(*override_dir);
+    if (override_dir)
         return {QDir(*override_dir).absolutePath(), {}};
-    }
     const QFileInfo app(application_dir);
     if (!installed_programs_folder(app.absoluteFilePath()) && can_create_files_in(application_dir))
         return {app.absoluteFilePath(), {}};
@@ -72,6 +123,47 @@ WorkingFolder resolve_working_dir(const QString& application_dir, const std::opt
     if (QFileInfo::exists(there) && !QFileInfo::exists(QDir(folder.dir).filePath(database_file_name())))
         folder.stranded_database = there;
     return folder;
+}
+
+SettledFolder settle_working_folder(const QString& application_dir, const std::optional<QString>& override_dir,
+                                    FolderQuestions questions, UserInterface& ui)
+{
+    const WorkingFolder folder = resolve_working_dir(application_dir, override_dir);
+    const QString shown = QDir::toNativeSeparators(folder.dir);
+    const QFileInfo info(folder.dir);
+    if (info.exists() && !info.isDir()) {
+        ui.critical(QStringLiteral("%1 n'est pas un dossier.").arg(shown));
+        return {FolderOutcome::Refused, {}};
+    }
+    if (!info.exists()) {
+        const QString missing = QStringLiteral("Le dossier %1 n'existe pas.").arg(shown);
+        switch (questions) {
+        case FolderQuestions::Refuse: ui.critical(missing); return {FolderOutcome::Refused, {}};
+        case FolderQuestions::Ask:
+            // A mistyped folder would otherwise start an empty year: No unless the user says so.
+            if (ui.ask(missing + QStringLiteral("\nVoulez-vous le créer ?"), Buttons::YesNo, Icon::Question, Answer::No)
+                != Answer::Yes)
+                return {FolderOutcome::Declined, {}};
+            break;
+        case FolderQuestions::CreateFolder: break;
+        }
+        if (!QDir().mkpath(folder.dir)) {
+            ui.report_failure(QStringLiteral("Impossible de créer le dossier %1.").arg(shown));
+            return {FolderOutcome::Failed, {}};
+        }
+    }
+    if (!folder.stranded_database.isEmpty()) {
+        if (questions != FolderQuestions::Ask) {
+            // No question on the command line: the user copies the database or names a folder.
+            ui.report_failure(stranded_database_text(folder)
+                              + QStringLiteral(" Copiez-la dans un dossier accessible en écriture et indiquez-le avec "
+                                               "--dir."));
+            return {FolderOutcome::Failed, {}};
+        }
+        if (!copy_stranded_database(folder, ui))
+            return {FolderOutcome::Failed, {}};
+    }
+    return {FolderOutcome::Ready, folder.dir};
 }
 
 QString stranded_database_text(const WorkingFolder& folder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -23,10 +24,52 @@ struct WorkingFolder {
     QString stranded_database;
 };
 
-// The working folder: `override_dir` when given; else the application's folder when a file can
-// be created in it and it is not among the installed programs (Program Files, /usr, /opt);
-// else the user's data folder (%APPDATA%\Tolka\Tolka on Windows), created when needed.
+// What both programs do once their application object exists: numbers read and written through
+// QLocale only (the C library's numeric locale set back to "C"), the application's names and
+// version, Qt's own texts (reasons of file errors, standard buttons) in French.
+void prepare_application();
+
+// What `--version` prints: "Tolka 1.0 (Décembre 2026)".
+QString version_text();
+
+// Takes `--dir DOSSIER` or `--dir=DOSSIER` out of `args`, wherever it stands before a lone "--"
+// (the last one given counts), into `dir`. Returns the French text of a wrong usage (no folder
+// after it), empty when fine.
+QString take_dir_option(QStringList& args, std::optional<QString>& dir);
+
+// The working folder: `override_dir` when given (never created here: see settle_working_folder); else the application's
+// folder when a file can be created in it and it is not among the installed programs (Program Files, /usr, /opt); else the
+// user's data folder (%APPDATA%\Tolka\Tolka on Windows), created when needed.
 WorkingFolder resolve_working_dir(const QString& application_dir, const std::optional<QString>& override_dir);
+
+// How a program meets a working folder that needs the user's word.
+enum class FolderQuestions {
+    Ask,          // the application: whether to create a missing --dir folder (default No), whether
+                  // to copy a stranded database
+    Refuse,       // the command-line tool: a missing --dir folder is wrong usage, a stranded
+                  // database a failure
+    CreateFolder, // the command-line tool's commands that start a new working folder: a missing
+                  // --dir folder is created; a stranded database is refused
+};
+
+enum class FolderOutcome {
+    Ready,    // the folder exists (or was created); `dir` names it
+    Refused,  // --dir names no folder and none was created (wrong usage); the message was shown
+    Declined, // the user answered No to creating the folder
+    Failed,   // the folder could not be created, the stranded database was not copied; the
+              // message was shown
+};
+
+struct SettledFolder {
+    FolderOutcome outcome = FolderOutcome::Failed;
+    QString dir;
+};
+
+// The working folder (resolve_working_dir) with what it asks of the user settled as
+// `questions` says: a --dir folder that does not exist ("Le dossier ... n'existe pas.") and a
+// database stranded in a folder that cannot be written. Nothing is created unless asked for.
+SettledFolder settle_working_folder(const QString& application_dir, const std::optional<QString>& override_dir,
+                                    FolderQuestions questions, UserInterface& ui);
 
 // Where the stranded database is and why it cannot be used there.
 QString stranded_database_text(const WorkingFolder& folder);

@@ -3,10 +3,13 @@
 #include "data/database.h"
 #include "support/cli_runner.h"
 #include "support/other_program.h"
+#include "support/workspace.h"
+#include "tables/table_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +23,38 @@ using Run = tolka::test::CliRun;
 Run cli(const QString& dir, const QStringList& args)
 {
     return tolka::test::run_cli(dir, args);
+}
+
+// One run of a program with the words given as they are (no --dir added), in the test's
+// environment changed by `env` (an empty value removes the variable).
+Run run_program(const QString& program, const QStringList& args, const QHash<QString, QString>& env = {})
+{
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = env.cbegin(); it != env.cend(); ++it) {
+        if (it.value().isEmpty())
+            environment.remove(it.key());
+        else
+            environment.insert(it.key(), it.value());
+    }
+    p.setProcessEnvironment(environment);
+    p.start(program, args);
+    Run r;
+    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
+        r.status = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+Run raw_cli(const QStringList& args, const QHash<QString, QString>& env = {})
+{
+    return run_program(qEnvironmentVariable("TOLKA_CLI"), args, env);
+}
+
+QStringList folder_entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 int count(const QString& dir, const QString& sql)
@@ -37,6 +72,16 @@ class CliTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(QFile::exists(qEnvironmentVariable("TOLKA_CLI")), "TOLKA_CLI not set"); }
     void usage_and_help();
+    void command_help_does_nothing_else_data();
+    void command_help_does_nothing_else();
+    void options_written_either_way();
+    void missing_folder_data();
+    void missing_folder();
+    void application_options_need_no_display_data();
+    void application_options_need_no_display();
+    void output_that_cannot_be_written_exits_3_data();
+    void output_that_cannot_be_written_exits_3();
+    void documents_need_no_display();
     void commands_need_a_configuration();
     void config_then_info();
     void config_second_question();
@@ -61,6 +106,190 @@ void CliTest::usage_and_help()
     QCOMPARE(cli(dir.path(), {"config", "750000001"}).status, 1);
     QCOMPARE(cli(dir.path(), {"config", "750000001", "deux-mille"}).status, 1);
     QCOMPARE(cli(dir.path(), {"config", "750000001", "2024", "--breakdown", "maybe"}).status, 1);
+}
+
+// `COMMAND --help` prints that command's usage on standard output and does nothing else: no
+// start-up, no database, whatever else the line holds.
+void CliTest::command_help_does_nothing_else_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("usage");
+    QTest::newRow("info") << QStringList{"info", "--help"} << "info";
+    QTest::newRow("config, with its arguments")
+        << QStringList{"config", "750000001", "2024", "--help"} << "config FINESS ANNEE [NOM] [--breakdown default|copy]";
+    QTest::newRow("a command with sub-commands")
+        << QStringList{"ssi", "--help"}
+        << "ssi list [SECTION] | ssi add SECTION TYPE LIBELLE | ssi rename NUMSSI LIBELLE | ssi delete NUMSSI";
+    QTest::newRow("a sub-command, -h") << QStringList{"ssi", "add", "-h"} << "ssi add SECTION TYPE LIBELLE";
+    QTest::newRow("before start-up") << QStringList{"import-access", "--help"} << "import-access [FICHIER] [--replace]";
+    QTest::newRow("an unknown option beside it")
+        << QStringList{"render", "--bogus", "--help"} << "render 1|1b|2|3|4|1c|all [--open]";
+    QTest::newRow("an option taking a value") << QStringList{"export", "--help"} << "export ARCHIVE [--volume-size OCTETS]";
+}
+
+void CliTest::command_help_does_nothing_else()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, usage);
+    QTemporaryDir dir;
+    const Run r = cli(dir.path(), args);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out.split('\n').first(), "Usage : tolka-cli " + usage);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(folder_entries(dir.path()), QStringList());
+}
+
+// --dir=DOSSIER as well as --dir DOSSIER, an option's value after "=", --version.
+void CliTest::options_written_either_way()
+{
+    QTemporaryDir dir;
+    const Run config = raw_cli({"--dir=" + dir.path(), "config", "750000001", "2024", "CH"});
+    QCOMPARE(config.status, 0);
+    const Run info = raw_cli({"info", "--dir=" + dir.path()});
+    QCOMPARE(info.status, 0);
+    QVERIFY2(info.out.split('\n').contains("dossier: " + dir.path()), qPrintable(info.out));
+    const Run copied = cli(dir.path(), {"config", "750000001", "2025", "--breakdown=copy"});
+    QCOMPARE(copied.status, 0);
+    QCOMPARE(count(dir.path(), "SELECT annee FROM config"), 2025);
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "2026", "--breakdown=maybe"}).status, 1);
+    QCOMPARE(cli(dir.path(), {"info", "--bogus"}).status, 1);
+    QCOMPARE(cli(dir.path(), {"breakdown", "--open=yes"}).status, 1);
+    QCOMPARE(raw_cli({"info", "--dir"}).status, 1);
+    QCOMPARE(raw_cli({"--dir=", "info"}).status, 1);
+
+    QTemporaryDir empty;
+    const Run version = cli(empty.path(), {"--version"});
+    QCOMPARE(version.status, 0);
+    QVERIFY2(QRegularExpression("^Tolka \\d+\\.\\d+ \\(.+\\)\n$").match(version.out).hasMatch(), qPrintable(version.out));
+    QCOMPARE(folder_entries(empty.path()), QStringList());
+}
+
+// A --dir folder that does not exist is a mistake (a typo in a script), except for the commands
+// that start a new working folder: nothing is created, no empty year begins.
+void CliTest::missing_folder_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("info") << QStringList{"info"} << 1 << false;
+    QTest::newRow("sub-command") << QStringList{"ssi", "list"} << 1 << false;
+    QTest::newRow("restore") << QStringList{"restore", "basetolka.zip"} << 1 << false;
+    QTest::newRow("conversion of the folder's own file") << QStringList{"import-access"} << 1 << false;
+    QTest::newRow("config") << QStringList{"config", "750000001", "2024", "CH"} << 0 << true;
+    QTest::newRow("import of a file") << QStringList{"import-access", QStringLiteral(TOLKA_LEGACY_DATA "/edge.mdb")} << 0
+                                      << true;
+}
+
+void CliTest::missing_folder()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(bool, created);
+    QTemporaryDir root;
+    const QString folder = root.filePath("exercice/2024");
+    const Run r = cli(folder, args);
+    QCOMPARE(r.status, status);
+    if (created) {
+        QVERIFY(QFile::exists(QDir(folder).filePath("vaviveruv2.mdb")));
+        QCOMPARE(cli(folder, {"info"}).status, 0);
+    } else {
+        QCOMPARE(r.err.trimmed(), QStringLiteral("Le dossier %1 n'existe pas.").arg(QDir::toNativeSeparators(folder)));
+        QCOMPARE(r.out, QString());
+        QCOMPARE(folder_entries(root.path()), QStringList());
+    }
+
+    QFile file(root.filePath("un-fichier"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const Run not_a_folder = cli(file.fileName(), args);
+    QCOMPARE(not_a_folder.status, 1);
+    QVERIFY2(not_a_folder.err.contains("n'est pas un dossier"), qPrintable(not_a_folder.err));
+}
+
+// The application's --help and --version are answered before it needs a display.
+void CliTest::application_options_need_no_display_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("--version") << "--version"
+                               << "Tolka ";
+    QTest::newRow("--help") << "--help"
+                            << "Usage : tolka [--dir DOSSIER]\n";
+}
+
+void CliTest::application_options_need_no_display()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, printed);
+    const QString application = qEnvironmentVariable("TOLKA_APP");
+    QVERIFY2(QFile::exists(application), "TOLKA_APP not set");
+    QTemporaryDir dir;
+    const Run r = run_program(application, {"--dir", dir.path(), option},
+                              {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.startsWith(printed), qPrintable(r.out + r.err));
+    QCOMPARE(folder_entries(dir.path()), QStringList());
+}
+
+// Standard output that takes no more (a full disk, a reader gone, a descriptor closed): the
+// command's output was not written, and the command says so and exits 3.
+void CliTest::output_that_cannot_be_written_exits_3_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("full disk") << "full" << QStringList{"info"};
+    QTest::newRow("full disk, help") << "full" << QStringList{"--help"};
+    QTest::newRow("pipe without reader") << "pipe" << QStringList{"ssi", "list"};
+    QTest::newRow("closed") << "closed" << QStringList{"info"};
+}
+
+void CliTest::output_that_cannot_be_written_exits_3()
+{
+#ifdef Q_OS_WIN
+    QSKIP("/dev/full and closed descriptors are POSIX's");
+#else
+    QFETCH(QString, output);
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "2024", "CH"}).status, 0);
+    int pipe_ends[2] = {-1, -1};
+    QVERIFY(::pipe(pipe_ends) == 0);
+    ::close(pipe_ends[0]);
+    QProcess p;
+    if (output == QLatin1String("full"))
+        p.setStandardOutputFile("/dev/full");
+    p.setChildProcessModifier([&] {
+        if (output == QLatin1String("pipe"))
+            ::dup2(pipe_ends[1], 1);
+        if (output == QLatin1String("closed"))
+            ::close(1);
+    });
+    p.start(qEnvironmentVariable("TOLKA_CLI"), QStringList{"--dir", dir.path()} + args);
+    QVERIFY(p.waitForFinished(60000));
+    ::close(pipe_ends[1]);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 3);
+    QVERIFY2(err.contains("La sortie de la commande n'a pas pu être écrite."), qPrintable(err));
+#endif
+}
+
+// The PDF is laid out by Qt's painter on the offscreen platform, whatever platform the session
+// names and whether or not it has a display.
+void CliTest::documents_need_no_display()
+{
+    QTemporaryDir dir;
+    {
+        tolka::test::Workspace ws(dir.path());
+        ws.configure();
+        tolka::test::enter_some_accounts(ws);
+    }
+    QCOMPARE(cli(dir.path(), {"generate"}).status, 0);
+    const Run r = raw_cli({"--dir", dir.path(), "pdf"},
+                          {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out.trimmed(), dir.filePath("750000001.2024.tableaux.pdf"));
+    QVERIFY(QFileInfo(r.out.trimmed()).size() > 0);
 }
 
 void CliTest::commands_need_a_configuration()
@@ -220,19 +449,8 @@ void CliTest::stranded_database_exits_3()
     QVERIFY(QFile::setPermissions(application, readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
 
     const auto run = [&](const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_DATA_HOME", data_home);
-        env.insert("HOME", data_home);
-        p.setProcessEnvironment(env);
         const QStringList command = runner + QStringList{program} + args;
-        p.start(command.first(), command.mid(1));
-        Run r;
-        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
-            r.status = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return run_program(command.first(), command.mid(1), {{"XDG_DATA_HOME", data_home}, {"HOME", data_home}});
     };
     const QString copy = QDir(data_home).filePath("Tolka/Tolka/vaviveruv2.mdb");
     const Run stranded = run({"info"});

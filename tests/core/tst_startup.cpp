@@ -28,6 +28,8 @@ private Q_SLOTS:
     void working_folder();
     void stranded_database_copied_data();
     void stranded_database_copied();
+    void missing_folder_data();
+    void missing_folder();
 };
 
 namespace {
@@ -241,6 +243,51 @@ void StartupTest::stranded_database_copied()
         QVERIFY(f.open(QIODevice::ReadWrite));
         QCOMPARE(f.readAll(), QByteArray("the application's database"));
     }
+}
+
+// A --dir folder that does not exist: created only when the program starts a new working folder
+// or the user says Yes (the question starting on No), so that a mistyped name starts no empty year.
+void StartupTest::missing_folder_data()
+{
+    QTest::addColumn<FolderQuestions>("questions");
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<FolderOutcome>("outcome");
+    QTest::addColumn<bool>("created");
+    QTest::addColumn<QString>("message");
+    const QString missing = QStringLiteral("Le dossier %1 n'existe pas.");
+    QTest::newRow("refused") << FolderQuestions::Refuse << QList<Answer>{} << FolderOutcome::Refused << false << missing;
+    QTest::newRow("created") << FolderQuestions::CreateFolder << QList<Answer>{} << FolderOutcome::Ready << true
+                             << QString();
+    QTest::newRow("asked, Yes") << FolderQuestions::Ask << QList<Answer>{Answer::Yes} << FolderOutcome::Ready << true
+                                << missing + QStringLiteral("\nVoulez-vous le créer ?");
+    QTest::newRow("asked, No") << FolderQuestions::Ask << QList<Answer>{Answer::No} << FolderOutcome::Declined << false
+                               << missing + QStringLiteral("\nVoulez-vous le créer ?");
+}
+
+void StartupTest::missing_folder()
+{
+    QFETCH(FolderQuestions, questions);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(FolderOutcome, outcome);
+    QFETCH(bool, created);
+    QFETCH(QString, message);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("annee/2024"));
+    ScriptedUi ui;
+    for (const Answer a : answers)
+        ui.push_answer(a);
+    const SettledFolder settled = settle_working_folder(root.path(), folder, questions, ui);
+    QCOMPARE(settled.outcome, outcome);
+    QCOMPARE(QFileInfo(folder).isDir(), created);
+    QCOMPARE(settled.dir, created ? folder : QString());
+    QCOMPARE(ui.texts(), message.isEmpty() ? QStringList() : QStringList{message.arg(QDir::toNativeSeparators(folder))});
+    if (questions == FolderQuestions::Ask) {
+        QVERIFY(ui.shown().first().question);
+        QCOMPARE(ui.shown().first().default_button, Answer::No);
+    }
+    // Nothing else was created beside it, least of all a database.
+    QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             created ? QStringList{QStringLiteral("annee")} : QStringList());
 }
 
 QTEST_MAIN(StartupTest)
