@@ -228,10 +228,17 @@ ReadFailure ArchiveReader::extract(const ReadEntry& entry, QIODevice& out)
     quint64 written = 0;
     uLong crc = crc32(0, nullptr, 0);
     bool finished = !deflated && left == 0;
+    // Nothing beyond the declared size is written: an entry that inflates to more is damaged
+    // (or made to fill the disk), and stops there.
+    bool too_long = false;
     const auto emit_bytes = [&](const char* data, qint64 size) {
+        if (written + quint64(size) > entry.size) {
+            too_long = true;
+            return false;
+        }
         crc = crc32(crc, reinterpret_cast<const Bytef*>(data), uInt(size));
         written += quint64(size);
-        return written <= entry.size && out.write(data, size) == size;
+        return out.write(data, size) == size;
     };
     while (left > 0) {
         const qint64 want = qint64(qMin<quint64>(left, read_chunk));
@@ -241,7 +248,7 @@ ReadFailure ArchiveReader::extract(const ReadEntry& entry, QIODevice& out)
         left -= quint64(got);
         if (!deflated) {
             if (!emit_bytes(input.constData(), got))
-                return fail(written > entry.size ? ReadFailure::Damaged : ReadFailure::CannotRead, m_zip_path);
+                return fail(too_long ? ReadFailure::Damaged : ReadFailure::WriteFailed, m_zip_path);
             finished = left == 0;
             continue;
         }
@@ -257,7 +264,7 @@ ReadFailure ArchiveReader::extract(const ReadEntry& entry, QIODevice& out)
                 return fail(ReadFailure::Damaged, m_zip_path);
             const qint64 produced = output.size() - qint64(z.avail_out);
             if (produced > 0 && !emit_bytes(output.constData(), produced))
-                return fail(written > entry.size ? ReadFailure::Damaged : ReadFailure::CannotRead, m_zip_path);
+                return fail(too_long ? ReadFailure::Damaged : ReadFailure::WriteFailed, m_zip_path);
             finished = status == Z_STREAM_END;
         } while (!finished && z.avail_out == 0);
         if (finished && (z.avail_in > 0 || left > 0))
@@ -287,6 +294,7 @@ QString read_failure_text(ReadFailure failure, const QString& path)
         return QStringLiteral("le fichier %1 n'est pas une archive ZIP ou elle est incomplète").arg(name);
     case ReadFailure::Damaged: return QStringLiteral("l'archive est endommagée (%1)").arg(name);
     case ReadFailure::Unsupported: return QStringLiteral("l'archive %1 utilise un format que Tolka ne lit pas").arg(name);
+    case ReadFailure::WriteFailed: return QStringLiteral("le contenu de l'archive %1 ne peut pas être écrit").arg(name);
     }
     return {};
 }

@@ -26,6 +26,7 @@ enum class ReadFailure {
     NotAnArchive,  // no end record: not a ZIP archive, or a truncated one
     Damaged,       // inconsistent records, data cut short or a CRC-32 that does not match
     Unsupported,   // Zip64, encryption or a compression method other than deflate
+    WriteFailed,   // what was extracted could not be written where it goes
 };
 
 // Reads an archive as the export writes it: one ordinary file, or a split set whose last

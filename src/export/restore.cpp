@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QStorageInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -28,6 +31,53 @@ bool starts_with_sqlite_header(const QString& path)
     return file.open(QIODevice::ReadOnly) && file.read(16) == sqlite_header;
 }
 
+// No database of ours compresses to less than this share of its size (an empty one, the
+// most compressible, to about 1/25); deflate's own limit is about 1/1000.
+constexpr quint64 max_inflation = 200;
+// Room kept free on the disk beside what a restore writes.
+constexpr qint64 room_margin = 4 * 1024 * 1024;
+
+QString megabytes(qint64 bytes)
+{
+    return QLocale().toString(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" Mo");
+}
+
+QString disk_full_text(const QString& folder, qint64 needed, qint64 available)
+{
+    return QStringLiteral("le disque du dossier %1 est plein : la restauration demande %2, il en reste %3")
+        .arg(QDir::toNativeSeparators(folder), megabytes(needed), megabytes(std::max<qint64>(available, 0)));
+}
+
+qint64 available_in(const QString& folder)
+{
+    QStorageInfo storage(folder);
+    storage.refresh();
+    return storage.bytesAvailable();
+}
+
+// Whether the folder of `staged` has room for `size` bytes and for the backup of the current
+// database (about its size) that the restore makes.
+std::optional<QString> room_for(const QString& staged, qint64 size)
+{
+    const QString folder = QFileInfo(staged).absolutePath();
+    const qint64 current = QFileInfo(QDir(folder).filePath(database_file_name())).size();
+    const qint64 needed = size + current + room_margin;
+    const qint64 available = available_in(folder);
+    if (available >= 0 && available < needed)
+        return disk_full_text(folder, needed, available);
+    return std::nullopt;
+}
+
+// The reason of a write that failed: the disk full, or what the system said.
+QString write_failure_text(const QString& staged, const QString& error)
+{
+    const QString folder = QFileInfo(staged).absolutePath();
+    const qint64 available = available_in(folder);
+    if (available >= 0 && available < room_margin)
+        return disk_full_text(folder, QFileInfo(staged).size() + room_margin, available);
+    return QStringLiteral("le fichier %1 ne peut pas être écrit (%2)").arg(QDir::toNativeSeparators(staged), error);
+}
+
 // Extracts the database entry of an archive to `staged`.
 std::optional<QString> extract_archive(const QString& source, const QString& staged, QDateTime* date)
 {
@@ -41,6 +91,13 @@ std::optional<QString> extract_archive(const QString& source, const QString& sta
     }
     if (!found)
         return QStringLiteral("l'archive ne contient pas de base Tolka (%1)").arg(database_file_name());
+    // What the entry says it holds is weighed before anything is inflated.
+    if (found->size > max_inflation * std::max<quint64>(found->compressed_size, 1))
+        return QStringLiteral("l'archive déclare une base de %1 pour %2 compressés, ce qu'aucune sauvegarde de Tolka ne "
+                              "fait")
+            .arg(megabytes(qint64(found->size)), megabytes(qint64(found->compressed_size)));
+    if (auto problem = room_for(staged, qint64(found->size)))
+        return problem;
     QFile out(staged);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return QStringLiteral("le fichier %1 ne peut pas être écrit (%2)")
@@ -48,11 +105,12 @@ std::optional<QString> extract_archive(const QString& source, const QString& sta
     const zip::ReadFailure failure = reader.extract(*found, out);
     const bool flushed = out.flush();
     out.close();
+    if (failure == zip::ReadFailure::WriteFailed || (failure == zip::ReadFailure::None && !flushed))
+        return write_failure_text(staged, out.errorString());
     if (failure != zip::ReadFailure::None)
         return zip::read_failure_text(failure, reader.failed_path());
-    if (!flushed || out.error() != QFileDevice::NoError)
-        return QStringLiteral("le fichier %1 ne peut pas être écrit (%2)")
-            .arg(QDir::toNativeSeparators(staged), out.errorString());
+    if (out.error() != QFileDevice::NoError)
+        return write_failure_text(staged, out.errorString());
     *date = found->modified;
     return std::nullopt;
 }
@@ -126,9 +184,10 @@ std::optional<QString> prepare_restore(const QString& source, const QString& sta
     std::optional<QString> problem;
     if (starts_with_sqlite_header(source)) {
         // A backup file: copied as it is, dated by its name.
-        if (!QFile::copy(source, staged))
-            problem = QStringLiteral("le fichier %1 ne peut pas être copié").arg(QDir::toNativeSeparators(source));
-        else
+        problem = room_for(staged, info.size());
+        if (!problem && !QFile::copy(source, staged))
+            problem = write_failure_text(staged, QStringLiteral("copie de %1").arg(QDir::toNativeSeparators(source)));
+        if (!problem)
             *date = backup_date(source);
     } else {
         problem = extract_archive(source, staged, date);

@@ -4,6 +4,7 @@
 #include "core/backups.h"
 #include "core/db_action.h"
 #include "core/startup.h"
+#include "core/zip_reader.h"
 #include "data/schema.h"
 #include "export/export.h"
 #include "export/restore.h"
@@ -12,6 +13,7 @@
 #include "support/workspace.h"
 #include "zip_tools.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +155,8 @@ private Q_SLOTS:
     void refused_sources_change_nothing_data();
     void refused_sources_change_nothing();
     void an_older_tolka_database_is_restored_and_upgraded();
+    void an_entry_stops_at_its_declared_size();
+    void a_full_disk_is_said();
     void no_to_the_question_changes_nothing();
     void a_restore_waits_for_no_other_program();
     void a_window_whose_database_was_replaced_reopens_it();
@@ -291,6 +295,17 @@ void RestoreTest::refused_sources_change_nothing_data()
     QTest::newRow("a column of its own") << quint64(0) << changed({QStringLiteral("ALTER TABLE SSI ADD COLUMN note TEXT")})
                                          << QStringLiteral("une définition de la table « SSI »");
     // A constraint that silently deletes the rows an insertion meets.
+    // A few kilobytes that inflate a thousandfold: refused before anything is written.
+    QTest::newRow("an archive that inflates a thousandfold")
+        << quint64(0) << Damage([](test::Workspace& ws, const QStringList&) {
+               const QString zeros = ws.path(QStringLiteral("zeros.bin"));
+               QFile f(zeros);
+               f.open(QIODevice::WriteOnly);
+               f.write(QByteArray(20 * 1024 * 1024, '\0'));
+               f.close();
+               return archive_of(ws, zeros, QStringLiteral("vaviveruv2.mdb"));
+           })
+        << QStringLiteral("l'archive déclare une base de ");
     QTest::newRow("a constraint of its own")
         << quint64(0)
         << changed({QStringLiteral("DROP TABLE effmed"),
@@ -347,6 +362,74 @@ void RestoreTest::an_older_tolka_database_is_restored_and_upgraded()
     QVERIFY(table_columns(ws.db(), QStringLiteral("recollement")).contains(QStringLiteral("autres_dep")));
     QVERIFY(schema_is_current(ws.db()));
     QCOMPARE(ws.state.libelle_etab, QStringLiteral("CH d'Aix"));
+}
+
+void RestoreTest::an_entry_stops_at_its_declared_size()
+{
+    test::Workspace ws;
+    const QString zeros = ws.path(QStringLiteral("zeros.bin"));
+    {
+        QFile f(zeros);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1024 * 1024, '\0'));
+    }
+    const QString zip = archive_of(ws, zeros, QStringLiteral("vaviveruv2.mdb"));
+    // The entry now says it holds 100 000 bytes, in its local and its central header.
+    constexpr quint32 declared = 100000;
+    {
+        QFile f(zip);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype central = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));
+        QVERIFY(central > 0);
+        for (const qsizetype at : {qsizetype(22), central + 24})
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = char((declared >> (8 * i)) & 0xFF);
+        QVERIFY(f.seek(0));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    zip::ArchiveReader reader(zip);
+    QCOMPARE(int(reader.open()), int(zip::ReadFailure::None));
+    QCOMPARE(reader.entries().first().size, quint64(declared));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QCOMPARE(int(reader.extract(reader.entries().first(), out)), int(zip::ReadFailure::Damaged));
+    QVERIFY2(out.size() <= qint64(declared), qPrintable(QString::number(out.size())));
+}
+
+// A working folder on a small filesystem of its own (mounted for the test, which needs root).
+void RestoreTest::a_full_disk_is_said()
+{
+    QTemporaryDir mount_point;
+    const auto run = [](const QStringList& args) {
+        QProcess p;
+        p.start(args.first(), args.mid(1));
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    if (!run({QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+              QStringLiteral("size=3m"), QStringLiteral("tmpfs"), mount_point.path()}))
+        QSKIP("a small filesystem cannot be mounted here (the test needs root)");
+    struct Unmount {
+        std::function<void()> run;
+        ~Unmount() { run(); }
+    } unmount{[&] { run({QStringLiteral("umount"), mount_point.path()}); }};
+
+    test::Workspace source;
+    fill(source);
+    test::grow(source, 4000000);
+    const QString zip = source.path(QStringLiteral("basetolka.zip"));
+    QVERIFY(!export_to(source, zip, 0).isEmpty());
+    {
+        test::Workspace ws(mount_point.path());
+        ws.configure();
+        const QStringList before = all_rows(ws.db());
+        ws.ui.clear();
+        QCOMPARE(int(restore(ws, zip).status), int(RestoreStatus::Refused));
+        QCOMPARE(ws.ui.shown().size(), 1);
+        QVERIFY2(ws.ui.last_text().contains(QStringLiteral("est plein")), qPrintable(ws.ui.last_text()));
+        QCOMPARE(all_rows(ws.db()), before);
+        QVERIFY(!QFileInfo::exists(ws.path(staged_name)));
+    }
 }
 
 void RestoreTest::no_to_the_question_changes_nothing()
