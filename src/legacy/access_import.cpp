@@ -121,10 +121,79 @@ const TableLayout* const k_per_year[] = {&k_ssi,         &k_charge,    &k_effmed
                                          &k_recollement, &k_ssi_repuo, &k_tableaux};
 
 constexpr qint64 k_largest_subsection = 32767;
+constexpr int k_first_year = 1900;
+constexpr int k_last_year = 9999;
+// Whole numbers as a Long column holds them.
+constexpr double k_smallest_whole = -2147483648.0;
+constexpr double k_largest_whole = 2147483647.0;
+constexpr double k_amount_limit = 1e15;
 
 QString name_of(const TableLayout& layout)
 {
     return QString::fromLatin1(layout.name);
+}
+
+// The words the report uses for the tables and the columns of the data model.
+const QHash<QString, QString>& captions()
+{
+    static const QHash<QString, QString> words = {
+        {QStringLiteral("SI"), QStringLiteral("Sections")},
+        {QStringLiteral("typeSSI"), QStringLiteral("Types de sous-sections")},
+        {QStringLiteral("catpers"), QStringLiteral("Catégories de personnel")},
+        {QStringLiteral("config"), QStringLiteral("Configuration")},
+        {QStringLiteral("SSI"), QStringLiteral("Sous-sections")},
+        {QStringLiteral("charge"), QStringLiteral("Charges")},
+        {QStringLiteral("effmed"), QStringLiteral("Effectifs médicaux")},
+        {QStringLiteral("effnonmed"), QStringLiteral("Effectifs non médicaux")},
+        {QStringLiteral("recollement"), QStringLiteral("Récollement")},
+        {QStringLiteral("ssi_repuo"), QStringLiteral("Répartition des unités d'œuvre")},
+        {QStringLiteral("tableaux"), QStringLiteral("Tableaux générés")},
+        {QStringLiteral("libelle"), QStringLiteral("Libellé")},
+        {QStringLiteral("liblong"), QStringLiteral("Libellé long")},
+        {QStringLiteral("finess"), QStringLiteral("FINESS")},
+        {QStringLiteral("UO"), QStringLiteral("Unité d'œuvre")},
+        {QStringLiteral("valeur"), QStringLiteral("Valeur")},
+        {QStringLiteral("annee"), QStringLiteral("Année")},
+        {QStringLiteral("persmed_b"), QStringLiteral("Personnel médical brut")},
+        {QStringLiteral("persnonmed_b"), QStringLiteral("Personnel non médical brut")},
+        {QStringLiteral("recsubs_pmed"), QStringLiteral("Recettes subsidiaires du personnel médical")},
+        {QStringLiteral("recsubs_pnmed"), QStringLiteral("Recettes subsidiaires du personnel non médical")},
+        {QStringLiteral("autres_dep"), QStringLiteral("Autres dépenses")},
+    };
+    return words;
+}
+
+QString table_caption(const TableLayout& layout)
+{
+    return captions().value(name_of(layout), name_of(layout));
+}
+
+// A column of the data model in words.
+QString column_caption(const ColumnLayout& column)
+{
+    const QString name = QString::fromLatin1(column.name);
+    return captions().value(name, name);
+}
+
+// A table or "table.colonne" of the file in words, for the report: "Charges, Personnel médical
+// brut"; a name the data model does not have stays as the file spells it.
+QString caption_of(const QString& name)
+{
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const QString table = dot < 0 ? name : name.left(dot);
+    const QString t = captions().value(table, table);
+    if (dot < 0)
+        return t;
+    const QString column = name.mid(dot + 1);
+    return QStringLiteral("%1, %2").arg(t, captions().value(column, QStringLiteral("colonne %1").arg(column)));
+}
+
+QString captions_of(const QStringList& names)
+{
+    QStringList words;
+    for (const QString& name : names)
+        words << caption_of(name);
+    return words.join(QStringLiteral(" ; "));
 }
 
 // A rule of the import that the file breaks: shown to the user, nothing written.
@@ -173,7 +242,7 @@ void bind_value(BulkStatement& statement, int position, const Value& v)
 // order of the table's layout, ready to be bound.
 class LayoutReader {
 public:
-    LayoutReader(AccessFile& file, const TableLayout& layout, ImportReport& report) : m_layout(layout)
+    LayoutReader(AccessFile& file, const TableLayout& layout, ImportReport& report) : m_layout(layout), m_report(report)
     {
         m_table = file.open_table(file.find_table(name_of(layout)));
         for (const ColumnLayout& c : layout.columns) {
@@ -255,6 +324,21 @@ public:
     qint64 row_number() const { return m_table->row_number(); }
 
 private:
+    // "table charge, ligne 2, colonne groupe2" for the current row.
+    QString place(int index) const
+    {
+        return QStringLiteral("table %1, ligne %2, colonne %3")
+            .arg(name_of(m_layout))
+            .arg(m_table->row_number())
+            .arg(m_table->columns().at(index).name);
+    }
+
+    Refusal refusal(int index, const QString& why) const
+    {
+        return Refusal{QStringLiteral("Le fichier ne peut pas être importé : %1 : « %2 » %3.")
+                           .arg(place(index), m_table->text(index), why)};
+    }
+
     void read(Value& value, const ColumnLayout& c, int index) const
     {
         value.whole = 0;
@@ -265,29 +349,54 @@ private:
             value.type = Value::Type::Missing;
             return;
         }
+        const AccessColumn& column = m_table->columns().at(index);
         if (c.kind == Kind::Text) {
+            if (column.kind == AccessKind::Other)
+                throw Refusal{QStringLiteral("Le fichier ne peut pas être importé : %1 est de type %2, ni texte ni nombre.")
+                                  .arg(place(index), column.type_name)};
             value.type = Value::Type::Text;
             value.text = m_table->utf8(index);
+            // A NUL left out, or half a character replaced: said in the report.
+            if (m_table->text_changed(index))
+                m_report.changed_texts << QStringLiteral("%1, ligne %2, %3")
+                                              .arg(table_caption(m_layout))
+                                              .arg(m_table->row_number())
+                                              .arg(column_caption(c));
             return;
         }
         const std::optional<double> number = m_table->number(index);
         if (!number || (c.kind == Kind::Whole && *number != std::floor(*number)))
-            throw Refusal{QStringLiteral("Le fichier ne peut pas être importé : table %1, ligne %2, colonne %3 : « %4 » "
-                                         "n'est pas un nombre%5.")
-                              .arg(name_of(m_layout))
-                              .arg(m_table->row_number())
-                              .arg(m_table->columns().at(index).name, m_table->text(index),
-                                   number ? QStringLiteral(" entier") : QString())};
+            throw refusal(index,
+                          number ? QStringLiteral("n'est pas un nombre entier") : QStringLiteral("n'est pas un nombre"));
         if (c.kind == Kind::Whole) {
+            // A year as the configuration takes it; any other whole number is a key or a
+            // number of a Long column.
+            if (qstrcmp(c.name, "annee") == 0) {
+                if (*number < k_first_year || *number > k_last_year)
+                    throw refusal(index,
+                                  QStringLiteral("n'est pas une année de %1 à %2").arg(k_first_year).arg(k_last_year));
+            } else if (*number < k_smallest_whole || *number > k_largest_whole) {
+                throw refusal(index, QStringLiteral("dépasse les limites d'un numéro (%1 à %2)")
+                                         .arg(qint64(k_smallest_whole))
+                                         .arg(qint64(k_largest_whole)));
+            }
             value.type = Value::Type::Whole;
             value.whole = qint64(*number);
         } else {
+            // What the tables can add up and show to the cent: finite, at most 15 digits
+            // before the decimal mark.
+            if (std::isnan(*number))
+                throw refusal(index, QStringLiteral("n'est pas un nombre"));
+            if (!(std::fabs(*number) < k_amount_limit))
+                throw refusal(index,
+                              QStringLiteral("dépasse les limites d'un montant (au plus 15 chiffres avant la virgule)"));
             value.type = Value::Type::Amount;
             value.amount = *number;
         }
     }
 
     const TableLayout& m_layout;
+    ImportReport& m_report;
     std::unique_ptr<AccessTable> m_table;
     QList<int> m_index;
     std::vector<Value> m_values;
@@ -746,13 +855,17 @@ QStringList ImportReport::remarks() const
     if (!duplicate_labels.isEmpty())
         lines << QStringLiteral("Libellés en double sous un même type, importés tels quels : %1")
                      .arg(duplicate_labels.join(QStringLiteral(" ; ")));
+    if (!changed_texts.isEmpty())
+        lines << QStringLiteral(
+                     "Textes dont un caractère nul a été retiré ou un demi-caractère remplacé par « \uFFFD » : %1")
+                     .arg(changed_texts.join(QStringLiteral(" ; ")));
     if (!upgraded_columns.isEmpty())
         lines << QStringLiteral("Colonnes absentes du fichier, complétées comme au démarrage : %1")
-                     .arg(upgraded_columns.join(QStringLiteral(", ")));
+                     .arg(captions_of(upgraded_columns));
     if (!missing_tables.isEmpty())
-        lines << QStringLiteral("Tables absentes du fichier : %1").arg(missing_tables.join(QStringLiteral(", ")));
+        lines << QStringLiteral("Tables absentes du fichier : %1").arg(captions_of(missing_tables));
     if (!ignored.isEmpty())
-        lines << QStringLiteral("Tables et colonnes du fichier ignorées : %1").arg(ignored.join(QStringLiteral(", ")));
+        lines << QStringLiteral("Tables et colonnes du fichier ignorées : %1").arg(captions_of(ignored));
     return lines;
 }
 
@@ -760,7 +873,7 @@ QString ImportReport::text() const
 {
     QStringList lines{QStringLiteral("Import terminé.")};
     for (const auto& [table, count] : rows)
-        lines << QStringLiteral("%1 : %2 ligne(s)").arg(table).arg(count);
+        lines << QStringLiteral("%1 : %2 ligne(s)").arg(caption_of(table)).arg(count);
     QStringList imported;
     for (const YearKey& y : years)
         imported << year_text(y);

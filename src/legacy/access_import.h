@@ -36,10 +36,14 @@ struct ImportReport {
     QStringList missing_tables;
     // Columns of an older file that the upgrade rules filled, as "table.colonne".
     QStringList upgraded_columns;
+    // "Table, ligne N, Colonne" (in words) for each text from which a NUL was left out or in
+    // which half a character (a lone UTF-16 surrogate) was replaced.
+    QStringList changed_texts;
 
     // "table: N rows" lines, then "FINESS ANNEE" lines.
     QStringList summary_lines() const;
-    // What the report adds to those lines, in French, one remark a line.
+    // What the report adds to those lines, in French, one remark a line, naming tables and
+    // columns in words.
     QStringList remarks() const;
     // The whole report as the application shows it, in French.
     QString text() const;

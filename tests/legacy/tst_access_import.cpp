@@ -14,7 +14,11 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <functional>
+#include <limits>
 
 using namespace tolka;
 using tolka::test::file_checksum;
@@ -93,6 +97,23 @@ QStringList json_rows(const QJsonObject& table, const QHash<qint64, qint64>& num
     return rows;
 }
 
+// A copy of a file of tests/data/legacy whose bytes `change` edits; empty when it cannot be
+// written or the change left the bytes as they were.
+QString changed_copy(const QTemporaryDir& dir, const QString& name, const std::function<void(QByteArray&)>& change)
+{
+    QFile in(legacy_file(name));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray original = in.readAll();
+    QByteArray bytes = original;
+    change(bytes);
+    const QString path = dir.filePath(name);
+    QFile out(path);
+    if (bytes == original || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
 // Everything the database holds, to show that a refused import left it as it was.
 QString dump(Database& db)
 {
@@ -121,6 +142,9 @@ private Q_SLOTS:
     void values_of_every_type_and_remarks();
     void refusals_leave_the_database_as_it_was_data();
     void refusals_leave_the_database_as_it_was();
+    void texts_come_in_whole_and_exact();
+    void values_that_cannot_be_kept_data();
+    void values_that_cannot_be_kept();
     void damaged_files_are_refused_data();
     void damaged_files_are_refused();
     void existing_years_replaced_or_kept_data();
@@ -186,6 +210,12 @@ void AccessImportTest::every_row_of_the_file_is_imported()
         QCOMPARE(db_rows(w.db(), table, json_columns(t), imported), json_rows(t, numbers));
     }
     if (old) {
+        QVERIFY2(result.report.remarks().contains(
+                     "Colonnes absentes du fichier, complétées comme au démarrage : Charges, Personnel médical brut ; "
+                     "Charges, Recettes subsidiaires du personnel médical ; Charges, Personnel non médical brut ; "
+                     "Charges, Recettes subsidiaires du personnel non médical ; Récollement, Autres dépenses ; Tableaux "
+                     "générés, FINESS ; Tableaux générés, Année"),
+                 qPrintable(result.report.remarks().join('\n')));
         QCOMPARE(w.count("charge WHERE recsubs_pmed = 0 AND recsubs_pnmed = 0 AND persmed_b = persmed + med_ded_mad "
                          "- med_suppl_mad - reconst_hono AND persnonmed_b = persnonmed + nmed_ded_mad - nmed_suppl_mad "
                          + and_imported),
@@ -244,6 +274,7 @@ void AccessImportTest::values_of_every_type_and_remarks()
     QCOMPARE(r.duplicate_labels, QStringList{"750000001 2003, section 1, type 1 : Médecine"});
     QCOMPARE(w.count("SSI WHERE libelle = 'Médecine'"), 2);
     QCOMPARE(r.ignored, (QStringList{"notes", "charge.commentaire"}));
+    QVERIFY(r.remarks().contains("Tables et colonnes du fichier ignorées : notes ; Charges, colonne commentaire"));
     QVERIFY(r.remarks().contains("lignes sans sous-section : 4"));
     QCOMPARE(r.summary_lines(),
              (QStringList{"SI: 6 rows", "typeSSI: 7 rows", "catpers: 4 rows", "config: 1 rows", "SSI: 8 rows",
@@ -300,6 +331,85 @@ void AccessImportTest::refusals_leave_the_database_as_it_was()
     QCOMPARE(file_checksum(path), checksum);
 }
 
+// exact.mdb: a label holding a character outside the 16-bit range, a table cell holding a NUL,
+// memos of 70 000 characters (over several pages), 1 500 and a few.
+void AccessImportTest::texts_come_in_whole_and_exact()
+{
+    Workspace w;
+    w.ui.clear();
+    const ImportResult result = import_access(w.db(), legacy_file("exact.mdb"), w.ui, ExistingYears::Refuse);
+    QVERIFY2(result.status == ImportStatus::Done, qPrintable(w.ui.texts().join(" | ")));
+    const QJsonObject doc = read_json("exact.json");
+    QCOMPARE(db_rows(w.db(), "SI", {"numSI", "libelle", "liblong"}), json_rows(json_table(doc, "si"), {}));
+    QCOMPARE(w.scalar("SELECT length(liblong) FROM SI WHERE numSI = 1").toInt(), 70000);
+    QCOMPARE(w.scalar("SELECT libelle FROM SSI WHERE numSSI = 30").toString(), QString("Hémodialyse - nuit \U0001F691"));
+    // The NUL is left out, and said.
+    QCOMPARE(w.scalar("SELECT valeur FROM tableaux WHERE colonne = 3").toString(), QString("avantaprès"));
+    QCOMPARE(result.report.changed_texts, QStringList{"Tableaux générés, ligne 5, Valeur"});
+    QVERIFY(result.report.remarks().contains(
+        "Textes dont un caractère nul a été retiré ou un demi-caractère remplacé par « \uFFFD » : Tableaux générés, "
+        "ligne 5, Valeur"));
+    QCOMPARE(result.report.rows_without_subsection, 5);
+}
+
+void AccessImportTest::values_that_cannot_be_kept_data()
+{
+    // A number of exact.mdb, found by its stored bytes (a Double), changed into another.
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<double>("changed");
+    QTest::addColumn<QString>("message"); // empty: imported
+    const QString amount = "table charge, ligne 1, colonne recsubs_smur : « %1 » ";
+    const QString limit = "dépasse les limites d'un montant (au plus 15 chiffres avant la virgule).";
+    QTest::newRow("NaN") << 4242.25 << std::numeric_limits<double>::quiet_NaN()
+                         << amount.arg("nan") + "n'est pas un nombre.";
+    QTest::newRow("infinity") << 4242.25 << std::numeric_limits<double>::infinity() << amount.arg("inf") + limit;
+    QTest::newRow("minus infinity") << 4242.25 << -std::numeric_limits<double>::infinity() << amount.arg("-inf") + limit;
+    QTest::newRow("1e308") << 4242.25 << 1e308 << amount.arg("1e+308") + limit;
+    QTest::newRow("10^15") << 4242.25 << 1e15 << amount.arg("1e+15") + limit;
+    QTest::newRow("15 digits") << 4242.25 << -999999999999999.0 << QString();
+    const QString key = "table ssi_repuo, ligne 6, colonne nssi2 : « %1 » ";
+    const QString key_limit = "dépasse les limites d'un numéro (-2147483648 à 2147483647).";
+    QTest::newRow("key of 10^20") << 777.0 << 1e20 << key.arg("1e+20") + key_limit;
+    QTest::newRow("key of 2^31") << 777.0 << 2147483648.0 << key.arg("2147483648") + key_limit;
+    QTest::newRow("key of infinity") << 777.0 << std::numeric_limits<double>::infinity() << key.arg("inf") + key_limit;
+    QTest::newRow("key of NaN") << 777.0 << std::numeric_limits<double>::quiet_NaN()
+                                << key.arg("nan") + "n'est pas un nombre entier.";
+    const QString year = "table effnonmed, ligne 1, colonne annee : « %1 » n'est pas une année de 1900 à 9999.";
+    QTest::newRow("year 0") << 2003.0 << 0.0 << year.arg("0");
+    QTest::newRow("year 1899") << 2003.0 << 1899.0 << year.arg("1899");
+    QTest::newRow("year 10000") << 2003.0 << 10000.0 << year.arg("10000");
+    QTest::newRow("year 9999") << 2003.0 << 9999.0 << QString();
+}
+
+// A value that cannot be kept refuses the import, naming table, row and column; the database is
+// left as it was.
+void AccessImportTest::values_that_cannot_be_kept()
+{
+    QFETCH(double, stored);
+    QFETCH(double, changed);
+    QFETCH(QString, message);
+    QTemporaryDir scratch;
+    const auto little_endian = [](double v) {
+        QByteArray b(8, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const QString path = changed_copy(
+        scratch, "exact.mdb", [&](QByteArray& bytes) { bytes.replace(little_endian(stored), little_endian(changed)); });
+    QVERIFY(!path.isEmpty());
+    Workspace w;
+    const QString before = dump(w.db());
+    w.ui.clear();
+    const ImportResult result = import_access(w.db(), path, w.ui, ExistingYears::Refuse);
+    if (message.isEmpty()) {
+        QVERIFY2(result.status == ImportStatus::Done, qPrintable(w.ui.texts().join(" | ")));
+        return;
+    }
+    QCOMPARE(result.status, ImportStatus::Refused);
+    QCOMPARE(w.ui.last_text(), "Le fichier ne peut pas être importé : " + message);
+    QCOMPARE(dump(w.db()), before);
+}
+
 void AccessImportTest::damaged_files_are_refused_data()
 {
     // One byte of edge.mdb changed: its offset and new value. Pages of 4096 bytes: 2 defines the
@@ -347,16 +457,8 @@ void AccessImportTest::damaged_files_are_refused()
     QFETCH(qint64, offset);
     QFETCH(int, byte);
     QTemporaryDir scratch;
-    const QString path = scratch.filePath("damaged.mdb");
-    QVERIFY(tolka::test::copy_file(legacy_file("edge.mdb"), path));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.seek(offset));
-        QVERIFY(file.read(1) != QByteArray(1, char(byte)));
-        QVERIFY(file.seek(offset));
-        QCOMPARE(file.write(QByteArray(1, char(byte))), qint64(1));
-    }
+    const QString path = changed_copy(scratch, "edge.mdb", [&](QByteArray& bytes) { bytes[offset] = char(byte); });
+    QVERIFY(!path.isEmpty());
     Workspace w;
     const QString before = dump(w.db());
     w.ui.clear();
@@ -505,12 +607,12 @@ void AccessImportTest::start_up_offers_the_conversion_data()
     QTest::addColumn<Launch>("expected");
     QTest::addColumn<QString>("last"); // start of the last text shown
     QTest::addColumn<bool>("earlier"); // the file renamed by an earlier conversion, beside an empty database
-    QTest::newRow("Yes") << "edge.mdb" << Answer::Yes << Launch::Run << "Import terminé.\nSI : 6 ligne(s)\n" << false;
+    QTest::newRow("Yes") << "edge.mdb" << Answer::Yes << Launch::Run << "Import terminé.\nSections : 6 ligne(s)\n" << false;
     QTest::newRow("No") << "edge.mdb" << Answer::No << Launch::Failed << "Impossible d'ouvrir la base de données" << false;
     QTest::newRow("Yes, refused") << "bad-number.mdb" << Answer::Yes << Launch::Failed
                                   << "Le fichier ne peut pas être importé" << false;
     QTest::newRow("earlier conversion, Yes")
-        << "edge.mdb" << Answer::Yes << Launch::Run << "Import terminé.\nSI : 6 ligne(s)\n"
+        << "edge.mdb" << Answer::Yes << Launch::Run << "Import terminé.\nSections : 6 ligne(s)\n"
         << true;
 }
 

@@ -36,7 +36,25 @@ write("unknown-type.json", lambda d: table(d, "SSI")["rows"].append([40, "750000
 write("missing-table.json", lambda d: d.__setitem__("tables", [t for t in d["tables"] if t["name"] not in ("effmed", "recollement")]))
 # section 3 labelled "Structure"
 write("bad-reference.json", lambda d: table(d, "si")["rows"][2].__setitem__(1, "Structure"))
+# Texts to come in whole and exact (a character outside the 16-bit range, a NUL, memos of every
+# length: 70 000 characters, 1 500, a few), and numbers that the tests change at run time into
+# values that cannot be kept: charge's recsubs_smur 4242.25 on the first row, ssi_repuo's nssi2
+# 777 (a Double column) on its last, effnonmed's annee 2003 (a Double column) on every row.
+def exact(d):
+    si = table(d, "si")
+    si["columns"][2] = {"name": "liblong", "type": "MEMO"}
+    motif = "Clinique à l'été, 25 € ; "
+    si["rows"][0][2] = (motif * (70000 // len(motif) + 1))[:70000]
+    si["rows"][3][2] = (motif * 100)[:1500]
+    table(d, "SSI")["rows"][7][5] = "Hémodialyse - nuit \U0001F691"
+    table(d, "tableaux")["rows"].append([1, 0, 3, "avant\u0000après", "750000001", 2003])
+    table(d, "charge")["rows"][0][10] = 4242.25
+    repuo = table(d, "ssi_repuo")
+    repuo["columns"][3]["type"] = "DOUBLE"
+    repuo["rows"].append(["750000001", 2003, 20, 777, 1])
+    table(d, "effnonmed")["columns"][1]["type"] = "DOUBLE"
+write("exact.json", exact)
 PY
-for json in scenario-double scenario-long scenario-money scenario-old edge bad-number unknown-type missing-table bad-reference; do
+for json in scenario-double scenario-long scenario-money scenario-old edge bad-number unknown-type missing-table bad-reference exact; do
   "$tools/make-jet-fixture" "$json.json" "$json.mdb"
 done
