@@ -5,10 +5,33 @@
 
 namespace tolka {
 
+namespace {
+
+// Whether a spreadsheet opening the file could take the text for a formula: it begins with
+// "=", "+", "-", "@", a tab or a carriage return, and holds more than that character (a lone
+// "-", a placeholder of the tables, is no formula).
+bool formula_like(const QString& text)
+{
+    if (text.size() < 2)
+        return false;
+    switch (text.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r': return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 QString csv_field(const QString& text, CsvValue value)
 {
-    Q_UNUSED(value);
     QString inner = without_control_characters(text);
+    if (value == CsvValue::Text && formula_like(text))
+        inner.prepend(QLatin1Char('\''));
     if (!inner.contains(QLatin1Char(';')) && !inner.contains(QLatin1Char('"')))
         return inner + QLatin1Char(';');
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));

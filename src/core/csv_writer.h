@@ -15,8 +15,11 @@ class UserInterface;
 enum class CsvValue { Text, Number };
 
 // One CSV field followed by ";", each control character replaced by a space, so that a field
-// never cuts its line. A text holding ";" or a double quote is quoted, with inner double quotes
-// doubled; any other text is written unchanged.
+// never cuts its line. A text (never a number) that begins with "=", "+", "-", "@", a tab or a
+// carriage return, and holds more than that character, is written after a "'", so that a
+// spreadsheet opening the file shows it instead of evaluating it as a formula. A text holding
+// ";" or a double quote is quoted, with inner double quotes doubled; any other text is written
+// unchanged.
 QString csv_field(const QString& text, CsvValue value = CsvValue::Text);
 QString csv_field(const ShownCell& cell);
 

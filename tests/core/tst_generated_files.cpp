@@ -27,6 +27,8 @@ private Q_SLOTS:
     void failure_names_the_file();
     void csv_quoting_data();
     void csv_quoting();
+    void csv_formulas_data();
+    void csv_formulas();
     void html_escaping_data();
     void html_escaping();
     void page_head();
@@ -122,7 +124,7 @@ void TstGeneratedFiles::csv_quoting_data()
     QTest::addColumn<QString>("field");
     QTest::newRow("plain") << QStringLiteral("Groupe 1") << QStringLiteral("Groupe 1;");
     QTest::newRow("empty") << QString() << QStringLiteral(";");
-    QTest::newRow("decimal comma stays") << QStringLiteral("-1234,5") << QStringLiteral("-1234,5;");
+    QTest::newRow("decimal comma stays") << QStringLiteral("1234,5") << QStringLiteral("1234,5;");
     QTest::newRow("apostrophe stays") << QStringLiteral("L'unité") << QStringLiteral("L'unité;");
     QTest::newRow("semicolon") << QStringLiteral("a;b") << QStringLiteral("\"a;b\";");
     QTest::newRow("double quote doubled") << QStringLiteral("Bloc \"A\"") << QStringLiteral("\"Bloc \"\"A\"\"\";");
@@ -149,6 +151,44 @@ void TstGeneratedFiles::csv_quoting()
     table.blocks.first().rows.first()[1].text = text;
     table.blocks.first().rows.first()[2].text = QStringLiteral("y");
     QCOMPARE(csv_lines(table), QStringList{QStringLiteral("x;") + field + QStringLiteral("y;")});
+}
+
+void TstGeneratedFiles::csv_formulas_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<QString>("field");
+    // A spreadsheet would evaluate these labels when opening the file: each is written after a "'".
+    QTest::newRow("hyperlink") << QStringLiteral("=HYPERLINK(\"http://x\";\"y\")") << false
+                               << QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\";");
+    QTest::newRow("command") << QStringLiteral("=cmd|' /C calc'!A0") << false << QStringLiteral("'=cmd|' /C calc'!A0;");
+    QTest::newRow("plus") << QStringLiteral("+1+2") << false << QStringLiteral("'+1+2;");
+    QTest::newRow("at") << QStringLiteral("@SUM(A1)") << false << QStringLiteral("'@SUM(A1);");
+    QTest::newRow("minus") << QStringLiteral("-Labo") << false << QStringLiteral("'-Labo;");
+    QTest::newRow("label that reads as a number") << QStringLiteral("-12") << false << QStringLiteral("'-12;");
+    QTest::newRow("tab") << QStringLiteral("\t=1+2") << false << QStringLiteral("' =1+2;");
+    QTest::newRow("carriage return") << QStringLiteral("\r=1+2") << false << QStringLiteral("' =1+2;");
+    // Numbers, and texts no spreadsheet evaluates, stay as they are.
+    QTest::newRow("negative number") << QStringLiteral("-12,5") << true << QStringLiteral("-12,5;");
+    QTest::newRow("signed number") << QStringLiteral("+12") << true << QStringLiteral("+12;");
+    QTest::newRow("dash placeholder") << QStringLiteral("-") << false << QStringLiteral("-;");
+    QTest::newRow("lone equals sign") << QStringLiteral("=") << false << QStringLiteral("=;");
+    QTest::newRow("space first") << QStringLiteral(" =1") << false << QStringLiteral(" =1;");
+    QTest::newRow("sign inside") << QStringLiteral("a=b-c") << false << QStringLiteral("a=b-c;");
+}
+
+void TstGeneratedFiles::csv_formulas()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QFETCH(QString, field);
+    QCOMPARE(csv_field(text, number ? CsvValue::Number : CsvValue::Text), field);
+    // The kind comes from the shown cell.
+    ShownCell cell;
+    cell.text = text;
+    if (number)
+        cell.number = 0.0;
+    QCOMPARE(csv_field(cell), field);
 }
 
 void TstGeneratedFiles::html_escaping_data()

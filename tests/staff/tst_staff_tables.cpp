@@ -57,6 +57,7 @@ private Q_SLOTS:
     void fte_row();
     void subsections_sharing_a_label();
     void cells_are_quoted_and_escaped();
+    void formula_labels_quoted_in_the_csv_file_only();
     void failed_read_keeps_the_rows_data() { add_cases_for_both_tables(); }
     void failed_read_keeps_the_rows();
     void unwritable_file_data() { add_cases_for_both_tables(); }
@@ -316,6 +317,25 @@ void TestStaffTables::cells_are_quoted_and_escaped()
     QCOMPARE(file_lines(files->csv).at(1), QStringLiteral(" ;\"Bloc <A> & \"\"B\"\";C\";Total;"));
     QCOMPARE(file_lines(files->html).at(5),
              QStringLiteral("<tr><td> </td><td>Bloc &lt;A&gt; &amp; &quot;B&quot;;C</td><td>Total</td></tr>"));
+}
+
+// Labels that a spreadsheet would evaluate get a "'" in the CSV file, never a number (a
+// negative amount stays as it is); the page shows them as typed.
+void TestStaffTables::formula_labels_quoted_in_the_csv_file_only()
+{
+    StaffFixture f;
+    const int formula = f.add_subsection(1, 1, QStringLiteral("=1+2"));
+    const int minus = f.add_subsection(1, 2, QStringLiteral("-12"));
+    f.add_effmed(formula, {1, 0, 0, 0, 0});
+    f.add_effmed(minus, {2, 0, 0, 0, 0});
+    f.set_charge(minus, QStringLiteral("persmed"), -25.5);
+
+    const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
+    QVERIFY(files);
+    const QStringList csv = file_lines(files->csv);
+    QCOMPARE(csv.at(1), QStringLiteral(" ;'=1+2;'-12;Total;"));
+    QCOMPARE(csv.at(7), QStringLiteral("Total en Euros;0;-25,5;;"));
+    QCOMPARE(file_lines(files->html).at(5), QStringLiteral("<tr><td> </td><td>=1+2</td><td>-12</td><td>Total</td></tr>"));
 }
 
 // The deletion is undone when the reading fails, and no file is written.
