@@ -172,6 +172,12 @@ QString skipped_file_text(const QString& file_name, int reason)
            + QStringLiteral(" : ") + export_code_description(reason);
 }
 
+QString first_volume_question()
+{
+    return QStringLiteral("Insérer la disquette N°1\nL'archive précédente de ce nom sur ces supports sera remplacée : "
+                          "elle ne peut pas être gardée quand les supports sont changés en cours d'exportation.");
+}
+
 QList<VolumeChoice> volume_choices()
 {
     return {
@@ -224,13 +230,26 @@ Outcome skipped()
     return Outcome{ExportNothingArchived, {}, {}, true};
 }
 
+// "Archive : PATH", or the volumes of a split archive by name after their folder.
+QString archive_text(const QStringList& written)
+{
+    if (written.size() == 1)
+        return QStringLiteral("Archive : ") + QDir::toNativeSeparators(QFileInfo(written.first()).absoluteFilePath());
+    QStringList names;
+    for (const QString& path : written)
+        names << QFileInfo(path).fileName();
+    return QStringLiteral("Archive en %1 volumes, dans %2 : %3")
+        .arg(number_text(written.size()), QDir::toNativeSeparators(QFileInfo(written.value(0)).absolutePath()),
+             names.join(QStringLiteral(", ")));
+}
+
 ExportResult show(UserInterface& ui, const QString& entry_name, const Outcome& outcome)
 {
     if (outcome.skipped)
         ui.critical(skipped_file_text(entry_name, ExportFileUnreadable));
     if (outcome.code != ExportOk)
         return report(ui, outcome.code, outcome.path);
-    ui.information(QStringLiteral("Exportation réalisée avec succès")
+    ui.information(QStringLiteral("Exportation réalisée avec succès\n") + archive_text(outcome.written)
                    + (outcome.made_room ? QStringLiteral("\nL'archive précédente a été remplacée : le support n'avait pas "
                                                          "la place de garder les deux.")
                                         : QString()));
@@ -276,6 +295,15 @@ Outcome write_export(UserInterface& ui, const QString& source, const QString& en
         };
     if (const zip::Failure refused = zip::check_archive({entry}, volumes); refused != zip::Failure::None)
         return failed(failure_code(refused));
+    // Volumes on media that the user changes are each put in place as soon as written: what
+    // bore their names on the media taken out cannot be given back. Said before the first.
+    if (request.ask_each_volume) {
+        ui.set_busy(false);
+        const Answer answer = ui.ask(first_volume_question(), Buttons::OkCancel, Icon::Exclamation);
+        ui.set_busy(true);
+        if (answer != Answer::Ok)
+            return failed(ExportCancelled);
+    }
 
     // The new archive is written beside the earlier one, which keeps its name until the new
     // one is complete. A medium that cannot hold both, and only then, gets the new one in

@@ -31,6 +31,9 @@ QString export_error_text(int code);
 // The message of a file that could not be processed (its quote is left open).
 QString skipped_file_text(const QString& file_name, int reason);
 
+// The question before the first volume when each volume is asked for.
+QString first_volume_question();
+
 // Volume sizes offered by the export dialog; 0 means no split.
 struct VolumeChoice {
     QString label;

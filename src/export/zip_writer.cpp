@@ -2,10 +2,13 @@
 
 #include "core/staged_file.h"
 #include "core/zip_format.h"
+#include "data/database.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 
 #include <zlib.h>
 
@@ -121,14 +124,24 @@ public:
     {
     }
     // Volumes asked for one by one were put in place as each was complete: an archive left
-    // unfinished takes them away again (from the medium in the drive, as far as it holds them).
+    // unfinished takes them away again and gives back the files they replaced (on the medium in
+    // the drive, as far as it holds them: a file is touched only while it is the very one this
+    // archive wrote or set aside). A complete one removes what it set aside.
     ~Output()
     {
-        if (m_done)
-            return;
-        for (const auto& file : m_files)
-            if (file->committed())
-                QFile::remove(file->path());
+        if (!m_done) {
+            for (const Placed& placed : m_placed)
+                if (placed.committed && tolka::file_identity(placed.path) == placed.identity)
+                    QFile::remove(placed.path);
+        }
+        for (const Placed& placed : m_placed) {
+            if (placed.aside.isEmpty() || tolka::file_identity(placed.aside) != placed.aside_identity)
+                continue;
+            if (m_done || QFileInfo::exists(placed.path))
+                QFile::remove(placed.aside);
+            else
+                QFile::rename(placed.aside, placed.path);
+        }
     }
 
     Failure failure() const { return m_failure; }
@@ -221,14 +234,35 @@ private:
         return true;
     }
 
-    // Every byte of a volume synced; one asked for by itself is put in place at once.
+    // Every byte of a volume synced; one asked for by itself is put in place at once, the file
+    // that bore its name set aside until the archive is complete.
     bool complete(StagedFile& file)
     {
         if (!file.finish())
             return fail_with(file);
-        if (m_before && !file.commit())
-            return fail_with(file);
-        return true;
+        if (!m_before)
+            return true;
+        Placed placed{file.path(), false, {}, {}, {}};
+        if (QFileInfo(file.path()).isFile()) {
+            placed.aside = aside_path(file.path());
+            if (!QFile::rename(file.path(), placed.aside))
+                return fail(Failure::CannotReplace, file.path());
+            placed.aside_identity = tolka::file_identity(placed.aside);
+        }
+        placed.committed = file.commit();
+        placed.identity = tolka::file_identity(file.path());
+        m_placed.push_back(placed);
+        return placed.committed || fail_with(file);
+    }
+
+    // ".NAME.XXXXXXXX.tmp" beside the file: the temporary naming that a later export clears
+    // away should this one be interrupted.
+    static QString aside_path(const QString& path)
+    {
+        const QFileInfo file(path);
+        const QString marks = QString::number(QRandomGenerator::global()->generate() | 0x10000000u, 16);
+        return file.absoluteDir().filePath(QLatin1Char('.') + file.fileName() + QLatin1Char('.') + marks
+                                           + QStringLiteral(".tmp"));
     }
 
     bool next_volume()
@@ -261,6 +295,15 @@ private:
     quint64 m_capacity;
     // Destroyed with the writer: a file not put in place is removed.
     std::vector<std::unique_ptr<StagedFile>> m_files;
+    // The volumes put in place one by one, and the earlier files they replaced.
+    struct Placed {
+        QString path;
+        bool committed;
+        std::optional<tolka::FileIdentity> identity; // of the volume written, once in place
+        QString aside;                               // where the earlier file waits, if any
+        std::optional<tolka::FileIdentity> aside_identity;
+    };
+    std::vector<Placed> m_placed;
     int m_disk = -1;
     quint64 m_offset = 0;
     Failure m_failure = Failure::None;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -137,7 +138,9 @@ void TestExport::plain_archive()
     QCOMPARE(result.code, int(ExportOk));
     QCOMPARE(result.written.size(), 1);
     QCOMPARE(QFileInfo(out, result.written.first()).canonicalFilePath(), QFileInfo(zip_path).canonicalFilePath());
-    QCOMPARE(ws.ui.texts(), QStringList{QStringLiteral("Exportation réalisée avec succès")});
+    // The message names the archive written.
+    QCOMPARE(ws.ui.texts(), QStringList{QStringLiteral("Exportation réalisée avec succès\nArchive : ")
+                                        + QDir::toNativeSeparators(QFileInfo(zip_path).absoluteFilePath())});
     QCOMPARE(int(ws.ui.shown().last().icon), int(Icon::Information));
 
     const test::ProgramRun tested = test::run_program(unzip_program(), {QStringLiteral("-t"), zip_path});
@@ -157,7 +160,7 @@ void TestExport::split_archive()
     test::grow(ws, 5000000);
     QTemporaryDir out;
     const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
-    ws.ui.script({Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok});
+    ws.ui.script({Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok});
     const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{zip_path, floppy_volume_size, true});
     QCOMPARE(result.code, int(ExportOk));
     QVERIFY(result.written.size() >= 4);
@@ -166,10 +169,19 @@ void TestExport::split_archive()
     for (const QString& path : result.written)
         QVERIFY2(QFileInfo(path).size() <= qint64(floppy_volume_size), qPrintable(path));
 
-    QStringList prompts;
+    // The first question says that what the media held under that name is replaced.
+    QStringList prompts{QStringLiteral("Insérer la disquette N°1\nL'archive précédente de ce nom sur ces supports sera "
+                                       "remplacée : elle ne peut pas être gardée quand les supports sont changés en "
+                                       "cours d'exportation.")};
     for (int n = 2; n <= result.written.size(); ++n)
         prompts << QStringLiteral("Insérer la disquette N°%1").arg(n);
-    prompts << QStringLiteral("Exportation réalisée avec succès");
+    // The message names every volume.
+    QStringList names;
+    for (const QString& path : result.written)
+        names << QFileInfo(path).fileName();
+    prompts << QStringLiteral("Exportation réalisée avec succès\nArchive en %1 volumes, dans %2 : %3")
+                   .arg(result.written.size())
+                   .arg(QDir::toNativeSeparators(out.path()), names.join(QStringLiteral(", ")));
     QCOMPARE(ws.ui.texts(), prompts);
     QCOMPARE(int(ws.ui.shown().first().icon), int(Icon::Exclamation));
     QVERIFY(ws.ui.shown().first().question);
@@ -187,24 +199,46 @@ void TestExport::split_archive()
 void TestExport::cancel_at_volume_data()
 {
     QTest::addColumn<QList<Answer>>("answers");
-    QTest::newRow("second volume") << QList<Answer>{Answer::Cancel};
-    QTest::newRow("third volume") << QList<Answer>{Answer::Ok, Answer::Cancel};
+    QTest::addColumn<bool>("earlier"); // an earlier split archive of that name in the folder
+    QTest::newRow("first volume") << QList<Answer>{Answer::Cancel} << false;
+    QTest::newRow("second volume") << QList<Answer>{Answer::Ok, Answer::Cancel} << false;
+    QTest::newRow("third volume") << QList<Answer>{Answer::Ok, Answer::Ok, Answer::Cancel} << false;
+    QTest::newRow("second volume, earlier archive kept") << QList<Answer>{Answer::Ok, Answer::Cancel} << true;
+    QTest::newRow("third volume, earlier archive kept") << QList<Answer>{Answer::Ok, Answer::Ok, Answer::Cancel} << true;
 }
 
+// Cancelled at any volume, the export leaves the folder as it found it: nothing of its own,
+// and an earlier archive of that name whole.
 void TestExport::cancel_at_volume()
 {
     QFETCH(QList<Answer>, answers);
+    QFETCH(bool, earlier);
     test::Workspace ws;
     ws.configure();
     test::grow(ws, 5000000);
     QTemporaryDir out;
+    const QString zip_path = out.filePath(QStringLiteral("basetolka.zip"));
+    if (earlier) {
+        QCOMPARE(export_database(ws.state, ws.ui, ExportRequest{zip_path, floppy_volume_size, false}).code, int(ExportOk));
+        ws.ui.clear();
+    }
+    QMap<QString, QByteArray> before;
+    for (const QString& name : test::folder_files(out.path()))
+        before.insert(name, test::file_bytes(out.filePath(name)));
     for (Answer a : answers)
         ws.ui.push_answer(a);
-    const ExportResult result = export_database(
-        ws.state, ws.ui, ExportRequest{out.filePath(QStringLiteral("basetolka.zip")), floppy_volume_size, true});
+    const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{zip_path, floppy_volume_size, true});
     QCOMPARE(result.code, int(ExportCancelled));
     QVERIFY(result.written.isEmpty());
-    QVERIFY(test::folder_files(out.path()).isEmpty());
+    QMap<QString, QByteArray> after;
+    for (const QString& name : test::folder_files(out.path()))
+        after.insert(name, test::file_bytes(out.filePath(name)));
+    QCOMPARE(after.keys(), before.keys());
+    QVERIFY(after == before);
+    if (earlier) {
+        const test::ProgramRun tested = test::run_program(seven_zip_program(), {QStringLiteral("t"), zip_path});
+        QVERIFY2(tested.exit_code == 0, tested.output.constData());
+    }
     QCOMPARE(ws.ui.shown().size(), answers.size() + 1);
     QCOMPARE(ws.ui.last_text(), QStringLiteral("Erreur n° 1 : Exportation annulée : le volume suivant n'a pas été fourni."));
     QCOMPARE(int(ws.ui.shown().last().icon), int(Icon::Critical));
@@ -244,7 +278,8 @@ void TestExport::existing_archive_replaced()
     }
     const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{zip_path, volume_size, false});
     QCOMPARE(result.code, int(ExportOk));
-    QCOMPARE(ws.ui.texts(), QStringList{QStringLiteral("Exportation réalisée avec succès")});
+    QCOMPARE(ws.ui.shown().size(), 1);
+    QCOMPARE(ws.ui.last_text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Exportation réalisée avec succès"));
     QStringList expected;
     for (const QString& path : result.written + kept)
         expected << QFileInfo(path).fileName();
@@ -373,7 +408,7 @@ void TestExport::messages_without_busy_pointer_data()
     QTest::addColumn<bool>("ask");
     QTest::addColumn<int>("messages");
     QTest::newRow("success") << QStringLiteral("base.mdb") << QStringLiteral("basetolka.zip") << false << 1;
-    QTest::newRow("volumes asked for") << QStringLiteral("base.mdb") << QStringLiteral("basetolka.zip") << true << 3;
+    QTest::newRow("volumes asked for") << QStringLiteral("base.mdb") << QStringLiteral("basetolka.zip") << true << 4;
     QTest::newRow("destination not writable")
         << QStringLiteral("base.mdb") << QStringLiteral("absent/basetolka.zip") << false << 1;
     QTest::newRow("file skipped") << QStringLiteral("absent.mdb") << QStringLiteral("basetolka.zip") << false << 2;
@@ -396,7 +431,7 @@ void TestExport::messages_without_busy_pointer()
         base.write(bytes);
     }
     BusyRecordingUi ui;
-    ui.script({Answer::Ok, Answer::Ok});
+    ui.script({Answer::Ok, Answer::Ok, Answer::Ok});
     archive_file(ui, dir.filePath(source), entry_name, QDateTime::currentDateTime(),
                  ExportRequest{dir.filePath(destination), zip::min_volume_size, ask});
     QCOMPARE(ui.busy_at_message.size(), messages);

@@ -27,8 +27,8 @@ using namespace tolka;
 namespace {
 
 const QString entry_name = QStringLiteral("vaviveruv2.mdb");
-const QString k_replaced = QStringLiteral("Exportation réalisée avec succès\nL'archive précédente a été remplacée : le "
-                                          "support n'avait pas la place de garder les deux.");
+const QString k_replaced = QStringLiteral("\nL'archive précédente a été remplacée : le support n'avait pas la place de "
+                                          "garder les deux.");
 
 QString seven_zip_program()
 {
@@ -158,7 +158,8 @@ void TestExportFaults::staging_beside_the_database()
     const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{zip_path, 0, false});
     qputenv("TMPDIR", tmpdir);
 
-    QCOMPARE(ws.ui.texts(), QStringList{QStringLiteral("Exportation réalisée avec succès")});
+    QCOMPARE(ws.ui.shown().size(), 1);
+    QCOMPARE(ws.ui.last_text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Exportation réalisée avec succès"));
     QCOMPARE(result.code, int(ExportOk));
     QCOMPARE(test::folder_files(ws.dir()), working_before);
     QStringList expected = others + QStringList{QStringLiteral("basetolka.zip")};
@@ -261,7 +262,9 @@ void TestExportFaults::destination_with_room_for_one()
     QCOMPARE(ws.ui.shown().size(), 1);
     if (replaced) {
         QCOMPARE(result.code, int(ExportOk));
-        QCOMPARE(ws.ui.last_text(), k_replaced);
+        QVERIFY2(ws.ui.last_text().startsWith(QStringLiteral("Exportation réalisée avec succès\n"))
+                     && ws.ui.last_text().endsWith(k_replaced),
+                 qPrintable(ws.ui.last_text()));
         QVERIFY(archive_tests_whole(zip_path));
         QVERIFY(archived_content(zip_path).contains(QStringLiteral("note|après la première")));
     } else {

@@ -198,7 +198,8 @@ void TestExportWindow::menu()
     item->trigger();
     if (accept) {
         QCOMPARE(test::folder_files(out.path()), QStringList{QStringLiteral("basetolka.zip")});
-        QCOMPARE(ws.ui.texts(), QStringList{QStringLiteral("Exportation réalisée avec succès")});
+        QCOMPARE(ws.ui.shown().size(), 1);
+        QCOMPARE(ws.ui.last_text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Exportation réalisée avec succès"));
     } else {
         QVERIFY(test::folder_files(out.path()).isEmpty());
         QVERIFY(ws.ui.shown().isEmpty());
@@ -254,7 +255,8 @@ void TestExportWindow::volume_roads()
         ws.ui.clear();
     }
     if (ask) {
-        const int oks = prompts == Prompts::AllOk ? volumes - 1 : prompts == Prompts::CancelSecond ? 0 : volumes - 2;
+        // The first volume is asked for too.
+        const int oks = prompts == Prompts::AllOk ? volumes : prompts == Prompts::CancelSecond ? 1 : volumes - 1;
         for (int i = 0; i < oks; ++i)
             ws.ui.push_answer(Answer::Ok);
         if (prompts != Prompts::AllOk)
@@ -293,15 +295,12 @@ void TestExportWindow::volume_roads()
     QVERIFY(each_enabled);
     QCOMPARE(each_checked, ask);
 
-    const int asked = !ask                               ? 0
-                      : prompts == Prompts::AllOk        ? volumes - 1
-                      : prompts == Prompts::CancelSecond ? 1
-                                                         : volumes - 1;
+    const int asked = !ask ? 0 : prompts == Prompts::AllOk ? volumes : prompts == Prompts::CancelSecond ? 2 : volumes;
     QCOMPARE(ws.ui.shown().size(), asked + 1);
     for (int i = 0; i < asked; ++i) {
         const auto& prompt = ws.ui.shown().at(i);
         QVERIFY(prompt.question);
-        QCOMPARE(prompt.text, QStringLiteral("Insérer la disquette N°%1").arg(i + 2));
+        QCOMPARE(prompt.text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Insérer la disquette N°%1").arg(i + 1));
         QCOMPARE(int(prompt.icon), int(Icon::Exclamation));
         QCOMPARE(prompt.title, QStringLiteral("Tolka"));
     }
@@ -310,7 +309,7 @@ void TestExportWindow::volume_roads()
     QCOMPARE(outcome.title, QStringLiteral("Tolka"));
     const QString zip_path = out.filePath(archive);
     if (prompts == Prompts::AllOk) {
-        QCOMPARE(outcome.text, QStringLiteral("Exportation réalisée avec succès"));
+        QCOMPARE(outcome.text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Exportation réalisée avec succès"));
         QCOMPARE(int(outcome.icon), int(Icon::Information));
         QStringList names;
         for (int i = 0; i + 1 < volumes; ++i)
