@@ -4,7 +4,8 @@
 // 2 000 functional units onto them, and writes a balance of 200 000 lines over 600 accounts
 // (French amounts, debit and credit columns, a label). Then prints, as medians of N runs (3 by
 // default), wall-clock and processor time of:
-//   (a) reading the file, mapping its lines and planning what the import writes (the review);
+//   (a) reading the file, mapping its lines, planning what the import writes and making the
+//       review's tables;
 //   (b) a plain parse of the same file into (account, UF, amount) triples, and (a)/(b)
 //       (target: (a) under 2 s, at most 3 times (b));
 //   (c) applying it: the backup, the plan again and the writes, in one transaction (target under
@@ -17,6 +18,7 @@
 
 #include "balance/balance_file.h"
 #include "balance/balance_import.h"
+#include "balance/balance_review.h"
 #include "balance/uf_map.h"
 #include "core/scripted_ui.h"
 #include "core/working_state.h"
@@ -176,11 +178,15 @@ int main(int argc, char** argv)
     reset_peak();
     Timings review, plain, apply;
     int reached = 0;
+    int rows = 0;
     for (int r = 0; r < repeat; ++r) {
         measure(review, [&] {
             const BalanceReadResult read = read_balance(path);
             const BalancePlan plan = plan_balance_import(state.base, k_finess, k_year, *read.data);
+            const ShownBlock amounts = review_amounts(plan);
+            const ShownBlock unmapped = review_unmapped(plan);
             reached = int(plan.subsections.size());
+            rows = int(amounts.rows.size() + unmapped.rows.size());
         });
         measure(plain, [&] { plain_parse(path); });
         const BalanceReadResult read = read_balance(path);
@@ -190,7 +196,8 @@ int main(int argc, char** argv)
         out << name << ": " << QString::number(t.wall_median(), 'f', 0) << " ms wall, "
             << QString::number(t.cpu_median(), 'f', 0) << " ms processor" << Qt::endl;
     };
-    out << "sub-sections reached: " << reached << "; last message: " << ui.last_text() << Qt::endl;
+    out << "sub-sections reached: " << reached << ", rows of the review: " << rows << "; last message: " << ui.last_text()
+        << Qt::endl;
     line("(a) read, map, plan", review);
     line("(b) plain parse", plain);
     out << "(a)/(b): " << QString::number(review.wall_median() / plain.wall_median(), 'f', 2) << " wall, "

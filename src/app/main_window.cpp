@@ -77,6 +77,7 @@ MainWindow::MainWindow(WorkingState& state, UserInterface& ui, QWidget* parent)
     wire_tables_menu(*this);
     wire_staff_menu(*this);
     wire_export_menu(*this);
+    wire_balance_menu(*this);
 }
 
 void MainWindow::build_menu()
@@ -97,6 +98,7 @@ void MainWindow::build_menu()
          "&Traitement",
          {{"mnusais", "Saisie &compta. retraitée"},
           {"mnudr", "Saisie &Données complémentaires"},
+          {"mnubalance", "Importer la &balance…"},
           {"mnut1", nullptr},
           {"mnumktab", "&Elaboration des tableaux"},
           {"mnut2", nullptr},

@@ -97,6 +97,16 @@ const QStringList& written_columns()
     return columns;
 }
 
+QList<WrittenAmount> written_amounts(const SubsectionImport& s)
+{
+    QList<WrittenAmount> list;
+    for (const ColumnField& f : column_fields())
+        list << WrittenAmount{QString::fromLatin1(f.column),
+                              field_number(f.charge ? s.charge_before.*(f.charge) : s.group1_before.*(f.group1)),
+                              field_number(f.charge ? s.charge_after.*(f.charge) : s.group1_after.*(f.group1))};
+    return list;
+}
+
 int BalancePlan::changed_subsections() const
 {
     QSet<int> changed;
@@ -231,12 +241,9 @@ BalancePlan plan_balance_import(Database& db, const QString& finess, qint16 anne
         }
         s.charge_after = c;
         s.group1_after = g;
-        for (const ColumnField& f : column_fields()) {
-            const double before = field_number(f.charge ? s.charge_before.*(f.charge) : s.group1_before.*(f.group1));
-            const double after = field_number(f.charge ? c.*(f.charge) : g.*(f.group1));
-            if (before != after)
-                plan.changes << AmountChange{numSSI, r.libelle, QString::fromLatin1(f.column), before, after};
-        }
+        for (const WrittenAmount& w : written_amounts(s))
+            if (w.before != w.after)
+                plan.changes << AmountChange{numSSI, r.libelle, w.column, w.before, w.after};
         plan.subsections << s;
     }
 

@@ -71,6 +71,14 @@ struct BalancePlan {
 // The columns of a charge row that the import writes, in the order the review shows them.
 const QStringList& written_columns();
 
+// Each written column of a sub-section, before and after.
+struct WrittenAmount {
+    QString column;
+    double before = 0;
+    double after = 0;
+};
+QList<WrittenAmount> written_amounts(const SubsectionImport& s);
+
 // Plans the import of the balance into the year: reads the rules, the UF map and the rows of
 // the sub-sections it reaches, and completes each as the charges and group-1 windows would.
 // Writes nothing. Throws DbError.
