@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "export/export_dialog.h"
+#include "export/restore.h"
 #include "export/restore_dialog.h"
 #include "export/zip_writer.h"
 #include "support/widgets.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void volume_roads();
     void restore_list_keys_data();
     void restore_list_keys();
+    void a_database_replaced_under_the_window_is_reopened();
 };
 
 void TestExportWindow::defaults_data()
@@ -386,6 +388,40 @@ void TestExportWindow::restore_list_keys()
     restore->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.source(), infos.at(selected).path);
+}
+
+// Another window restored an archive: this one says so at its next menu choice and works on
+// the restored database from then on.
+void TestExportWindow::a_database_replaced_under_the_window_is_reopened()
+{
+    test::Workspace first;
+    first.configure(QStringLiteral("750000001"), 2024, QStringLiteral("Nom de l'archive"));
+    QTemporaryDir out;
+    const QString zip = out.filePath(QStringLiteral("basetolka.zip"));
+    QCOMPARE(export_database(first.state, first.ui, ExportRequest{zip, 0, false}).code, int(ExportOk));
+    first.db().exec(QStringLiteral("UPDATE config SET libelle = ?"), {QStringLiteral("Nom d'avant")});
+
+    test::Workspace second(first.dir());
+    QCOMPARE(second.state.libelle_etab, QStringLiteral("Nom d'avant"));
+    MainWindow window(second.state, second.ui);
+    first.ui.script({Answer::Yes});
+    QCOMPARE(int(restore_database(first.state, first.ui, RestoreRequest{zip, QDateTime::currentDateTime(), {}}).status),
+             int(RestoreStatus::Restored));
+
+    second.ui.clear();
+    bool shown = false;
+    when_dialog_shown([&](ExportDialog* dialog) {
+        shown = true;
+        QTest::mouseClick(control<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
+    });
+    window.item(QStringLiteral("mnuexp"))->trigger();
+    QVERIFY(shown);
+    QCOMPARE(second.ui.shown().size(), 1);
+    QVERIFY2(second.ui.last_text().contains(QStringLiteral("la base restaurée est rouverte")),
+             qPrintable(second.ui.last_text()));
+    QCOMPARE(second.state.libelle_etab, QStringLiteral("Nom de l'archive"));
+    second.db().exec(QStringLiteral("UPDATE config SET libelle = ?"), {QStringLiteral("Écrit par la seconde")});
+    QCOMPARE(first.scalar(QStringLiteral("SELECT libelle FROM config")).toString(), QStringLiteral("Écrit par la seconde"));
 }
 
 QTEST_MAIN(TestExportWindow)
