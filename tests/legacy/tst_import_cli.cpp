@@ -102,6 +102,7 @@ void ImportCliTest::statuses_data()
     QTest::newRow("unknown option") << QStringList{"import-access", "--remplacer"} << 1;
     QTest::newRow("refused content") << QStringList{"import-access", legacy_file("unknown-type.mdb")} << 2;
     QTest::newRow("not an Access file") << QStringList{"import-access", legacy_file("edge.json")} << 3;
+    QTest::newRow("damaged file") << QStringList{"import-access", "DAMAGED"} << 3;
 }
 
 void ImportCliTest::statuses()
@@ -109,7 +110,20 @@ void ImportCliTest::statuses()
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QTemporaryDir dir;
-    QCOMPARE(run_cli(dir.path(), args).status, status);
+    if (args.contains("DAMAGED")) {
+        // edge.mdb whose charge table's map of pages is damaged (the library followed it to
+        // address 0).
+        const QString damaged = dir.filePath("damaged.mdb");
+        QVERIFY(tolka::test::copy_file(legacy_file("edge.mdb"), damaged));
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(180279) && file.write("\xff", 1) == 1);
+        file.close();
+        args.replace(args.indexOf("DAMAGED"), damaged);
+    }
+    const auto run = run_cli(dir.path(), args);
+    QCOMPARE(run.status, status);
+    if (args.last().endsWith("damaged.mdb"))
+        QVERIFY2(run.err.contains("est endommagé ou incomplet"), qPrintable(run.err));
 }
 
 void ImportCliTest::interrupted_conversion_data()
