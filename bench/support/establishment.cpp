@@ -26,7 +26,7 @@ double amount(int seed, int k)
     return (x % 90000) * 1.37 + (x % 100) / 100.0;
 }
 
-Shape build_establishment(Database& db, const QString& finess, qint16 year)
+Shape build_establishment(Database& db, const QString& finess, qint16 year, const Sizes& sizes)
 {
     Transaction tx(db);
     // The year starts empty: the sub-sections below replace the default breakdown.
@@ -44,12 +44,12 @@ Shape build_establishment(Database& db, const QString& finess, qint16 year)
         QString name;
     };
     const QList<Group> groups = {
-        {1, {1, 2, 3, 4}, 200, QStringLiteral("Clinique MCO")},
-        {2, {1, 2}, 200, QStringLiteral("Clinique")},
-        {3, {1}, 10, QStringLiteral("Structure")},
-        {4, {1, 2, 3, 4}, 75, QStringLiteral("Médico-technique")},
-        {5, {1, 2}, 30, QStringLiteral("Logistique")},
-        {6, {1, 2}, 75, QStringLiteral("Spécifique")},
+        {1, {1, 2, 3, 4}, sizes.section[0], QStringLiteral("Clinique MCO")},
+        {2, {1, 2}, sizes.section[1], QStringLiteral("Clinique")},
+        {3, {1}, sizes.section[2], QStringLiteral("Structure")},
+        {4, {1, 2, 3, 4}, sizes.section[3], QStringLiteral("Médico-technique")},
+        {5, {1, 2}, sizes.section[4], QStringLiteral("Logistique")},
+        {6, {1, 2}, sizes.section[5], QStringLiteral("Spécifique")},
     };
     Query insert_ssi(db, QStringLiteral("INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES (?, ?, ?, ?, ?)"));
     Query insert_charge(
@@ -104,9 +104,14 @@ Shape build_establishment(Database& db, const QString& finess, qint16 year)
     Query insert_pair(db,
                       QStringLiteral("INSERT INTO ssi_repuo (finess, annee, nssi1, nssi2, nbuo) VALUES (?, ?, ?, ?, ?)"));
     int k = 0;
-    for (int from : distributing)
-        for (int to : receiving)
-            insert_pair.bind(finess).bind(year).bind(from).bind(to).bind((++k % 53) * 0.5).exec();
+    const qsizetype receivers = sizes.receivers > 0 ? std::min<qsizetype>(sizes.receivers, receiving.size())
+                                                    : receiving.size();
+    for (qsizetype i = 0; i < distributing.size(); ++i)
+        for (qsizetype j = 0; j < receivers; ++j) {
+            // Each distributor's receivers start further along the list, so that all receive.
+            const int to = receiving.at((i * receivers + j) % receiving.size());
+            insert_pair.bind(finess).bind(year).bind(distributing.at(i)).bind(to).bind((++k % 53) * 0.5).exec();
+        }
     tx.commit();
     return shape;
 }

@@ -16,11 +16,18 @@ struct Shape {
     int charge_rows = 0;
 };
 
-// The benchmark establishment for one year: 400 sub-sections in sections 1 and 2, 150 in
-// sections 4 and 6, 30 in section 5, 10 in section 3, every amount filled, every one of the
-// 60 000 pairs of work units. Replaces the year's sub-sections, charges and pairs, and fills
-// its reconciliation row when there is one. One transaction.
-Shape build_establishment(Database& db, const QString& finess, qint16 year);
+// How many sub-sections each section gets, and how many clinical sub-sections each
+// medico-technical one gives work units to (0: every one).
+struct Sizes {
+    int section[6] = {200, 200, 10, 75, 30, 75};
+    int receivers = 0;
+};
+
+// The benchmark establishment for one year: by default 400 sub-sections in sections 1 and 2,
+// 150 in sections 4 and 6, 30 in section 5, 10 in section 3, every amount filled, every one of
+// the 60 000 pairs of work units. Replaces the year's sub-sections, charges and pairs, and
+// fills its reconciliation row when there is one. One transaction.
+Shape build_establishment(Database& db, const QString& finess, qint16 year, const Sizes& sizes = Sizes());
 
 // A deterministic spread of amounts with cents.
 double amount(int seed, int k);

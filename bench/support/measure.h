@@ -5,6 +5,10 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QString>
+#include <QStringList>
+
+class QTemporaryDir;
 
 namespace tolka::bench {
 
@@ -31,6 +35,15 @@ void measure(Timings& timings, Work&& work)
     timings.wall << timer.nsecsElapsed() / 1e6;
     timings.cpu << cpu_ms() - cpu_start;
 }
+
+// The value after `name` among the program's arguments; empty when not given.
+QString option_value(const QStringList& args, const QString& name);
+// The number after `name`, at least `least`; `fallback` when not given.
+int number_option(const QStringList& args, const QString& name, int fallback, int least);
+
+// The folder a benchmark works in: `given` (created when missing), or the temporary folder
+// when none is given; empty, said on standard output, when it cannot be created.
+QString working_folder(const QString& given, const QTemporaryDir& temporary);
 
 // For the programs that open windows, before the application object is made: the offscreen
 // platform unless QT_QPA_PLATFORM names another, without its notes on window hints.

@@ -156,21 +156,11 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QTextStream out(stdout);
     QStringList args = QGuiApplication::arguments().mid(1);
-    int repeat = 3;
-    QString dir;
-    for (qsizetype i = 0; i + 1 < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--repeat"))
-            repeat = std::max(1, args.at(i + 1).toInt());
-        else if (args.at(i) == QLatin1String("--dir"))
-            dir = args.at(i + 1);
-    }
+    const int repeat = number_option(args, QStringLiteral("--repeat"), 3, 1);
     QTemporaryDir temporary;
+    const QString dir = working_folder(option_value(args, QStringLiteral("--dir")), temporary);
     if (dir.isEmpty())
-        dir = temporary.path();
-    else if (!QDir().mkpath(dir)) {
-        out << "cannot create the folder " << dir << Qt::endl;
         return 1;
-    }
 
     WorkingState state;
     ScriptedUi ui;

@@ -141,12 +141,11 @@ struct Metrics {
     qreal body_bottom() const { return height - footer; }
 };
 
-// One block's laid-out cells: the texts, their widths and the width of each column.
+// One block's measures: the width of each column, its slices and its number of rows.
 struct BlockLayout {
-    QList<QList<QString>> texts;
-    QList<QList<qreal>> text_widths;
     QList<qreal> columns;
     QList<QList<int>> slices; // the columns of each slice of the width, label columns first
+    int rows = 0;
 };
 
 // A part of a block on one page: some of its columns and a run of its rows, under its
@@ -165,28 +164,62 @@ struct Page {
     QList<Piece> pieces;
 };
 
-BlockLayout lay_out_block(const ShownBlock& block, const Metrics& m, const CellGlyphs& plain, const CellGlyphs& bold)
+// The cells of one block as they are printed, packed: per row, the texts one after the other
+// in UTF-8 with where each begins, and each cell's emphasis. Only the table being printed is
+// held, in about a sixth of the memory of its shown cells.
+class PackedRows {
+public:
+    void add(const ShownRow& row)
+    {
+        QByteArray texts;
+        QList<quint32> starts;
+        QByteArray flags;
+        starts.reserve(row.size() + 1);
+        flags.reserve(row.size());
+        for (const ShownCell& cell : row) {
+            starts << static_cast<quint32>(texts.size());
+            texts += paper_text(cell).toUtf8();
+            flags += static_cast<char>((cell.bold ? 1 : 0) | (static_cast<int>(cell.alignment) << 1));
+        }
+        starts << static_cast<quint32>(texts.size());
+        m_texts << texts;
+        m_starts << starts;
+        m_flags << flags;
+    }
+
+    int cells(int r) const { return static_cast<int>(m_flags.at(r).size()); }
+    bool empty(int r, int c) const { return m_starts.at(r).at(c) == m_starts.at(r).at(c + 1); }
+    QString text(int r, int c) const
+    {
+        const quint32 start = m_starts.at(r).at(c);
+        return QString::fromUtf8(m_texts.at(r).constData() + start, m_starts.at(r).at(c + 1) - start);
+    }
+    bool bold(int r, int c) const { return m_flags.at(r).at(c) & 1; }
+    Alignment alignment(int r, int c) const { return static_cast<Alignment>((m_flags.at(r).at(c) >> 1) & 3); }
+
+private:
+    QList<QByteArray> m_texts;
+    QList<QList<quint32>> m_starts;
+    QList<QByteArray> m_flags;
+};
+
+// Measures a block from its rows: the widest text of each column, within bounds, and the
+// slices of its width.
+BlockLayout lay_out_block(const StreamedBlock& block, const Metrics& m, const CellGlyphs& plain, const CellGlyphs& bold)
 {
     BlockLayout lay;
-    const int n = block.column_count();
-    lay.columns = QList<qreal>(n, 4 * m.pad);
-    lay.texts.reserve(block.rows.size());
-    lay.text_widths.reserve(block.rows.size());
-    for (const ShownRow& row : block.rows) {
-        QList<QString> texts;
-        QList<qreal> widths;
-        texts.reserve(row.size());
-        widths.reserve(row.size());
+    block.rows([&](const ShownRow& row) {
+        if (lay.columns.size() < row.size())
+            lay.columns.resize(row.size(), 4 * m.pad);
         for (qsizetype c = 0; c < row.size(); ++c) {
             const ShownCell& cell = row.at(c);
-            texts << paper_text(cell);
-            const qreal w = texts.last().isEmpty() ? 0 : (cell.bold ? bold : plain).width(texts.last());
-            widths << w;
+            const QString text = paper_text(cell);
+            const qreal w = text.isEmpty() ? 0 : (cell.bold ? bold : plain).width(text);
             lay.columns[c] = std::max(lay.columns[c], w + 2 * m.pad);
         }
-        lay.texts << texts;
-        lay.text_widths << widths;
-    }
+        ++lay.rows;
+    });
+    const int n = static_cast<int>(lay.columns.size());
     const int labels = std::min(block.label_columns, n);
     qreal label_width = 0;
     for (int c = 0; c < n; ++c) {
@@ -217,7 +250,7 @@ BlockLayout lay_out_block(const ShownBlock& block, const Metrics& m, const CellG
 }
 
 // Places every block of every table on pages.
-QList<Page> paginate(const QList<ShownTable>& tables, const QList<QList<BlockLayout>>& layouts, const Metrics& m)
+QList<Page> paginate(const QList<StreamedTable>& tables, const QList<QList<BlockLayout>>& layouts, const Metrics& m)
 {
     QList<Page> pages;
     qreal y = 0;
@@ -228,10 +261,10 @@ QList<Page> paginate(const QList<ShownTable>& tables, const QList<QList<BlockLay
     for (int t = 0; t < tables.size(); ++t) {
         new_page(t);
         for (int b = 0; b < tables.at(t).blocks.size(); ++b) {
-            const ShownBlock& block = tables.at(t).blocks.at(b);
-            const int rows = static_cast<int>(block.rows.size());
-            const int headers = std::min(block.header_rows, rows);
+            const StreamedBlock& block = tables.at(t).blocks.at(b);
             const BlockLayout& lay = layouts.at(t).at(b);
+            const int rows = lay.rows;
+            const int headers = std::min(block.header_rows, rows);
             for (int s = 0; s < lay.slices.size(); ++s) {
                 if (s > 0)
                     new_page(t);
@@ -271,14 +304,15 @@ public:
         m_painter.setPen(pen);
     }
 
-    void paint(const Page& page, int number, int count, const ShownTable& table, const QList<BlockLayout>& layouts)
+    void paint(const Page& page, int number, int count, const StreamedTable& table, const QList<BlockLayout>& layouts,
+               const QList<PackedRows>& rows)
     {
         const QFontMetricsF title(m_title, m_painter.device());
         m_painter.setFont(m_title);
         m_painter.drawText(QPointF(0, title.ascent()), without_control_characters(table.subtitle));
         m_painter.drawText(QPointF(0, title.height() * 1.4 + title.ascent()), without_control_characters(table.title));
         for (const Piece& piece : page.pieces)
-            paint_piece(piece, table.blocks.at(piece.block), layouts.at(piece.block));
+            paint_piece(piece, table.blocks.at(piece.block), layouts.at(piece.block), rows.at(piece.block));
         m_painter.setFont(m_plain);
         const QString foot = QStringLiteral("Page %1 / %2").arg(number).arg(count);
         const qreal w = m_plain_metrics.horizontalAdvance(foot);
@@ -286,7 +320,7 @@ public:
     }
 
 private:
-    void paint_piece(const Piece& piece, const ShownBlock& block, const BlockLayout& lay)
+    void paint_piece(const Piece& piece, const StreamedBlock& block, const BlockLayout& lay, const PackedRows& cells)
     {
         qreal y = piece.y;
         if (piece.heading) {
@@ -298,7 +332,7 @@ private:
         }
         const QList<int>& columns = lay.slices.at(piece.slice);
         QList<int> rows;
-        for (int r = 0; r < std::min<int>(block.header_rows, block.rows.size()); ++r)
+        for (int r = 0; r < std::min(block.header_rows, lay.rows); ++r)
             rows << r;
         for (int r = piece.first_row; r < piece.end_row; ++r)
             rows << r;
@@ -324,18 +358,18 @@ private:
         const CellGlyphs* glyphs[2] = {&m_plain_glyphs, &m_bold_glyphs};
         for (int i = 0; i < rows.size(); ++i) {
             const int r = rows.at(i);
-            const ShownRow& row = block.rows.at(r);
             const qreal baseline = y + i * m_m.row + (m_m.row - m_plain_metrics.height()) / 2 + m_plain_metrics.ascent();
             qreal left = 0;
             for (int c : columns) {
                 const qreal column = lay.columns.at(c);
-                if (c < row.size() && !lay.texts.at(r).at(c).isEmpty()) {
-                    const ShownCell& cell = row.at(c);
-                    const int b = cell.bold ? 1 : 0;
-                    QString text = lay.texts.at(r).at(c);
-                    const QPointF origin = place(text, lay.text_widths.at(r).at(c), cell, left, column, baseline);
+                if (c < cells.cells(r) && !cells.empty(r, c)) {
+                    const bool bold = cells.bold(r, c);
+                    const int b = bold ? 1 : 0;
+                    QString text = cells.text(r, c);
+                    const QPointF origin = place(text, glyphs[b]->width(text), bold, cells.alignment(r, c), left, column,
+                                                 baseline);
                     if (!glyphs[b]->add(runs[b], origin, text)) {
-                        m_painter.setFont(cell.bold ? m_bold : m_plain);
+                        m_painter.setFont(bold ? m_bold : m_plain);
                         m_painter.drawText(origin, text);
                     }
                 }
@@ -348,17 +382,18 @@ private:
 
     // Where the text starts in its column, by the cell's alignment; a text wider than the
     // column is cut with "…".
-    QPointF place(QString& text, qreal text_width, const ShownCell& cell, qreal left, qreal column, qreal baseline) const
+    QPointF place(QString& text, qreal text_width, bool bold, Alignment alignment, qreal left, qreal column,
+                  qreal baseline) const
     {
         const qreal room = column - 2 * m_m.pad;
         if (text_width > room) {
-            text = (cell.bold ? m_bold_metrics : m_plain_metrics).elidedText(text, Qt::ElideRight, room);
-            text_width = (cell.bold ? m_bold_glyphs : m_plain_glyphs).width(text);
+            text = (bold ? m_bold_metrics : m_plain_metrics).elidedText(text, Qt::ElideRight, room);
+            text_width = (bold ? m_bold_glyphs : m_plain_glyphs).width(text);
         }
         qreal x = left + m_m.pad;
-        if (cell.alignment == Alignment::Right)
+        if (alignment == Alignment::Right)
             x = left + column - m_m.pad - text_width;
-        else if (cell.alignment == Alignment::Center)
+        else if (alignment == Alignment::Center)
             x = left + (column - text_width) / 2;
         return QPointF(x, baseline);
     }
@@ -377,7 +412,7 @@ private:
 
 } // namespace
 
-std::optional<int> print_tables(QPagedPaintDevice& device, const QList<ShownTable>& tables)
+std::optional<int> print_tables(QPagedPaintDevice& device, const QList<StreamedTable>& tables)
 {
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                      QMarginsF(k_margin_mm, k_margin_mm, k_margin_mm, k_margin_mm),
@@ -400,27 +435,40 @@ std::optional<int> print_tables(QPagedPaintDevice& device, const QList<ShownTabl
     m.footer = plain.height() * 2.5;
     m.gap = m.row;
 
+    // Every page is numbered out of all of them: the tables are measured first, then read
+    // again one at a time to be printed.
     QList<QList<BlockLayout>> layouts;
-    for (const ShownTable& table : tables) {
+    for (const StreamedTable& table : tables) {
         QList<BlockLayout> blocks;
-        for (const ShownBlock& block : table.blocks)
+        for (const StreamedBlock& block : table.blocks)
             blocks << lay_out_block(block, m, plain_glyphs, bold_glyphs);
         layouts << blocks;
     }
     const QList<Page> pages = paginate(tables, layouts, m);
     PagePainter page_painter(painter, m, device, plain_glyphs, bold_glyphs);
+    QList<PackedRows> rows;
+    int rows_of = -1;
     for (int p = 0; p < pages.size(); ++p) {
         if (p > 0 && !device.newPage())
             return std::nullopt;
         const Page& page = pages.at(p);
-        page_painter.paint(page, p + 1, static_cast<int>(pages.size()), tables.at(page.table), layouts.at(page.table));
+        if (page.table != rows_of) {
+            rows.clear();
+            rows_of = page.table;
+            for (const StreamedBlock& block : tables.at(rows_of).blocks) {
+                PackedRows packed;
+                block.rows([&packed](const ShownRow& row) { packed.add(row); });
+                rows << packed;
+            }
+        }
+        page_painter.paint(page, p + 1, static_cast<int>(pages.size()), tables.at(page.table), layouts.at(page.table), rows);
     }
     if (!painter.end())
         return std::nullopt;
     return static_cast<int>(pages.size());
 }
 
-std::optional<QString> write_pdf_file(const QList<ShownTable>& tables, const QString& title, const QString& path)
+std::optional<QString> write_pdf_file(const QList<StreamedTable>& tables, const QString& title, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))

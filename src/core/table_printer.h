@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/table_model.h"
+#include "core/table_stream.h"
 
 #include <QList>
 #include <QString>
@@ -17,11 +17,14 @@ namespace tolka {
 // repeated, rows that do not fit go on on the next page under the header rows again. Cell
 // texts never wrap (numbers are laid out with no-break spaces); control characters are printed
 // as spaces. Needs a QGuiApplication.
-// Returns the number of pages, or nothing when the device could not be painted on.
-std::optional<int> print_tables(QPagedPaintDevice& device, const QList<ShownTable>& tables);
+// The tables' rows are walked twice: once to measure the columns and count the pages, then
+// one table at a time as its pages are painted, only that table's texts held meanwhile.
+// Returns the number of pages, or nothing when the device could not be painted on. Throws
+// DbError when a table read from the database fails.
+std::optional<int> print_tables(QPagedPaintDevice& device, const QList<StreamedTable>& tables);
 
 // The same tables as a PDF document titled `title`, written as the file at `path`: nothing
 // once written, else the French reason it could not be.
-std::optional<QString> write_pdf_file(const QList<ShownTable>& tables, const QString& title, const QString& path);
+std::optional<QString> write_pdf_file(const QList<StreamedTable>& tables, const QString& title, const QString& path);
 
 } // namespace tolka

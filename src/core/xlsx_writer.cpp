@@ -48,7 +48,9 @@ XlsxWriter::XlsxWriter(const QString& path)
     lxw_workbook_options options = {};
     const QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
     options.tmpdir = const_cast<char*>(tmpdir.constData());
-    options.constant_memory = LXW_FALSE;
+    // Each row is written to the sheet's file as the next one starts, so that a sheet of
+    // millions of cells takes the memory of one row: rows go in order.
+    options.constant_memory = LXW_TRUE;
     m_workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
 }
 

@@ -14,8 +14,9 @@ namespace tolka {
 // A small writer of .xlsx workbooks over libxlsxwriter: sheets of text and numeric cells,
 // bold and number formats, column widths, frozen panes and the print set-up. The library
 // writes the file at `path` itself (a staged file's temporary path), its working files in the
-// same folder. Every text it writes, headers included, has its control characters written as
-// spaces (XML holds none of them).
+// same folder. Cells are written row after row (a row before an earlier one is lost), texts
+// within the cells (no table of shared strings). Every text it writes, headers included, has its control characters written
+// as spaces (XML holds none of them).
 class XlsxWriter {
 public:
     // The number formats: Excel's built-in "#,##0" and "#,##0.00", which follow the reader's

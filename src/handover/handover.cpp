@@ -16,16 +16,20 @@ namespace {
 const QString k_cells_missing = QStringLiteral("Pb lors de la réalisation du tableau");
 
 // Writes the file of the tables under its name, `write` putting them in the staged file
-// at the path it is given, and opens it.
+// at the path it is given, and opens it. The rows are read as the file is written: a failed
+// read is reported once and abandons the file, an earlier one left as it was.
 template <typename Write>
 std::optional<QString> hand_on(WorkingState& state, UserInterface& ui, const QString& ending, bool open, Write write)
 {
     BusyGuard busy(ui);
-    QList<ShownTable> tables;
-    if (!run_db_action(ui, [&] { tables = handed_tables(state, ui); }) || tables.isEmpty())
-        return std::nullopt;
     const QString path = state.output_path(ending);
-    if (!write_generated_file_with(ui, path, [&](const QString& temp) { return write(tables, temp); }))
+    bool written = false;
+    const bool read = run_db_action(ui, [&] {
+        const QList<StreamedTable> tables = handed_tables(state, ui);
+        written = !tables.isEmpty()
+                  && write_generated_file_with(ui, path, [&](const QString& temp) { return write(tables, temp); });
+    });
+    if (!read || !written)
         return std::nullopt;
     if (open)
         open_generated_file(ui, path);
@@ -34,11 +38,11 @@ std::optional<QString> hand_on(WorkingState& state, UserInterface& ui, const QSt
 
 } // namespace
 
-QList<ShownTable> handed_tables(WorkingState& state, UserInterface& ui)
+QList<StreamedTable> handed_tables(WorkingState& state, UserInterface& ui)
 {
-    QList<ShownTable> tables;
+    QList<StreamedTable> tables;
     for (const StoredTable& t : stored_tables()) {
-        std::optional<ReadTable> read = read_shown_table(state, t);
+        std::optional<StreamedStoredTable> read = stream_shown_table(state, t);
         if (!read)
             continue;
         if (!read->complete)
@@ -50,7 +54,11 @@ QList<ShownTable> handed_tables(WorkingState& state, UserInterface& ui)
         return tables;
     }
     const std::optional<QList<ShownTable>> staff = staff_shown_tables(state, ui);
-    return staff ? tables + *staff : QList<ShownTable>();
+    if (!staff)
+        return {};
+    for (const ShownTable& table : *staff)
+        tables << streamed(table);
+    return tables;
 }
 
 std::optional<QString> write_workbook(WorkingState& state, UserInterface& ui, bool open)
@@ -61,7 +69,7 @@ std::optional<QString> write_workbook(WorkingState& state, UserInterface& ui, bo
 std::optional<QString> write_pdf(WorkingState& state, UserInterface& ui, bool open)
 {
     return hand_on(state, ui, QStringLiteral(".tableaux.pdf"), open,
-                   [&state](const QList<ShownTable>& tables, const QString& path) {
+                   [&state](const QList<StreamedTable>& tables, const QString& path) {
         return write_pdf_file(tables, state.title_line(), path);
     });
 }

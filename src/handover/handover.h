@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/table_model.h"
+#include "core/table_stream.h"
 
 #include <QList>
 #include <QString>
@@ -16,8 +16,9 @@ class UserInterface;
 // tables window's order, then the staff tables whose rows exist. A cost table lacking cells
 // shows "Pb lors de la réalisation du tableau" and goes as far as its page does. When no cost
 // table has cells, that message is shown and nothing is returned; nothing too when a staff
-// table holds an amount it cannot show (reported). Throws DbError.
-QList<ShownTable> handed_tables(WorkingState& state, UserInterface& ui);
+// table holds an amount it cannot show (reported). The cost tables' rows are read from the
+// database as they are written out, while `state` lives. Throws DbError.
+QList<StreamedTable> handed_tables(WorkingState& state, UserInterface& ui);
 
 // Writes FINESS.year.tableaux.xlsx, one sheet per table, and opens it with the desktop's
 // spreadsheet program when `open`. Returns its path once written; a database or file failure
@@ -28,8 +29,8 @@ std::optional<QString> write_workbook(WorkingState& state, UserInterface& ui, bo
 // when `open`. Needs a QGuiApplication.
 std::optional<QString> write_pdf(WorkingState& state, UserInterface& ui, bool open);
 
-// Writes a workbook of these tables, one sheet each, as the file at `path`: nothing once
-// written, else the French reason it could not be.
-std::optional<QString> write_workbook_file(const QList<ShownTable>& tables, const QString& path);
+// Writes a workbook of these tables, one sheet each, as the file at `path`, row after row as
+// they come: nothing once written, else the French reason it could not be. Throws DbError.
+std::optional<QString> write_workbook_file(const QList<StreamedTable>& tables, const QString& path);
 
 } // namespace tolka

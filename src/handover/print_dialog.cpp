@@ -73,13 +73,23 @@ void print_tables_dialog(WorkingState& state, UserInterface& ui, QWidget* parent
         return;
     }
     BusyGuard busy(ui);
-    QList<ShownTable> tables;
-    if (!run_db_action(ui, [&] { tables = handed_tables(state, ui); }) || tables.isEmpty())
-        return;
     QPrinter printer(QPrinterInfo::printerInfo(dialog.printer()), QPrinter::HighResolution);
     printer.setCopyCount(dialog.copies());
     printer.setDocName(state.title_line());
-    if (!print_tables(printer, tables) || printer.printerState() == QPrinter::Error)
+    // The rows are read as the pages are printed.
+    bool empty = false;
+    std::optional<int> printed;
+    if (!run_db_action(
+            ui,
+            [&] {
+        const QList<StreamedTable> tables = handed_tables(state, ui);
+        empty = tables.isEmpty();
+        if (!empty)
+            printed = print_tables(printer, tables);
+            })
+        || empty)
+        return;
+    if (!printed || printer.printerState() == QPrinter::Error)
         ui.report_failure(QStringLiteral("Impression impossible sur %1.").arg(dialog.printer()));
 }
 

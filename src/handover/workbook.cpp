@@ -22,7 +22,7 @@ XlsxWriter::NumberFormat number_format(CellKind kind)
     }
 }
 
-void write_sheet(XlsxWriter& xlsx, const ShownTable& table)
+void write_sheet(XlsxWriter& xlsx, const StreamedTable& table)
 {
     xlsx.add_sheet(table.sheet_name);
     xlsx.write_text(0, 0, table.subtitle, true);
@@ -33,18 +33,12 @@ void write_sheet(XlsxWriter& xlsx, const ShownTable& table)
     int frozen_columns = 0;
     int header_start = k_first_table_row;
     for (qsizetype b = 0; b < table.blocks.size(); ++b) {
-        const ShownBlock& block = table.blocks.at(b);
+        const StreamedBlock& block = table.blocks.at(b);
         if (!block.heading.isEmpty())
             xlsx.write_text(r++, 0, block.heading, true);
-        // The header rows of a sheet's only table stay in view and head every printed page;
-        // tables one after the other have headers of their own, so only their labels do.
-        if (b == 0) {
-            header_start = r;
-            if (table.blocks.size() == 1)
-                frozen_rows = r + std::min(block.header_rows, static_cast<int>(block.rows.size()));
-            frozen_columns = block.label_columns;
-        }
-        for (const ShownRow& row : block.rows) {
+        const int first = r;
+        // Each row goes to the file as it comes.
+        block.rows([&](const ShownRow& row) {
             if (widths.size() < row.size())
                 widths.resize(row.size(), k_min_width);
             for (int c = 0; c < row.size(); ++c) {
@@ -58,6 +52,14 @@ void write_sheet(XlsxWriter& xlsx, const ShownTable& table)
                 widths[c] = std::clamp(width, widths[c], k_max_width);
             }
             ++r;
+        });
+        // The header rows of a sheet's only table stay in view and head every printed page;
+        // tables one after the other have headers of their own, so only their labels do.
+        if (b == 0) {
+            header_start = first;
+            if (table.blocks.size() == 1)
+                frozen_rows = first + std::min(block.header_rows, r - first);
+            frozen_columns = block.label_columns;
         }
         ++r;
     }
@@ -69,11 +71,11 @@ void write_sheet(XlsxWriter& xlsx, const ShownTable& table)
 
 } // namespace
 
-std::optional<QString> write_workbook_file(const QList<ShownTable>& tables, const QString& path)
+std::optional<QString> write_workbook_file(const QList<StreamedTable>& tables, const QString& path)
 {
     XlsxWriter xlsx(path);
     if (xlsx.ok())
-        for (const ShownTable& table : tables)
+        for (const StreamedTable& table : tables)
             write_sheet(xlsx, table);
     return xlsx.finish();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/table_model.h"
+#include "core/table_stream.h"
 #include "tables/stored_tables.h"
 
 #include <QLocale>
@@ -24,15 +25,17 @@ QString format_cellule(const QString& text, bool bold, Alignment alignment, Cell
 QString not_generated_message();
 
 // The stored table as a shown table, every cell styled by its builder (the catalogue's style),
-// with the rows before a shortage of cells when it lacks some (`complete` false then); nothing
-// when it has no cell. The cells are read as a dense rectangle: every position from the
-// smallest to the largest row and column takes the next cell in (ligne, colonne) order.
-// Throws DbError.
-struct ReadTable {
-    ShownTable table;
+// for the writers that hold one row at a time: its rectangle is measured here, its rows are
+// read from the database each time they are walked, as a dense rectangle: every position from
+// the smallest to the largest row and column takes the next cell in (ligne, colonne) order;
+// the rows before a shortage of cells when it lacks some (`complete` false then). Nothing when
+// it has no cell or one whose place is not a 16-bit row and column. Throws DbError, here and
+// when its rows are walked; they are walked while `state` and `table` live.
+struct StreamedStoredTable {
+    StreamedTable table;
     bool complete = true;
 };
-std::optional<ReadTable> read_shown_table(WorkingState& state, const StoredTable& table);
+std::optional<StreamedStoredTable> stream_shown_table(WorkingState& state, const StoredTable& table);
 
 // A button of the tables window: writes the CSV file, then the page, of the stored table for
 // the current establishment and year, then opens the page when `open`, unless the page could

@@ -129,7 +129,7 @@ void HandoverWindowTest::printer_gets_the_pages_of_the_document()
     test::Workspace ws;
     ws.configure();
     test::compute_every_table(ws);
-    const QList<ShownTable> tables = handed_tables(ws.state, ws.ui);
+    const QList<StreamedTable> tables = handed_tables(ws.state, ws.ui);
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

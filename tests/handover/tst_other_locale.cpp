@@ -23,7 +23,7 @@ QByteArray file_bytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// What each output holds: every page and CSV file, the workbook's sheets and strings, the
+// What each output holds: every page and CSV file, the workbook's sheets, the
 // PDF document's text.
 QMap<QString, QByteArray> outputs(test::Workspace& ws)
 {
@@ -39,8 +39,6 @@ QMap<QString, QByteArray> outputs(test::Workspace& ws)
         const QString entry = QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet);
         out.insert(entry, test::run_tool(QStringLiteral("unzip"), {QStringLiteral("-p"), *workbook, entry}));
     }
-    out.insert(QStringLiteral("strings"), test::run_tool(QStringLiteral("unzip"), {QStringLiteral("-p"), *workbook,
-                                                                                   QStringLiteral("xl/sharedStrings.xml")}));
     out.insert(QStringLiteral("pdf"), test::run_tool(QStringLiteral("pdftotext"), {*pdf, QStringLiteral("-")}));
     return out;
 }

@@ -28,31 +28,15 @@ QByteArray zip_entry(const QString& zip, const QString& entry)
     return test::run_tool(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, entry});
 }
 
-// A cell of a sheet's XML: its style number, type and value (shared strings resolved).
+// A cell of a sheet's XML: its style number, type and value (a number, or a text within its
+// cell).
 struct XmlCell {
     int style = 0;
     bool number = false;
     QString value;
 };
 
-QStringList shared_strings(const QByteArray& xml)
-{
-    QStringList out;
-    QXmlStreamReader r(xml);
-    QString current;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == QLatin1String("si"))
-            current.clear();
-        else if (r.isStartElement() && r.name() == QLatin1String("t"))
-            current += r.readElementText();
-        else if (r.isEndElement() && r.name() == QLatin1String("si"))
-            out << current;
-    }
-    return out;
-}
-
-QHash<QString, XmlCell> sheet_cells(const QByteArray& xml, const QStringList& strings)
+QHash<QString, XmlCell> sheet_cells(const QByteArray& xml)
 {
     QHash<QString, XmlCell> out;
     QXmlStreamReader r(xml);
@@ -65,8 +49,11 @@ QHash<QString, XmlCell> sheet_cells(const QByteArray& xml, const QStringList& st
             cell = XmlCell{r.attributes().value(QLatin1String("s")).toInt(),
                            r.attributes().value(QLatin1String("t")).isEmpty(), QString()};
         } else if (r.isStartElement() && r.name() == QLatin1String("v")) {
-            const QString v = r.readElementText();
-            cell.value = cell.number ? v : strings.value(v.toInt());
+            cell.value = r.readElementText();
+            out.insert(ref, cell);
+        } else if (r.isStartElement() && r.name() == QLatin1String("t")) {
+            // A text within its cell.
+            cell.value += r.readElementText();
             out.insert(ref, cell);
         }
     }
@@ -170,8 +157,7 @@ class WorkbookTest : public QObject {
 
     QHash<QString, XmlCell> sheet(int number) const
     {
-        return sheet_cells(zip_entry(m_path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(number)),
-                           shared_strings(zip_entry(m_path, QStringLiteral("xl/sharedStrings.xml"))));
+        return sheet_cells(zip_entry(m_path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(number)));
     }
 
 private Q_SLOTS:
@@ -338,7 +324,7 @@ void WorkbookTest::control_characters_written_as_spaces()
     ws.db().exec(QStringLiteral("UPDATE tableaux SET valeur = ? WHERE numero = 1 AND ligne = 2 AND colonne = 0"),
                  {QStringLiteral("Groupe\u00071\u0085")});
     QVERIFY(write_workbook(ws.state, ws.ui, false));
-    QStringList parts{QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("xl/workbook.xml")};
+    QStringList parts{QStringLiteral("xl/workbook.xml")};
     for (int n = 1; n <= k_sheets.size(); ++n)
         parts << QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
     for (const QString& part : parts) {
