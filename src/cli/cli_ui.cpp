@@ -50,6 +50,12 @@ bool CliUi::open_document(const QString& path, OpenFailure* failure)
     return false;
 }
 
+void CliUi::warning(const QString& text)
+{
+    ScriptedUi::message(text, Icon::Exclamation, app_title());
+    print(text);
+}
+
 void CliUi::report_failure(const QString& text)
 {
     m_failure = true;

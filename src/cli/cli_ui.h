@@ -9,7 +9,7 @@ namespace tolka {
 // The command-line tool's user interface: every message box's text goes to standard error,
 // questions are answered from the command's options, and the exit status follows what was
 // shown: 3 after a database or file failure, 2 after a refusal, a problem or an unanswered
-// question, 0 otherwise.
+// question, 0 otherwise; a warning, which stops nothing, changes nothing.
 class CliUi : public ScriptedUi {
 public:
     explicit CliUi(QTextStream& err);
@@ -21,6 +21,7 @@ public:
     Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title, Answer default_button) override;
     bool open_document(const QString& path, OpenFailure* failure) override;
     void report_failure(const QString& text) override;
+    void warning(const QString& text) override;
 
     // Pages are opened only when the command was given --open.
     void set_open_documents(bool open) { m_open_documents = open; }

@@ -248,7 +248,7 @@ QString backup_before(WorkingState& state, UserInterface& ui, BackupReason reaso
 {
     const BackupOutcome outcome = make_backup(state.base, state.working_dir, reason, now);
     if (outcome.problem) {
-        ui.message(backup_failure_text(*outcome.problem), Icon::Exclamation);
+        ui.warning(backup_failure_text(*outcome.problem));
         return {};
     }
     prune_backups(state.working_dir, now, outcome.path);

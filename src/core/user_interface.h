@@ -52,6 +52,9 @@ public:
     {
         return ask(text, buttons, icon, app_title(), default_button);
     }
+    // A problem that does not stop the action (a backup that could not be written): shown as
+    // any exclamation message, but the CLI's exit status stays what the action makes it.
+    virtual void warning(const QString& text) { message(text, Icon::Exclamation); }
     void critical(const QString& text) { message(text, Icon::Critical); }
     void information(const QString& text) { message(text, Icon::Information); }
 };

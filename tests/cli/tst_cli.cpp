@@ -82,6 +82,8 @@ private Q_SLOTS:
     void output_that_cannot_be_written_exits_3_data();
     void output_that_cannot_be_written_exits_3();
     void documents_need_no_display();
+    void backup_warning_keeps_the_status_data();
+    void backup_warning_keeps_the_status();
     void commands_need_a_configuration();
     void config_then_info();
     void config_second_question();
@@ -290,6 +292,38 @@ void CliTest::documents_need_no_display()
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out.trimmed(), dir.filePath("750000001.2024.tableaux.pdf"));
     QVERIFY(QFileInfo(r.out.trimmed()).size() > 0);
+}
+
+// A backup that cannot be written (`sauvegardes` is a file) is reported and the work goes on: the
+// command's status is what it would be without that warning.
+void CliTest::backup_warning_keeps_the_status_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("info") << QStringList{"info"};
+    QTest::newRow("generate") << QStringList{"generate"};
+    QTest::newRow("ssi add") << QStringList{"ssi", "add", "4", "3", "Bloc B"};
+    QTest::newRow("workbook") << QStringList{"workbook"};
+    QTest::newRow("config, the year's copy") << QStringList{"config", "750000001", "2025", "--breakdown", "copy"};
+}
+
+void CliTest::backup_warning_keeps_the_status()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    {
+        tolka::test::Workspace ws(dir.path());
+        ws.configure();
+        tolka::test::enter_some_accounts(ws);
+    }
+    QCOMPARE(cli(dir.path(), {"generate"}).status, 0);
+    QVERIFY(QDir(dir.filePath("sauvegardes")).removeRecursively());
+    QFile blocking(dir.filePath("sauvegardes"));
+    QVERIFY(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
+
+    const Run r = cli(dir.path(), args);
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains("La sauvegarde de la base n'a pas pu être écrite"), qPrintable(r.err));
 }
 
 void CliTest::commands_need_a_configuration()
