@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFont>
 #include <QLabel>
+#include <QLockFile>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QStatusBar>
@@ -78,6 +79,21 @@ MainWindow::MainWindow(WorkingState& state, UserInterface& ui, QWidget* parent)
     wire_staff_menu(*this);
     wire_export_menu(*this);
     wire_balance_menu(*this);
+    tell_if_open_elsewhere();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::tell_if_open_elsewhere()
+{
+    m_open_lock = std::make_unique<QLockFile>(m_state.chemin_base + QStringLiteral(".lock"));
+    // Held as long as its program runs, however long: never taken over while that one lives.
+    m_open_lock->setStaleLockTime(0);
+    if (m_open_lock->tryLock(0) || m_open_lock->error() != QLockFile::LockFailedError)
+        return; // alone, or a folder where no sign can be left: nothing to say
+    m_ui.information(QStringLiteral("Cette base de données est déjà ouverte dans une autre fenêtre de Tolka. Vous "
+                                    "pouvez continuer : avant d'enregistrer une sous-section, chaque fenêtre de saisie "
+                                    "vérifie que l'autre ne l'a pas modifiée entre-temps."));
 }
 
 void MainWindow::build_menu()

@@ -3,8 +3,10 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QAction;
+class QLockFile;
 
 namespace tolka {
 
@@ -16,7 +18,9 @@ class UserInterface;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Tells the user when another Tolka window already has the same database open.
     MainWindow(WorkingState& state, UserInterface& ui, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     WorkingState& state() { return m_state; }
     UserInterface& ui() { return m_ui; }
@@ -29,9 +33,12 @@ public:
 
 private:
     void build_menu();
+    void tell_if_open_elsewhere();
 
     WorkingState& m_state;
     UserInterface& m_ui;
+    // Held while this window is open on the database: the sign for the next window.
+    std::unique_ptr<QLockFile> m_open_lock;
 };
 
 } // namespace tolka

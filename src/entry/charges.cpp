@@ -188,4 +188,20 @@ bool confirm_charge(UserInterface& ui, Database& db, const ChargeKey& key, Charg
     return run_db_action(ui, [&] { save_charge(db, key, fields); });
 }
 
+Saving confirm_charge(UserInterface& ui, Database& db, const ChargeKey& key, ChargeFields& fields, const ChargeFields& shown)
+{
+    WholeReader reader;
+    if (!calcul_totaux(fields, reader)) {
+        reader.report(ui);
+        return Saving::Refused;
+    }
+    return save_unless_changed(
+        ui, db,
+        [&] {
+        const std::optional<ChargeFields> stored = load_charge(db, key);
+        return stored && stored->same_entries(shown);
+        },
+        [&] { save_charge(db, key, fields); });
+}
+
 } // namespace tolka

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entry/changed_elsewhere.h"
 #include "entry/entry_routines.h"
 
 #include <QList>
@@ -71,5 +72,9 @@ void save_charge(Database& db, const ChargeKey& key, const ChargeFields& fields)
 // OK after the checks passed: computes, then writes unless a value was too large. Reports
 // problems to the user; returns true when the row was written.
 bool confirm_charge(UserInterface& ui, Database& db, const ChargeKey& key, ChargeFields& fields);
+// The same, writing only when the row still holds `shown` (as load_charge read it when the
+// window showed it), else after the user's Oui (see save_unless_changed).
+Saving confirm_charge(UserInterface& ui, Database& db, const ChargeKey& key, ChargeFields& fields,
+                      const ChargeFields& shown);
 
 } // namespace tolka

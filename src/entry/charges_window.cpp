@@ -291,6 +291,7 @@ void ChargesWindow::subsection_selected()
     }
     m_frame->setEnabled(true);
     m_record = ChargeKey{m_state.finess_courant, m_state.annee_courante, n, s};
+    m_stored = *fields;
     WholeReader reader;
     calcul_totaux(*fields, reader);
     reader.report(m_ui);
@@ -340,11 +341,17 @@ bool ChargesWindow::ok_clicked()
     if (!check_in_order(m_ui, charge_check_order(), m_bindings))
         return false;
     ChargeFields fields = read_fields();
-    const bool saved = confirm_charge(m_ui, m_state.base, *m_record, fields);
-    show_fields(fields);
-    if (saved)
-        m_loaded = fields;
-    return saved;
+    switch (confirm_charge(m_ui, m_state.base, *m_record, fields, m_stored)) {
+    case Saving::Saved:
+        show_fields(fields);
+        m_loaded = m_stored = fields;
+        return true;
+    case Saving::Reload:
+        // The other program's values, as it left them.
+        run_db_action(m_ui, [&] { subsection_selected(); });
+        return false;
+    default: show_fields(fields); return false;
+    }
 }
 
 bool ChargesWindow::leave_record()
@@ -366,7 +373,7 @@ void ChargesWindow::open_group1_clicked()
     // The saved total comes back into "Groupe 1"; the row already holds it.
     m_groupe1->set_value_text(dialog.total_text());
     if (m_record && m_record->numSSI == s)
-        m_loaded.groupe1 = dialog.total_text();
+        m_loaded.groupe1 = m_stored.groupe1 = dialog.total_text();
 }
 
 void ChargesWindow::open_distribution_clicked()

@@ -84,7 +84,9 @@ private:
     int m_tab_index = -1;
     int m_entry_index = -1;
     std::optional<ChargeKey> m_record;
+    // The record as shown: as computed for the fields, and as stored (what OK expects to find).
     ChargeFields m_loaded;
+    ChargeFields m_stored;
 };
 
 } // namespace tolka

@@ -3,6 +3,7 @@
 #include "core/db_action.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
+#include "entry/changed_elsewhere.h"
 #include "entry/unsaved_edits.h"
 
 #include <QFormLayout>
@@ -77,8 +78,19 @@ bool ComplementaryWindow::save_clicked()
     if (!m_loaded || !check_in_order(m_ui, complementary_check_order(), m_bindings))
         return false;
     const ComplementaryFields fields = read_bound(m_bindings);
-    if (!run_db_action(m_ui,
-                       [&] { save_complementary(m_state.base, m_state.finess_courant, m_state.annee_courante, fields); }))
+    const Saving saving = save_unless_changed(
+        m_ui, m_state.base,
+        [&] {
+        const std::optional<ComplementaryFields> stored = load_complementary(m_state.base, m_state.finess_courant,
+                                                                             m_state.annee_courante);
+        return stored && stored->same_entries(*m_loaded);
+        },
+        [&] { save_complementary(m_state.base, m_state.finess_courant, m_state.annee_courante, fields); },
+        QStringLiteral("Ces données ont été modifiées par un autre programme depuis leur affichage. Remplacer leurs "
+                       "valeurs par les vôtres ?"));
+    if (saving == Saving::Reload)
+        load(); // the other program's values, as it left them
+    if (saving != Saving::Saved)
         return false;
     m_loaded = fields;
     m_ui.information(QStringLiteral("Données enregistrées"));

@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "core/user_interface.h"
 #include "data/database.h"
+#include "entry/changed_elsewhere.h"
 #include "entry/entry_routines.h"
 
 namespace tolka {
@@ -50,7 +51,7 @@ QString distribution_mismatch_message(double distributed, const QString& declare
 }
 
 int confirm_distribution(UserInterface& ui, Database& db, const QString& finess, qint16 annee, int nssi1,
-                         const QList<DistributionLine>& lines, const QString& declared)
+                         const QList<DistributionLine>& lines, const QString& declared, const QList<DistributionLine>* shown)
 {
     double total = 0;
     for (int i = 0; i < lines.size(); ++i) {
@@ -71,15 +72,26 @@ int confirm_distribution(UserInterface& ui, Database& db, const QString& finess,
         ui.critical(distribution_mismatch_message(total, declared));
         return static_cast<int>(lines.size());
     }
-    const bool saved = run_db_action(ui, [&] {
-        Transaction tx(db);
+    const auto unchanged = [&] {
+        if (!shown)
+            return true;
+        const QList<DistributionLine> stored = load_distribution(db, finess, annee, nssi1);
+        if (stored.size() != shown->size())
+            return false;
+        for (qsizetype i = 0; i < stored.size(); ++i)
+            if (stored.at(i).nssi2 != shown->at(i).nssi2 || !same_value(stored.at(i).nbuo, shown->at(i).nbuo))
+                return false;
+        return true;
+    };
+    const Saving saving = save_unless_changed(ui, db, unchanged, [&] {
         Query update(db, QStringLiteral("UPDATE ssi_repuo SET nbuo = ? WHERE finess = ? AND annee = ? AND nssi1 = ? "
                                         "AND nssi2 = ?"));
         for (const DistributionLine& line : lines)
             update.bind(*parse_number(line.nbuo)).bind(finess).bind(annee).bind(nssi1).bind(line.nssi2).exec();
-        tx.commit();
     });
-    if (!saved)
+    if (saving == Saving::Reload)
+        return k_distribution_reload;
+    if (saving != Saving::Saved)
         return static_cast<int>(lines.size());
     ui.information(QStringLiteral("Données enregistrées"));
     return -1;

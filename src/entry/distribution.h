@@ -26,11 +26,18 @@ QList<DistributionLine> load_distribution(Database& db, const QString& finess, q
 // "Nbre total d'UO réparti : ... n'est pas égal au total déclaré : ... ."
 QString distribution_mismatch_message(double distributed, const QString& declared);
 
+// Returned by confirm_distribution when another program changed the distribution and the user
+// kept its values: the window shows them again.
+constexpr int k_distribution_reload = -2;
+
 // OK: every line numeric (else its message and the index of the line), the sum equal to the
 // declared number, then every line written in one transaction and "Données enregistrées".
-// Returns -1 when saved, the index of the line to give the focus to, or lines.size() when
-// nothing was saved for another reason.
+// With `shown`, the lines are written only while the stored ones still hold what the window
+// showed, else after the user's Oui (see save_unless_changed). Returns -1 when saved, the
+// index of the line to give the focus to, k_distribution_reload, or lines.size() when nothing
+// was saved for another reason.
 int confirm_distribution(UserInterface& ui, Database& db, const QString& finess, qint16 annee, int nssi1,
-                         const QList<DistributionLine>& lines, const QString& declared);
+                         const QList<DistributionLine>& lines, const QString& declared,
+                         const QList<DistributionLine>* shown = nullptr);
 
 } // namespace tolka

@@ -80,6 +80,22 @@ void DistributionWindow::load()
     grid->setRowStretch(static_cast<int>(m_lines.size()), 1);
 }
 
+void DistributionWindow::reload_values()
+{
+    // The other program's figures, as it left them, on the lines the window shows.
+    QList<DistributionLine> stored;
+    if (!run_db_action(m_ui, [&] {
+            stored = load_distribution(m_state.base, m_state.finess_courant, m_state.annee_courante, m_numSSI);
+        }))
+        return;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        for (const DistributionLine& line : stored)
+            if (line.nssi2 == m_lines[i].nssi2)
+                m_lines[i].nbuo = line.nbuo;
+        m_boxes[i]->set_value_text(m_lines[i].nbuo);
+    }
+}
+
 QList<DistributionLine> DistributionWindow::typed_lines() const
 {
     QList<DistributionLine> lines = m_lines;
@@ -92,7 +108,11 @@ bool DistributionWindow::ok_clicked()
 {
     const QList<DistributionLine> lines = typed_lines();
     const int problem = confirm_distribution(m_ui, m_state.base, m_state.finess_courant, m_state.annee_courante, m_numSSI,
-                                             lines, m_declared());
+                                             lines, m_declared(), &m_lines);
+    if (problem == k_distribution_reload) {
+        reload_values();
+        return false;
+    }
     if (problem >= 0 && problem < m_boxes.size())
         m_boxes[problem]->setFocus(Qt::OtherFocusReason);
     if (problem < 0)

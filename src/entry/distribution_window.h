@@ -33,6 +33,8 @@ private:
     // OK: true when the lines were saved.
     bool ok_clicked();
     QList<DistributionLine> typed_lines() const;
+    // Shows the stored figures again in the window's lines.
+    void reload_values();
 
     WorkingState& m_state;
     UserInterface& m_ui;

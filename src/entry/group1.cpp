@@ -129,7 +129,10 @@ void save_group1(Database& db, const SubsectionKey& key, const Group1Fields& fie
     save_row(db, QStringLiteral("charge"), columns(), k_charge_key, {key.finess, key.annee, key.numSSI}, fields);
 }
 
-bool confirm_group1(UserInterface& ui, Database& db, const SubsectionKey& key, const Group1Fields& fields)
+namespace {
+
+// The checks of OK: false once their message is shown.
+bool group1_accepted(UserInterface& ui, const Group1Fields& fields)
 {
     // The total shown may predate a value refused as too large when its field was left.
     Group1Fields computed = fields;
@@ -144,7 +147,28 @@ bool confirm_group1(UserInterface& ui, Database& db, const SubsectionKey& key, c
         ui.message(problem, Icon::None);
         return false;
     }
-    return run_db_action(ui, [&] { save_group1(db, key, fields); });
+    return true;
+}
+
+} // namespace
+
+bool confirm_group1(UserInterface& ui, Database& db, const SubsectionKey& key, const Group1Fields& fields)
+{
+    return group1_accepted(ui, fields) && run_db_action(ui, [&] { save_group1(db, key, fields); });
+}
+
+Saving confirm_group1(UserInterface& ui, Database& db, const SubsectionKey& key, const Group1Fields& fields,
+                      const Group1Fields& shown)
+{
+    if (!group1_accepted(ui, fields))
+        return Saving::Refused;
+    return save_unless_changed(
+        ui, db,
+        [&] {
+        const std::optional<Group1Fields> stored = load_group1(db, key);
+        return stored && stored->same_entries(shown);
+        },
+        [&] { save_group1(db, key, fields); });
 }
 
 } // namespace tolka

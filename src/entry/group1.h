@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entry/changed_elsewhere.h"
 #include "entry/entry_routines.h"
 
 #include <QList>
@@ -48,5 +49,9 @@ void save_group1(Database& db, const SubsectionKey& key, const Group1Fields& fie
 // OK after the field checks passed: the range of the total, the agreements, then the write.
 // Returns true when written.
 bool confirm_group1(UserInterface& ui, Database& db, const SubsectionKey& key, const Group1Fields& fields);
+// The same, writing only when the row still holds `shown` (as load_group1 read it), else after
+// the user's Oui (see save_unless_changed).
+Saving confirm_group1(UserInterface& ui, Database& db, const SubsectionKey& key, const Group1Fields& fields,
+                      const Group1Fields& shown);
 
 } // namespace tolka

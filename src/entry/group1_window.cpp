@@ -189,8 +189,14 @@ bool Group1Window::ok_clicked()
         return false;
     if (!m_record)
         return false;
-    if (!confirm_group1(m_ui, m_state.base, *m_record, read_fields()))
+    switch (confirm_group1(m_ui, m_state.base, *m_record, read_fields(), m_loaded)) {
+    case Saving::Saved: break;
+    case Saving::Reload:
+        // The other program's values, as it left them.
+        load();
         return false;
+    default: return false;
+    }
     m_saved = true;
     m_loaded = read_fields();
     QDialog::accept();

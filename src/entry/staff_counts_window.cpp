@@ -2,6 +2,7 @@
 
 #include "core/db_action.h"
 #include "core/working_state.h"
+#include "entry/changed_elsewhere.h"
 #include "entry/entry_widgets.h"
 #include "entry/unsaved_edits.h"
 
@@ -128,7 +129,24 @@ bool StaffCountsWindow::ok_clicked()
     if (!check_in_order(m_ui, staff_check_order(), m_bindings))
         return false;
     const StaffFields fields = read_fields();
-    if (!run_db_action(m_ui, [&] { save_staff(m_state.base, m_key, selected_category(), fields); }))
+    const int category = selected_category();
+    const Saving saving = save_unless_changed(
+        m_ui, m_state.base,
+        [&] {
+        StaffFields stored;
+        load_medical(m_state.base, m_key, stored);
+        load_nonmedical(m_state.base, m_key, category, stored);
+        return stored.same_entries(m_loaded);
+        },
+        [&] { save_staff(m_state.base, m_key, category, fields); });
+    if (saving == Saving::Reload) {
+        // The other program's counts, as it left them.
+        run_db_action(m_ui, [&] {
+            load_medical(m_state.base, m_key, m_loaded);
+            load_category();
+        });
+    }
+    if (saving != Saving::Saved)
         return false;
     m_loaded = fields;
     return true;

@@ -262,6 +262,7 @@ private Q_SLOTS:
     void a_year_only_picked_is_not_worked_on();
     void names_show_as_typed_in_every_window();
     void a_backup_restored_while_windows_are_open();
+    void a_second_window_on_one_database_is_told();
 };
 
 void RoadsTest::first_use_to_the_tables_data()
@@ -806,6 +807,31 @@ void RoadsTest::a_backup_restored_while_windows_are_open()
     QCOMPARE(enter_groupe2(app, 1, label, QStringLiteral("1000")).shown_before, QLocale().toString(1000.0, 'f', 2));
     app.window.item(QStringLiteral("mnumktab"))->trigger();
     QCOMPARE(app.tables_windows().size(), 1);
+}
+
+// Two Tolka windows on one database: the second is told, and may go on; once the first is
+// closed, a new one is told nothing.
+void RoadsTest::a_second_window_on_one_database_is_told()
+{
+    Workspace ws;
+    ws.configure();
+    const QString told = QStringLiteral(
+        "Cette base de données est déjà ouverte dans une autre fenêtre de Tolka. Vous pouvez continuer : avant "
+        "d'enregistrer une sous-section, chaque fenêtre de saisie vérifie que l'autre ne l'a pas modifiée entre-temps.");
+    auto first = std::make_unique<MainWindow>(ws.state, ws.ui);
+    QVERIFY(ws.ui.shown().isEmpty());
+    {
+        WorkingState other_state;
+        ScriptedUi other_ui;
+        QCOMPARE(start_up(other_state, other_ui, ws.dir()), StartupResult::Ready);
+        MainWindow second(other_state, other_ui);
+        QCOMPARE(other_ui.texts(), QStringList{told});
+        QCOMPARE(other_ui.shown().first().icon, Icon::Information);
+        QVERIFY(second.item(QStringLiteral("mnusais"))->isEnabled());
+    }
+    first.reset();
+    MainWindow again(ws.state, ws.ui);
+    QVERIFY(ws.ui.shown().isEmpty());
 }
 
 QTEST_MAIN(RoadsTest)

@@ -10,3 +10,4 @@ tolka_add_test(tst_complementary_window tst_complementary_window.cpp gui_fixture
 tolka_add_test(tst_distribution tst_distribution.cpp entry_fixture.h)
 tolka_add_test(tst_distribution_window tst_distribution_window.cpp gui_fixture.h GUI)
 tolka_add_test(tst_entry_keyboard tst_entry_keyboard.cpp gui_fixture.h GUI)
+tolka_add_test(tst_changed_elsewhere tst_changed_elsewhere.cpp gui_fixture.h GUI)
