@@ -123,23 +123,21 @@ bool split_csv(QStringView text, QChar separator, RowFn&& row)
     return true;
 }
 
-// The separator of the header line: the one of ";", tab and "," found most often outside quotes.
+// The separator: the one of ";", tab and "," found most often outside quotes on the first
+// line that holds any of them.
 QChar find_separator(QStringView text)
 {
     int counts[3] = {0, 0, 0};
     const QChar candidates[3] = {QLatin1Char(';'), QLatin1Char('\t'), QLatin1Char(',')};
     bool quoted = false;
-    bool started = false;
     for (QChar c : text) {
         if (c == QLatin1Char('"'))
             quoted = !quoted;
         if (!quoted && (c == QLatin1Char('\n') || c == QLatin1Char('\r'))) {
-            if (started)
+            if (counts[0] + counts[1] + counts[2] > 0)
                 break;
             continue;
         }
-        if (!is_space(c) || c == QLatin1Char('\t'))
-            started = true;
         for (int k = 0; k < 3; ++k)
             if (!quoted && c == candidates[k])
                 ++counts[k];
@@ -151,8 +149,16 @@ QChar find_separator(QStringView text)
     return candidates[best];
 }
 
+bool utf16(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
 QString decode_text_impl(const QByteArray& bytes)
 {
+    // "Unicode text" as spreadsheets save it: UTF-16 with its byte order mark.
+    if (utf16(bytes))
+        return QStringDecoder(QStringDecoder::Utf16).decode(bytes);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -270,6 +276,7 @@ bool BalanceBuilder::refuse(int line, const QString& reason)
 
 bool BalanceBuilder::read_header(const QStringList& fields, int line)
 {
+    m_account = m_uf = m_amount = m_debit = m_credit = m_label = -1;
     for (int i = 0; i < fields.size(); ++i) {
         int* slot = nullptr;
         switch (header_column(fields[i])) {
@@ -295,8 +302,17 @@ bool BalanceBuilder::read_header(const QStringList& fields, int line)
         missing << QStringLiteral("débit");
     else if (m_amount < 0 && m_credit < 0)
         missing << QStringLiteral("crédit");
-    if (!missing.isEmpty())
-        return refuse(line, QStringLiteral("colonne manquante : ") + missing.join(QStringLiteral(", ")));
+    if (!missing.isEmpty()) {
+        // Title lines may come before the header: the first rows are looked at in turn, and
+        // the first one's reason is given when none names the columns.
+        if (m_header_problem.isEmpty())
+            m_header_problem = line_reason(line,
+                                           QStringLiteral("colonne manquante : ") + missing.join(QStringLiteral(", ")));
+        if (++m_rows_before_header < k_header_search)
+            return true;
+        m_problem = m_header_problem;
+        return false;
+    }
     m_have_header = true;
     return true;
 }
@@ -372,7 +388,7 @@ BalanceReadResult BalanceBuilder::finish()
         return result;
     }
     if (!m_have_header) {
-        result.problem = QStringLiteral("le fichier est vide");
+        result.problem = m_header_problem.isEmpty() ? QStringLiteral("le fichier est vide") : m_header_problem;
         return result;
     }
     if (m_data.lines == 0) {
@@ -385,7 +401,7 @@ BalanceReadResult BalanceBuilder::finish()
 
 BalanceReadResult read_balance_csv(const QByteArray& bytes)
 {
-    if (bytes.contains('\0')) {
+    if (!utf16(bytes) && bytes.contains('\0')) {
         BalanceReadResult result;
         result.problem = k_neither;
         return result;

@@ -35,7 +35,7 @@ struct BalanceReadResult {
 
 // Reads a CSV file or the first sheet of an .xlsx workbook (told apart by their content).
 BalanceReadResult read_balance(const QString& path);
-// Reads the text of a CSV file (UTF-8 with or without BOM, else Windows-1252).
+// Reads the text of a CSV file (UTF-8 with or without BOM, UTF-16 with BOM, else Windows-1252).
 BalanceReadResult read_balance_csv(const QByteArray& bytes);
 
 // Amounts as balances write them: a leading or trailing minus, digit groups separated by spaces
@@ -49,14 +49,14 @@ QString uf_key(const QString& uf);
 // The digits of an account (letters, dots and spaces ignored).
 QString account_digits(QStringView account);
 
-// The text of a file: UTF-8 with or without BOM, else Windows-1252.
+// The text of a file: UTF-8 with or without BOM, UTF-16 with BOM, else Windows-1252.
 QString decode_file_text(const QByteArray& bytes);
 
 // Cents as text: "-1234,56" with the locale's decimal separator, always two decimals.
 QString cents_text(qint64 cents);
 
-// Builds the balance from rows of fields, the first non-empty row naming the columns; shared by
-// the CSV and the workbook readers.
+// Builds the balance from rows of fields, the first non-empty row that names the columns (among
+// the first ten) heading them; shared by the CSV and the workbook readers.
 class BalanceBuilder {
 public:
     // False, with the reason, when the row is refused.
@@ -69,7 +69,10 @@ private:
     bool read_header(const QStringList& fields, int line);
     bool refuse(int line, const QString& reason);
 
+    static constexpr int k_header_search = 10; // rows looked at for the header
     bool m_have_header = false;
+    int m_rows_before_header = 0;
+    QString m_header_problem;
     int m_account = -1, m_uf = -1, m_amount = -1, m_debit = -1, m_credit = -1, m_label = -1;
     QString m_problem;
     BalanceData m_data;

@@ -89,6 +89,13 @@ void TestBalanceFile::csv_forms_data()
         << two;
     QTest::newRow("UTF-8 with BOM, n\xc2\xb0 compte, code uf")
         << QByteArray("\xef\xbb\xbfN\xc2\xb0 compte;Code UF;Montant\n602;1101;1234,56\n641;U2;-50\n") << two;
+    {
+        const QString text = QString::fromUtf8(
+            "Compte\tUF\tD\u00e9bit\tCr\u00e9dit\r\n602\t1101\t1 234,56\t\r\n641\tU2\t\t50\r\n");
+        QByteArray utf16("\xff\xfe");
+        utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        QTest::newRow("UTF-16 with BOM, tabs (a spreadsheet's Unicode text)") << utf16 << two;
+    }
     QTest::newRow("Windows-1252 header") << QByteArray("Compte;UF;D\xe9"
                                                        "bit;Cr\xe9"
                                                        "dit\n602;1101;1234,56;0\n641;U2;0;50\n")
@@ -98,6 +105,10 @@ void TestBalanceFile::csv_forms_data()
         << QStringList{"602|1101|123456", "641|u2|-5000"};
     QTest::newRow("lines of one account and UF add up, blank lines skipped")
         << QByteArray("compte;uf;montant\n602;1101;1000\n\n;;\n602; 1101;234,56\n641;U2;-25\n641;u2;-25\n") << two;
+    QTest::newRow("title lines before the header")
+        << QByteArray("Balance analytique au 31/12/2024\n\nEtablissement : CH;;;\nCompte;UF;Montant\n602;1101;1234,56\n"
+                      "641;U2;-50\n")
+        << two;
     QTest::newRow("quoted field holding a separator and a line break")
         << QByteArray("compte;uf;libell\xc3\xa9;montant\n602;1101;\"a;b\nc\";1234,56\n641;U2;\"x\"\"y\";-50\n") << two;
 }
@@ -130,6 +141,9 @@ void TestBalanceFile::bad_files_data()
         << QByteArray("compte;uf;libelle;debit;credit\n602;1;\"a\nb\";1;\n602;1;c;;x\n")
         << QString::fromUtf8("ligne 4 : le crédit « x » n'est pas un nombre");
     QTest::newRow("missing UF column") << QByteArray("compte;montant\n602;12\n") << "ligne 1 : colonne manquante : UF";
+    QTest::newRow("no header among the first ten rows")
+        << QByteArray("titre\n1\n2\n3\n4\n5\n6\n7\n8\n9\ncompte;uf;montant\n602;1;2\n")
+        << QString::fromUtf8("ligne 1 : colonne manquante : compte, UF, montant (ou débit et crédit)");
     QTest::newRow("debit without credit") << QByteArray("compte;uf;debit\n602;1;12\n")
                                           << QString::fromUtf8("ligne 1 : colonne manquante : crédit");
     QTest::newRow("no amount column") << QByteArray("compte;uf\n602;1\n")
