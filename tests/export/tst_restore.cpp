@@ -10,6 +10,7 @@
 #include "export/restore.h"
 #include "export/zip_writer.h"
 #include "support/cli_runner.h"
+#include "support/small_filesystem.h"
 #include "support/workspace.h"
 #include "zip_tools.h"
 
@@ -397,30 +398,18 @@ void RestoreTest::an_entry_stops_at_its_declared_size()
     QVERIFY2(out.size() <= qint64(declared), qPrintable(QString::number(out.size())));
 }
 
-// A working folder on a small filesystem of its own (mounted for the test, which needs root).
+// A working folder on a small filesystem of its own, too small for the archive's database.
 void RestoreTest::a_full_disk_is_said()
 {
-    QTemporaryDir mount_point;
-    const auto run = [](const QStringList& args) {
-        QProcess p;
-        p.start(args.first(), args.mid(1));
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    };
-    if (!run({QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-              QStringLiteral("size=3m"), QStringLiteral("tmpfs"), mount_point.path()}))
-        QSKIP("a small filesystem cannot be mounted here (the test needs root)");
-    struct Unmount {
-        std::function<void()> run;
-        ~Unmount() { run(); }
-    } unmount{[&] { run({QStringLiteral("umount"), mount_point.path()}); }};
-
+    test::SmallFilesystem medium(3 * 1024);
+    TOLKA_REQUIRE_MOUNTED(medium);
     test::Workspace source;
     fill(source);
     test::grow(source, 4000000);
     const QString zip = source.path(QStringLiteral("basetolka.zip"));
     QVERIFY(!export_to(source, zip, 0).isEmpty());
     {
-        test::Workspace ws(mount_point.path());
+        test::Workspace ws(medium.path());
         ws.configure();
         const QStringList before = all_rows(ws.db());
         ws.ui.clear();
