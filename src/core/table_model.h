@@ -24,7 +24,7 @@ enum class CellKind {
 };
 
 struct ShownCell {
-    QString text;                 // as stored, as the CSV file writes it
+    QString text;                 // as stored (a number with this run's decimal mark), as the CSV file writes it
     QString shown;                // as the page shows it, grouping with plain spaces
     std::optional<double> number; // the value, for the kinds that show a number
     CellKind kind = CellKind::Text;
@@ -62,7 +62,7 @@ struct PageFormat {
 // What one page or one workbook sheet holds: the tables of one output, one after the other.
 struct ShownTable {
     QString sheet_name; // the workbook's name of it
-    QString title;      // the page title
+    QString title;      // its name above the sheet and the printed table; the page title unless page.title
     QString subtitle;   // the title line of the establishment and year
     QList<ShownBlock> blocks;
     PageFormat page;
