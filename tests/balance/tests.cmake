@@ -1,6 +1,6 @@
 tolka_add_test(tst_balance_file tst_balance_file.cpp)
 tolka_add_test(tst_balance_rules tst_balance_rules.cpp)
-tolka_add_test(tst_balance_import tst_balance_import.cpp)
+tolka_add_test(tst_balance_import tst_balance_import.cpp GUI)
 tolka_add_test(tst_balance_cli tst_balance_cli.cpp)
 tolka_add_test(tst_balance_window tst_balance_window.cpp GUI)
 

@@ -1,14 +1,23 @@
+// The import of a balance: its rows against the same amounts typed in the entry windows, what
+// is refused, and the map of functional units.
+
+#include "../entry/gui_fixture.h"
 #include "balance/account_rules.h"
 #include "balance/balance_import.h"
 #include "balance/uf_map.h"
 #include "core/scripted_ui.h"
 #include "entry/charges.h"
+#include "entry/charges_window.h"
+#include "entry/entry_widgets.h"
 #include "entry/group1.h"
 #include "support/workspace.h"
 #include "tables/generation.h"
 
+#include <QComboBox>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabBar>
 #include <QTest>
 
 using namespace tolka;
@@ -132,33 +141,10 @@ QStringList charge_rows(test::Workspace& ws)
     return dump(ws, QStringLiteral("SELECT * FROM charge ORDER BY numSSI"));
 }
 
-BalanceData fixture_balance()
+// Typing through the windows' logic, as their buttons run it: the group-1 window (leaving the
+// fields, then OK), then the charges window with the total it hands back (OK).
+void type_through_logic(test::Workspace& typed)
 {
-    const BalanceReadResult read = read_balance_csv(k_balance);
-    return read.data.value_or(BalanceData());
-}
-
-} // namespace
-
-class TestBalanceImport : public QObject {
-    Q_OBJECT
-private Q_SLOTS:
-    void import_equals_typing_in_the_windows();
-    void unmapped_refused_unless_partial();
-    void too_large_amount_refused();
-    void mapping_refusals_data();
-    void mapping_refusals();
-    void uf_map_follows_a_year_copy();
-};
-
-void TestBalanceImport::import_equals_typing_in_the_windows()
-{
-    test::LocaleGuard locale(test::french());
-
-    // Typed: for each sub-section, the group-1 window (leaving the fields, then OK), then the
-    // charges window with the total it hands back (OK).
-    test::Workspace typed;
-    prepare(typed);
     for (const Typed& t : typed_amounts()) {
         const int numSSI = numSSI_of(typed, QString::fromUtf8(t.libelle));
         const SubsectionKey key{typed.state.finess_courant, typed.state.annee_courante, numSSI};
@@ -182,6 +168,90 @@ void TestBalanceImport::import_equals_typing_in_the_windows()
         c.recsubs_smur = t.charge.value("recsubs_smur");
         QVERIFY(confirm_charge(typed.ui, typed.db(), charge_key, c));
     }
+}
+
+// Types into a box and presses Enter, which leaves it.
+void type_box(QWidget* window, const char* name, const QString& text)
+{
+    auto* box = test::child<AmountField>(window, name);
+    test::type_into(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// The same through the real windows: the charges window, its group-1 window opened with its
+// button, each field typed and left, then OK in each.
+void type_through_windows(test::Workspace& typed)
+{
+    typed.state.separateur_decimal = QLatin1Char(',');
+    ChargesWindow window(typed.state, typed.ui);
+    QVERIFY(test::show_active(&window));
+    for (const Typed& t : typed_amounts()) {
+        const QString label = QString::fromUtf8(t.libelle);
+        const int numSI = typed.scalar(QStringLiteral("SELECT numSI FROM SSI WHERE numSSI = ?"), {numSSI_of(typed, label)})
+                              .toInt();
+        test::child<QTabBar>(&window, "TabStrip1")->setCurrentIndex(numSI - 1);
+        auto* list = test::child<QComboBox>(&window, "cmbChoix");
+        list->setCurrentIndex(list->findText(label + QStringLiteral(" - ") + label));
+        QCOMPARE(list->currentText(), label + QStringLiteral(" - ") + label);
+        const bool ran = test::click_into_modal(&window, test::child<QPushButton>(&window, "Command2"), [&](QWidget* g) {
+            type_box(g, "txt_persmed_b", t.group1.value("persmed_b"));
+            type_box(g, "txt_persnonmed_b", t.group1.value("persnonmed_b"));
+            // Assisted jobs are entered in section 5 only; elsewhere they stay 0.
+            if (test::child<AmountField>(g, "txt_ces")->isEnabled())
+                type_box(g, "txt_ces", t.group1.value("ces"));
+            test::child<QPushButton>(g, "Command1")->click();
+        });
+        QVERIFY(ran);
+        QVERIFY(test::show_active(&window));
+        type_box(&window, "TxtGroupe2", t.charge.value("groupe2"));
+        type_box(&window, "TxtGroupe3", t.charge.value("groupe3"));
+        type_box(&window, "TxtGroupe4", t.charge.value("groupe4"));
+        type_box(&window, "TxtCredexc", t.charge.value("credexc"));
+        type_box(&window, "Txtrepr111", t.charge.value("repr111"));
+        type_box(&window, "txtrecsub_aut", t.charge.value("recsubs_aut"));
+        type_box(&window, "Txtrecsub_smur", t.charge.value("recsubs_smur"));
+        test::child<QPushButton>(&window, "Command1")->click();
+    }
+}
+
+BalanceData fixture_balance()
+{
+    const BalanceReadResult read = read_balance_csv(k_balance);
+    return read.data.value_or(BalanceData());
+}
+
+} // namespace
+
+class TestBalanceImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void import_equals_typing_in_the_windows_data();
+    void import_equals_typing_in_the_windows();
+    void unmapped_refused_unless_partial();
+    void too_large_amount_refused();
+    void mapping_refusals_data();
+    void mapping_refusals();
+    void uf_map_follows_a_year_copy();
+};
+
+void TestBalanceImport::import_equals_typing_in_the_windows_data()
+{
+    QTest::addColumn<bool>("windows");
+    QTest::newRow("the windows' logic") << false;
+    QTest::newRow("the windows") << true;
+}
+
+void TestBalanceImport::import_equals_typing_in_the_windows()
+{
+    QFETCH(bool, windows);
+    test::LocaleGuard locale(test::french());
+
+    test::Workspace typed;
+    prepare(typed);
+    if (windows)
+        type_through_windows(typed);
+    else
+        type_through_logic(typed);
     typed.db().exec(QStringLiteral("UPDATE recollement SET compte603 = -12, compte672 = 7"));
     QVERIFY(typed.ui.shown().isEmpty());
 
@@ -313,5 +383,5 @@ void TestBalanceImport::uf_map_follows_a_year_copy()
     QVERIFY(by_label(2026).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestBalanceImport)
+QTEST_MAIN(TestBalanceImport)
 #include "tst_balance_import.moc"
