@@ -39,6 +39,14 @@ qsizetype character_count(const QString& text)
     return n;
 }
 
+QString left_characters(const QString& text, qsizetype characters)
+{
+    qsizetype units = 0;
+    for (qsizetype kept = 0; kept < characters && units < text.size(); ++kept)
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate() ? 2 : 1;
+    return text.left(units);
+}
+
 bool label_length_valid(const QString& label)
 {
     return character_count(label) <= k_label_max_characters;

@@ -19,6 +19,9 @@ bool label_length_valid(const QString& label);
 // characters, a letter outside the basic plane being one), each a letter, a digit or a space.
 qsizetype character_count(const QString& text);
 bool finess_length_valid(const QString& finess);
+// The first `characters` characters of the text (all of it when shorter), never half of a
+// letter outside the basic plane.
+QString left_characters(const QString& text, qsizetype characters);
 bool finess_characters_valid(const QString& finess);
 inline bool finess_valid(const QString& finess)
 {

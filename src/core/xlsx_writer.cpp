@@ -24,21 +24,26 @@ QByteArray cell_text(const QString& text)
     if (characters <= k_cell_characters)
         return clean.toUtf8();
     const QString remark = QStringLiteral(" […] (texte coupé : %1 caractères au total)").arg(characters);
-    // Whole characters up to the room left by the remark, never half of a pair of UTF-16 units.
-    const qsizetype room = k_cell_characters - remark.size();
-    qsizetype units = 0;
-    for (qsizetype kept = 0; kept < room; ++kept)
-        units += clean.at(units).isHighSurrogate() && units + 1 < clean.size() && clean.at(units + 1).isLowSurrogate() ? 2
-                                                                                                                       : 1;
-    return (clean.left(units) + remark).toUtf8();
+    return (left_characters(clean, k_cell_characters - remark.size()) + remark).toUtf8();
 }
 
-// A header or footer text: "&" is a code there, doubled to stand for itself.
-QByteArray header_text(const QString& text)
+// A centred header: "&C", then the text with "&" doubled (a code there) and control
+// characters as spaces, cut within the 255 characters a header holds.
+QByteArray centred_header(const QString& text)
 {
-    QString escaped = without_control_characters(text);
-    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return escaped.toUtf8();
+    constexpr qsizetype k_header_characters = 255;
+    QString out = QStringLiteral("&C");
+    qsizetype characters = out.size();
+    for (char32_t c : without_control_characters(text).toUcs4()) {
+        const qsizetype n = c == U'&' ? 2 : 1;
+        if (characters + n > k_header_characters)
+            break;
+        characters += n;
+        if (c == U'&')
+            out += QLatin1Char('&');
+        out += QString::fromUcs4(&c, 1);
+    }
+    return out.toUtf8();
 }
 
 } // namespace
@@ -62,7 +67,7 @@ XlsxWriter::~XlsxWriter()
 
 void XlsxWriter::add_sheet(const QString& name)
 {
-    m_sheet = workbook_add_worksheet(m_workbook, without_control_characters(name).left(31).toUtf8().constData());
+    m_sheet = workbook_add_worksheet(m_workbook, left_characters(without_control_characters(name), 31).toUtf8().constData());
 }
 
 lxw_format* XlsxWriter::format(NumberFormat number, bool bold)
@@ -113,8 +118,7 @@ void XlsxWriter::set_print_layout(const QString& header, int first_repeated_row,
     if (first_repeated_row <= last_repeated_row)
         worksheet_repeat_rows(m_sheet, static_cast<lxw_row_t>(first_repeated_row),
                               static_cast<lxw_row_t>(last_repeated_row));
-    const QByteArray centred = QByteArrayLiteral("&C") + header_text(header.left(200));
-    worksheet_set_header(m_sheet, centred.constData());
+    worksheet_set_header(m_sheet, centred_header(header).constData());
     worksheet_set_footer(m_sheet, "&CPage &P / &N");
 }
 

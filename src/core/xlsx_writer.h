@@ -40,8 +40,8 @@ public:
     void set_column_width(int column, double width);
     void freeze_panes(int rows, int columns);
     // Landscape A4, one page wide, rows first_row..last_row (when first_row <= last_row)
-    // repeated on every printed page, the header text centred on top and "Page n / N" at
-    // the foot.
+    // repeated on every printed page, the header text centred on top (cut within the 255
+    // characters a header holds) and "Page n / N" at the foot.
     void set_print_layout(const QString& header, int first_repeated_row, int last_repeated_row);
 
     // Closes the workbook, writing the file: nothing once written, else the French reason.

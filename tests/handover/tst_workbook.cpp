@@ -169,6 +169,7 @@ private Q_SLOTS:
     void spreadsheet_reads_the_numbers_of_the_csv_files();
     void control_characters_written_as_spaces();
     void label_too_long_for_a_cell_cut_with_a_remark();
+    void long_title_cut_in_the_page_header();
 };
 
 void WorkbookTest::init()
@@ -360,6 +361,21 @@ void WorkbookTest::label_too_long_for_a_cell_cut_with_a_remark()
     QVERIFY2(cut.endsWith(remark), qPrintable(cut.right(80)));
     QCOMPARE(cut.size() - remark.size(), 2 * (32767 - remark.size()));
     QVERIFY(longer.startsWith(cut.left(cut.size() - remark.size())));
+}
+
+// A header holds 255 characters, each "&" written as two: a longer title is cut, not left out.
+void WorkbookTest::long_title_cut_in_the_page_header()
+{
+    test::Workspace& ws = *m_ws;
+    ws.state.libelle_etab = QStringLiteral("&").repeated(300);
+    QVERIFY(write_workbook(ws.state, ws.ui, false));
+    const QString sheet = QString::fromUtf8(zip_entry(m_path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    const QRegularExpressionMatch header = QRegularExpression(QStringLiteral("<oddHeader>(.*)</oddHeader>")).match(sheet);
+    QVERIFY2(header.hasMatch(), qPrintable(sheet.right(1000)));
+    QString text = header.captured(1);
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    QVERIFY2(text.startsWith(QStringLiteral("&C750000001 : &&&&")) && text.size() <= 255 && text.size() >= 254,
+             qPrintable(text));
 }
 
 QTEST_MAIN(WorkbookTest)
