@@ -45,8 +45,8 @@ bool reopen_if_replaced(WorkingState& state, UserInterface& ui)
                               .arg(QDir::toNativeSeparators(path)));
         return false;
     }
-    ui.information(QStringLiteral("La base de données a été remplacée depuis son ouverture (une restauration faite dans "
-                                  "une autre fenêtre de Tolka) : la base restaurée est rouverte."));
+    ui.information(QStringLiteral("La base de données a été remplacée depuis son ouverture (par une restauration faite "
+                                  "dans une autre fenêtre ou par tolka-cli) : la base restaurée est rouverte."));
     if (const auto problem = state.base.open(path)) {
         ui.report_failure(QStringLiteral("Impossible de rouvrir la base de données %1 : %2")
                               .arg(QDir::toNativeSeparators(path), *problem));

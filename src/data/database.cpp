@@ -79,8 +79,8 @@ QString database_in_use_text()
 
 QString database_replaced_text()
 {
-    return QStringLiteral("La base de données a été remplacée depuis son ouverture (une restauration faite dans une "
-                          "autre fenêtre de Tolka) : rien n'a été enregistré.");
+    return QStringLiteral("La base de données a été remplacée depuis son ouverture (par une restauration faite dans une "
+                          "autre fenêtre ou par tolka-cli) : rien n'a été enregistré.");
 }
 
 std::optional<FileIdentity> file_identity(const QString& path)

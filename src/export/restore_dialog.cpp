@@ -38,7 +38,7 @@ RestoreDialog::RestoreDialog(const QList<BackupInfo>& backups, QWidget* parent) 
     m_list->setObjectName(QStringLiteral("lstBackups"));
     m_list->setRootIsDecorated(false);
     m_list->setHeaderLabels(
-        {QStringLiteral("Date"), QStringLiteral("Faite"), QStringLiteral("Taille"), QStringLiteral("Fichier")});
+        {QStringLiteral("Date"), QStringLiteral("Raison"), QStringLiteral("Taille"), QStringLiteral("Fichier")});
     for (const BackupInfo& backup : m_backups) {
         auto* row = new QTreeWidgetItem(m_list);
         row->setText(0, QLocale().toString(backup.made, QStringLiteral("dd/MM/yyyy HH:mm:ss")));
