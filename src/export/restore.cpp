@@ -68,13 +68,18 @@ std::optional<QString> room_for(const QString& staged, qint64 size)
     return std::nullopt;
 }
 
-// The reason of a write that failed: the disk full, or what the system said.
-QString write_failure_text(const QString& staged, const QString& error)
+// The reason of a write to `staged` that failed: the disk full, or `otherwise`.
+QString write_failure_text(const QString& staged, const QString& otherwise)
 {
     const QString folder = QFileInfo(staged).absolutePath();
     const qint64 available = available_in(folder);
     if (available >= 0 && available < room_margin)
         return disk_full_text(folder, QFileInfo(staged).size() + room_margin, available);
+    return otherwise;
+}
+
+QString cannot_write_text(const QString& staged, const QString& error)
+{
     return QStringLiteral("le fichier %1 ne peut pas être écrit (%2)").arg(QDir::toNativeSeparators(staged), error);
 }
 
@@ -106,11 +111,11 @@ std::optional<QString> extract_archive(const QString& source, const QString& sta
     const bool flushed = out.flush();
     out.close();
     if (failure == zip::ReadFailure::WriteFailed || (failure == zip::ReadFailure::None && !flushed))
-        return write_failure_text(staged, out.errorString());
+        return write_failure_text(staged, cannot_write_text(staged, out.errorString()));
     if (failure != zip::ReadFailure::None)
         return zip::read_failure_text(failure, reader.failed_path());
     if (out.error() != QFileDevice::NoError)
-        return write_failure_text(staged, out.errorString());
+        return write_failure_text(staged, cannot_write_text(staged, out.errorString()));
     *date = found->modified;
     return std::nullopt;
 }
@@ -186,7 +191,8 @@ std::optional<QString> prepare_restore(const QString& source, const QString& sta
         // A backup file: copied as it is, dated by its name.
         problem = room_for(staged, info.size());
         if (!problem && !QFile::copy(source, staged))
-            problem = write_failure_text(staged, QStringLiteral("copie de %1").arg(QDir::toNativeSeparators(source)));
+            problem = write_failure_text(
+                staged, QStringLiteral("le fichier %1 ne peut pas être copié").arg(QDir::toNativeSeparators(source)));
         if (!problem)
             *date = backup_date(source);
     } else {
