@@ -263,7 +263,8 @@ std::optional<qsizetype> stored_mark(QStringView text)
     if (!digits())
         return std::nullopt;
     qsizetype mark = -1;
-    if (i < n && (text.at(i) == QLatin1Char(',') || text.at(i) == QLatin1Char('.'))) {
+    // U+066B is the Arabic locales' decimal mark, which plain_text writes under them.
+    if (i < n && (text.at(i) == QLatin1Char(',') || text.at(i) == QLatin1Char('.') || text.at(i) == QChar(0x066B))) {
         mark = i++;
         if (!digits())
             return std::nullopt;

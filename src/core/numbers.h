@@ -34,7 +34,8 @@ private:
 };
 
 // A number as a table cell stores it: the plain text below, written under whatever locale
-// generated the table. It holds no grouping, so its one "," or "." is the decimal mark:
+// generated the table. It holds no grouping, so its one "," or "." (or an Arabic locale's
+// mark) is the decimal mark:
 // digits, an optional leading "-", at most one mark followed by digits, an optional exponent
 // ("E+20", "E-07"). Every reader of stored cells goes through these, so that a table
 // generated under one locale is shown the same under another. Anything else is a label.

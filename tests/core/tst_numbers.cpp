@@ -378,6 +378,8 @@ void NumbersTest::stored_number_data()
                                        << "2.38418579101563E-07";
     QTest::newRow("exponent, no mark") << "1E-05" << true << 1e-05 << "1E-05"
                                        << "1E-05";
+    QTest::newRow("Arabic mark") << QStringLiteral("-2\u066B5") << true << -2.5 << "-2,5"
+                                 << "-2.5";
     QTest::newRow("digits-only label") << "2003" << true << 2003.0 << "2003"
                                        << "2003";
     // Labels.
