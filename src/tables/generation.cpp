@@ -79,11 +79,12 @@ struct InvalidAmountStop {
 };
 
 // A distributing sub-section whose work units given to the clinical sub-sections do not add up
-// to those it produced.
+// to those it produced, or that has charges and produced none.
 struct Unbalanced {
     QString libelle;
     double distributed = 0.0;
     double produced = 0.0;
+    bool charges_without_units = false;
 };
 
 // Table 2's total against Table 1's net total, once both are stored complete.
@@ -112,15 +113,20 @@ QList<Unbalanced> unbalanced_distributions(Database& db, const QString& finess, 
                                "AND r.nssi1 = s.numSSI AND r.nssi2 IN (SELECT numSSI FROM SSI WHERE finess = s.finess "
                                "AND annee = s.annee AND numSI IN (1, 2))), "
                                "(SELECT total(c.nbuo) FROM charge c WHERE c.finess = s.finess AND c.annee = s.annee "
-                               "AND c.numSSI = s.numSSI) "
+                               "AND c.numSSI = s.numSSI), "
+                               "(SELECT total(c.groupe1 + c.groupe2 + c.groupe3 + c.groupe4 + c.credexc + c.recsubs) "
+                               "FROM charge c WHERE c.finess = s.finess AND c.annee = s.annee AND c.numSSI = s.numSSI) "
                                "FROM SSI s WHERE s.finess = ? AND s.annee = ? AND s.numSI IN (4, 6) "
                                "ORDER BY s.numSI, s.numSSI"));
     q.bind(finess).bind(annee).exec();
     QList<Unbalanced> out;
     while (q.next()) {
-        const Unbalanced u{q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble()};
+        Unbalanced u{q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble()};
         // Compared as the user reads them: sums of typed decimals differ in their last bits.
-        if (plain_text(u.distributed) != plain_text(u.produced))
+        const bool unbalanced = plain_text(u.distributed) != plain_text(u.produced);
+        // Without work units a sub-section's charges reach no column of Table 2.
+        u.charges_without_units = u.produced == 0.0 && q.value(3).toDouble() != 0.0;
+        if (unbalanced || u.charges_without_units)
             out << u;
     }
     return out;
@@ -172,10 +178,13 @@ QString totals_gap_text(const TotalsGap& gap)
         return text;
     QStringList names;
     for (const Unbalanced& u : gap.unbalanced)
-        names << u.libelle + QStringLiteral(" (") + plain_text(u.distributed) + QStringLiteral(" UO réparties sur ")
-                     + plain_text(u.produced) + QStringLiteral(" produites)");
-    return text + QStringLiteral(" Les UO réparties ne font pas les UO produites pour : ") + names.join(QStringLiteral(", "))
-           + QStringLiteral(".");
+        names << u.libelle
+                     + (u.charges_without_units
+                            ? QStringLiteral(" (des charges, aucune UO produite)")
+                            : QStringLiteral(" (") + plain_text(u.distributed) + QStringLiteral(" UO réparties sur ")
+                                  + plain_text(u.produced) + QStringLiteral(" produites)"));
+    return text + QStringLiteral(" Sous-sections dont les UO ne sont pas toutes réparties : ")
+           + names.join(QStringLiteral(", ")) + QStringLiteral(".");
 }
 
 } // namespace

@@ -38,7 +38,7 @@ struct GenerationResult {
 // show (see find_invalid_amount) is reported, "Montant invalide : ...", before any cell is
 // cleared, and ends the run. When Table 2's total then differs from Table 1's net total, the
 // run ends with a message giving the difference and naming the sub-sections whose distributed
-// work units do not add up to those they produced. The busy pointer shows
+// work units do not add up to those they produced, or that have charges and produced none. The busy pointer shows
 // while the run works and is lifted while a message is on screen.
 GenerationResult run_generation(WorkingState& state, UserInterface& ui,
                                 const TableBuilders& builders = TableBuilders::standard());

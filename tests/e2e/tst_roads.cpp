@@ -697,7 +697,7 @@ void RoadsTest::a_deleted_subsection_leaves_every_table()
     QCOMPARE(app.ws.ui.texts(), QStringList{QStringLiteral("Le total du tableau 2 (") + format_amount(1000)
                                             + QStringLiteral(") diffère du total des charges nettes du tableau 1 (")
                                             + format_amount(1300) + QStringLiteral(") de ") + format_amount(-300)
-                                            + QStringLiteral(". Les UO réparties ne font pas les UO produites pour : ")
+                                            + QStringLiteral(". Sous-sections dont les UO ne sont pas toutes réparties : ")
                                             + giver + QStringLiteral(" (0 UO réparties sur 10 produites).")});
     QCOMPARE(app.ws.ui.shown().first().icon, Icon::Exclamation);
     const QList<QStringList> t1c = read_csv(app.ws.state.output_path(QStringLiteral(".tableau1c.csv")));
