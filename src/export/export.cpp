@@ -178,6 +178,13 @@ QString first_volume_question()
                           "elle ne peut pas être gardée quand les supports sont changés en cours d'exportation.");
 }
 
+QString make_room_question()
+{
+    return QStringLiteral("Le support n'a pas la place de garder l'archive précédente pendant l'écriture de la nouvelle. "
+                          "Supprimer d'abord l'archive précédente ? Elle serait perdue si l'écriture de la nouvelle "
+                          "échouait.");
+}
+
 QList<VolumeChoice> volume_choices()
 {
     return {
@@ -318,6 +325,12 @@ Outcome write_export(UserInterface& ui, const QString& source, const QString& en
             return failed(ExportCompressionFailed);
         if (!room_once_removed(zip_path, zip::archive_size({entry}, volumes)))
             return failed(ExportWriteFailed, written.path);
+        // The earlier archive cannot be kept while the new one is written: the user decides.
+        ui.set_busy(false);
+        const Answer answer = ui.ask(make_room_question(), Buttons::OkCancel, Icon::Exclamation, Answer::Cancel);
+        ui.set_busy(true);
+        if (answer != Answer::Ok)
+            return failed(ExportWriteFailed, QFileInfo(zip_path).absoluteDir().filePath(QFileInfo(written.path).fileName()));
         if (const QString stuck = remove_old_archive(zip_path); !stuck.isEmpty())
             return failed(ExportCannotReplace, stuck);
         if (!packed.seek(0))

@@ -34,6 +34,10 @@ QString skipped_file_text(const QString& file_name, int reason);
 // The question before the first volume when each volume is asked for.
 QString first_volume_question();
 
+// The question asked when the medium cannot hold the earlier archive beside the new one
+// (default Cancel: the export then fails for lack of room, the earlier archive kept).
+QString make_room_question();
+
 // Volume sizes offered by the export dialog; 0 means no split.
 struct VolumeChoice {
     QString label;
@@ -73,8 +77,8 @@ ExportResult export_database(WorkingState& state, UserInterface& ui, const Expor
 // Archives one file that nothing writes meanwhile, under `entry_name`, dated `modified`; its
 // compressed data is staged beside it. An existing archive of that name and its volumes are
 // replaced once the new one is complete (deleted first only when the medium cannot hold
-// both, which the success message says); a failed or cancelled export leaves no file of its
-// own behind. Shows the outcome to the user.
+// both and the user agrees, which the success message says); a failed or cancelled export
+// leaves no file of its own behind. Shows the outcome to the user.
 ExportResult archive_file(UserInterface& ui, const QString& source, const QString& entry_name, const QDateTime& modified,
                           const ExportRequest& request);
 

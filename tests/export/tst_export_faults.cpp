@@ -24,6 +24,8 @@
 
 using namespace tolka;
 
+Q_DECLARE_METATYPE(tolka::Answer)
+
 namespace {
 
 const QString entry_name = QStringLiteral("vaviveruv2.mdb");
@@ -223,9 +225,12 @@ void TestExportFaults::destination_with_room_for_one_data()
     QTest::addColumn<quint64>("volume_size");
     QTest::addColumn<bool>("earlier_is_an_export"); // else a small file of that name
     QTest::addColumn<bool>("replaced");
-    QTest::newRow("one archive replaced") << quint64(0) << true << true;
-    QTest::newRow("split set replaced") << quint64(128 * 1024) << true << true;
-    QTest::newRow("no room even once removed") << quint64(0) << false << false;
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("one archive replaced") << quint64(0) << true << true << true << Answer::Ok;
+    QTest::newRow("split set replaced") << quint64(128 * 1024) << true << true << true << Answer::Ok;
+    QTest::newRow("the replacement declined") << quint64(0) << true << false << true << Answer::Cancel;
+    QTest::newRow("no room even once removed") << quint64(0) << false << false << false << Answer::Ok;
 }
 
 // A medium that cannot hold the earlier archive and the new one: the earlier one gives way
@@ -235,6 +240,8 @@ void TestExportFaults::destination_with_room_for_one()
     QFETCH(quint64, volume_size);
     QFETCH(bool, earlier_is_an_export);
     QFETCH(bool, replaced);
+    QFETCH(bool, asked);
+    QFETCH(Answer, answer);
     test::SmallFilesystem medium(512);
     TOLKA_REQUIRE_MOUNTED(medium);
     test::Workspace ws;
@@ -256,10 +263,16 @@ void TestExportFaults::destination_with_room_for_one()
     }
     const QMap<QString, QByteArray> before = test::folder_contents(medium.path());
     ws.ui.clear();
+    ws.ui.script({answer});
 
     const ExportResult result = export_database(ws.state, ws.ui, ExportRequest{zip_path, volume_size, false});
     QCOMPARE(staging_files(medium.path()), QStringList());
-    QCOMPARE(ws.ui.shown().size(), 1);
+    // The earlier archive is deleted first only once the user agreed (default Cancel).
+    QCOMPARE(ws.ui.shown().size(), asked ? 2 : 1);
+    if (asked) {
+        QCOMPARE(ws.ui.shown().first().text, make_room_question());
+        QCOMPARE(ws.ui.shown().first().default_button, Answer::Cancel);
+    }
     if (replaced) {
         QCOMPARE(result.code, int(ExportOk));
         QVERIFY2(ws.ui.last_text().startsWith(QStringLiteral("Exportation réalisée avec succès\n"))
