@@ -1,4 +1,5 @@
 #include "balance/account_rules.h"
+#include "data/reference_data.h"
 #include "support/workspace.h"
 
 #include <QTest>
@@ -13,6 +14,7 @@ private Q_SLOTS:
     void rules_files_data();
     void rules_files();
     void default_rules_are_stored();
+    void older_database_receives_the_default_rules();
 };
 
 void TestBalanceRules::longest_prefix_data()
@@ -122,6 +124,19 @@ void TestBalanceRules::default_rules_are_stored()
     const ParsedRules again = parse_account_rules(account_rule_lines(rules).join(QLatin1Char('\n')));
     QVERIFY(again.problem.isEmpty());
     QCOMPARE(account_rule_lines(again.rules), account_rule_lines(rules));
+}
+
+void TestBalanceRules::older_database_receives_the_default_rules()
+{
+    // A database of the version before the balance import: its next start adds the two
+    // tables, the default rules in the first.
+    test::Workspace ws;
+    ws.db().exec("DROP TABLE regle_compte");
+    ws.db().exec("DROP TABLE uf_ssi");
+    ws.db().exec("PRAGMA user_version = 3");
+    ws.restart();
+    QCOMPARE(load_account_rules(ws.db()).size(), default_account_rules().size());
+    QCOMPARE(ws.count("uf_ssi"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBalanceRules)
