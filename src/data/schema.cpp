@@ -51,6 +51,9 @@ const TableDef k_tables[] = {
     {"regle_compte", "CREATE TABLE regle_compte (prefixe TEXT NOT NULL PRIMARY KEY, cible TEXT NOT NULL, libelle TEXT)"},
     {"uf_ssi", "CREATE TABLE uf_ssi (finess TEXT NOT NULL, annee INTEGER NOT NULL, uf TEXT NOT NULL, "
                "numSSI INTEGER NOT NULL, PRIMARY KEY (finess, annee, uf))"},
+    // Step 5: the loaded referential of costs per work unit (one for the whole database).
+    {"referentiel", "CREATE TABLE referentiel (activite TEXT NOT NULL, nature_uo TEXT NOT NULL, bas REAL NOT NULL, "
+                    "median REAL NOT NULL, haut REAL NOT NULL)"},
 };
 
 struct ColumnUpgrade {
@@ -132,8 +135,8 @@ const Index k_indexes[] = {
 // Our own schema changes, ordered; user_version records the last one applied: 1 the per-year
 // indexes, 2 the index of the charge rows left to repair, 3 the establishments' names, 4 the
 // tables of the balance import (the account rules, with their default rows, and the map of
-// functional units).
-constexpr int k_schema_version = 4;
+// functional units), 5 the referential of costs per work unit.
+constexpr int k_schema_version = 5;
 
 void insert_reference_rows(Database& db, const QString& table)
 {
