@@ -280,6 +280,11 @@ void TestExportFaults::destination_with_room_for_one()
                  qPrintable(ws.ui.last_text()));
         QVERIFY(archive_tests_whole(zip_path));
         QVERIFY(archived_content(zip_path).contains(QStringLiteral("note|après la première")));
+        // The command-line tool asks the same and counts it agreed.
+        const test::CliRun again = cli_export(ws.dir(), zip_path, volume_size);
+        QVERIFY2(again.status == 0, qPrintable(again.err));
+        QVERIFY(again.err.contains(make_room_question()));
+        QVERIFY(archive_tests_whole(zip_path));
     } else {
         QCOMPARE(result.code, int(ExportWriteFailed));
         QCOMPARE(ws.ui.failures(), 1);
