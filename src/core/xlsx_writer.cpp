@@ -7,11 +7,17 @@
 
 #include <xlsxwriter.h>
 
+#include <cmath>
+
 namespace tolka {
 
 namespace {
 
 constexpr uint8_t k_paper_a4 = 9;
+// The default font (Calibri 11) and the page's print width: A4 landscape (297 mm) within the
+// default margins of 0.7 inch either side, in points.
+constexpr double k_font_points = 11.0;
+constexpr double k_print_width_points = 297.0 / 25.4 * 72.0 - 2 * 0.7 * 72.0;
 // The most characters a cell holds.
 constexpr qsizetype k_cell_characters = 32767;
 
@@ -67,6 +73,7 @@ XlsxWriter::~XlsxWriter()
 
 void XlsxWriter::add_sheet(const QString& name)
 {
+    m_widths.clear();
     m_sheet = workbook_add_worksheet(m_workbook, left_characters(without_control_characters(name), 31).toUtf8().constData());
 }
 
@@ -103,6 +110,23 @@ void XlsxWriter::write_number(int row, int column, double value, NumberFormat nu
 void XlsxWriter::set_column_width(int column, double width)
 {
     worksheet_set_column(m_sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr);
+    if (m_widths.size() <= column)
+        m_widths.resize(column + 1, 8.43);
+    m_widths[column] = width;
+}
+
+std::optional<int> XlsxWriter::across_pages_scale(const QList<double>& widths)
+{
+    // A column of w characters is w times the default font's digit width (7 pixels) and 5
+    // pixels of padding wide, at 96 pixels to the inch.
+    double points = 0;
+    for (double w : widths)
+        points += (w * 7 + 5) * 0.75;
+    // The scale is a whole percentage: the smallest one that keeps the text at its least size.
+    const int least = static_cast<int>(std::ceil(100 * k_least_print_points / k_font_points));
+    if (points * least / 100 <= k_print_width_points)
+        return std::nullopt;
+    return least;
 }
 
 void XlsxWriter::freeze_panes(int rows, int columns)
@@ -110,11 +134,19 @@ void XlsxWriter::freeze_panes(int rows, int columns)
     worksheet_freeze_panes(m_sheet, static_cast<lxw_row_t>(rows), static_cast<lxw_col_t>(columns));
 }
 
-void XlsxWriter::set_print_layout(const QString& header, int first_repeated_row, int last_repeated_row)
+void XlsxWriter::set_print_layout(const QString& header, int first_repeated_row, int last_repeated_row, int label_columns)
 {
     worksheet_set_landscape(m_sheet);
     worksheet_set_paper(m_sheet, k_paper_a4);
-    worksheet_fit_to_pages(m_sheet, 1, 0);
+    // Pages go down, then across (the default order): each page of a slice of columns goes
+    // on with the rows of the one before, down to the totals, as the PDF document does.
+    if (const std::optional<int> scale = across_pages_scale(m_widths)) {
+        worksheet_set_print_scale(m_sheet, static_cast<uint16_t>(*scale));
+        if (label_columns > 0)
+            worksheet_repeat_columns(m_sheet, 0, static_cast<lxw_col_t>(label_columns - 1));
+    } else {
+        worksheet_fit_to_pages(m_sheet, 1, 0);
+    }
     if (first_repeated_row <= last_repeated_row)
         worksheet_repeat_rows(m_sheet, static_cast<lxw_row_t>(first_repeated_row),
                               static_cast<lxw_row_t>(last_repeated_row));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -39,10 +40,20 @@ public:
     // Width in characters of the default font.
     void set_column_width(int column, double width);
     void freeze_panes(int rows, int columns);
-    // Landscape A4, one page wide, rows first_row..last_row (when first_row <= last_row)
-    // repeated on every printed page, the header text centred on top (cut within the 255
-    // characters a header holds) and "Page n / N" at the foot.
-    void set_print_layout(const QString& header, int first_repeated_row, int last_repeated_row);
+    // Landscape A4, the header text centred on top (cut within the 255 characters a header
+    // holds) and "Page n / N" at the foot, rows first_row..last_row (when first_row <= last_row)
+    // repeated on every printed page. A sheet whose columns (set_column_width) fit one page
+    // wide with its text printed at k_least_print_points or more is printed one page wide;
+    // a wider one at that size, across as many pages as it takes, its first `label_columns`
+    // columns repeated on each; pages go down, then across, as the PDF document's slices do.
+    void set_print_layout(const QString& header, int first_repeated_row, int last_repeated_row, int label_columns);
+
+    // The smallest size of a printed sheet's text, in points.
+    static constexpr double k_least_print_points = 7.0;
+    // The print scale, in percent, that a sheet of columns this wide (in characters of the
+    // default font) is printed at: nothing when it fits one page wide at k_least_print_points
+    // or more, else the scale that prints its text at that size.
+    static std::optional<int> across_pages_scale(const QList<double>& widths);
 
     // Closes the workbook, writing the file: nothing once written, else the French reason.
     std::optional<QString> finish();
@@ -53,6 +64,7 @@ private:
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     QMap<int, lxw_format*> m_formats;
+    QList<double> m_widths; // the current sheet's column widths
 };
 
 } // namespace tolka

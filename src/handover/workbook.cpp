@@ -66,7 +66,8 @@ void write_sheet(XlsxWriter& xlsx, const StreamedTable& table)
     for (int c = 0; c < widths.size(); ++c)
         xlsx.set_column_width(c, widths.at(c));
     xlsx.freeze_panes(frozen_rows, frozen_columns);
-    xlsx.set_print_layout(table.subtitle + QStringLiteral(" - ") + table.title, header_start, frozen_rows - 1);
+    xlsx.set_print_layout(table.subtitle + QStringLiteral(" - ") + table.title, header_start, frozen_rows - 1,
+                          frozen_columns);
 }
 
 } // namespace

@@ -18,9 +18,11 @@ const QString k_charges_title = QStringLiteral("Charges de personnels non médic
 
 // A grid as its page shows it: the rows from k_first_number_row on hold numbers in their
 // sub-section and total columns, the full-time equivalents of a category (`fte_row`) with two
-// decimals; labels and empty cells are text. Labels left-aligned, numbers right-aligned, no
+// decimals, as the amounts in euros (`amount_row`) are in the workbook, digits grouped; labels
+// and empty cells are text. Labels left-aligned, numbers right-aligned, no
 // emphasis: the pages write every cell plainly.
-ShownBlock staff_block(const StaffGrid& grid, const QString& heading, const QString& csv_heading, int fte_row = -1)
+ShownBlock staff_block(const StaffGrid& grid, const QString& heading, const QString& csv_heading, int fte_row,
+                       int amount_row)
 {
     ShownBlock block;
     block.heading = heading;
@@ -40,7 +42,7 @@ ShownBlock staff_block(const StaffGrid& grid, const QString& heading, const QStr
                     plain.remove(QLatin1Char(' '));
                 cell.number = numbers.read(plain);
                 if (cell.number)
-                    cell.kind = k == fte_row ? CellKind::TwoDecimals : CellKind::Number;
+                    cell.kind = k == fte_row || k == amount_row ? CellKind::TwoDecimals : CellKind::Number;
             }
             row << cell;
         }
@@ -63,7 +65,7 @@ ShownTable staff_table(const WorkingState& state, const QString& sheet, const QS
 ShownTable medical_table(const WorkingState& state, const QList<StaffColumn>& columns)
 {
     ShownTable t = staff_table(state, QStringLiteral("Effectifs médicaux"), QStringLiteral("Tableau Effectifs médicaux"));
-    t.blocks << staff_block(medical_grid(columns), QString(), QString());
+    t.blocks << staff_block(medical_grid(columns), QString(), QString(), -1, k_last_total_row + 1);
     return t;
 }
 
@@ -73,10 +75,11 @@ ShownTable nonmedical_table(const WorkingState& state, const NonMedicalColumns& 
 {
     ShownTable t = staff_table(state, QStringLiteral("Effectifs non médicaux"), QStringLiteral("Effectifs non médicaux"));
     t.page.title = k_charges_title;
-    t.blocks << staff_block(charges_grid(read.charges), k_charges_title, k_charges_title + QLatin1Char(' '));
+    t.blocks << staff_block(charges_grid(read.charges), k_charges_title, k_charges_title + QLatin1Char(' '), -1,
+                            k_first_number_row);
     for (qsizetype c = 0; c < read.categories.size(); ++c) {
         const ShownCategory& category = shown_categories().at(c);
-        t.blocks << staff_block(category_grid(read.categories.at(c)), category.heading, category.csv_title, k_fte_row);
+        t.blocks << staff_block(category_grid(read.categories.at(c)), category.heading, category.csv_title, k_fte_row, -1);
     }
     return t;
 }

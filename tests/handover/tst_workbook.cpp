@@ -166,6 +166,8 @@ private Q_SLOTS:
     void sheets_in_order_and_staff_rows_kept();
     void numbers_formats_and_bold_of_table1();
     void sheet_layout_and_print_setup();
+    void wide_sheet_printed_across_pages_data();
+    void wide_sheet_printed_across_pages();
     void spreadsheet_reads_the_numbers_of_the_csv_files();
     void control_characters_written_as_spaces();
     void label_too_long_for_a_cell_cut_with_a_remark();
@@ -216,7 +218,8 @@ void WorkbookTest::sheets_in_order_and_staff_rows_kept()
 }
 
 // Table 1: the page's whole numbers and two-decimal costs are numeric cells in "# ##0" and
-// "# ##0,00", its bold rows and label column bold, other cells not.
+// "# ##0,00", its bold rows and label column bold, other cells not; the staff sheets' amounts
+// in "# ##0,00".
 void WorkbookTest::numbers_formats_and_bold_of_table1()
 {
     const QHash<QString, XmlCell> cells = sheet(1);
@@ -250,16 +253,33 @@ void WorkbookTest::numbers_formats_and_bold_of_table1()
                                 .arg(s.number_format)
                                 .arg(s.bold)));
     }
+    // The staff sheets' amounts in euros as the cost sheets' two-decimal figures.
+    const QList<std::pair<int, QString>> amounts = {{7, QStringLiteral("11")}, {8, QStringLiteral("7")}};
+    for (const auto& [number, row] : amounts) {
+        const QHash<QString, XmlCell> staff = sheet(number);
+        QCOMPARE(staff.value(QStringLiteral("A") + row).value, QStringLiteral("Total en Euros"));
+        const XmlCell amount = staff.value(QStringLiteral("B") + row);
+        QVERIFY2(amount.number && style.value(amount.style).number_format == 4,
+                 qPrintable(QStringLiteral("%1: %2 format %3")
+                                .arg(number)
+                                .arg(amount.value)
+                                .arg(style.value(amount.style).number_format)));
+    }
 }
 
-// Every sheet: header rows and label column frozen, landscape A4 one page wide, header rows
-// repeated on every printed page, the title on top and the page number at the foot.
+// Every sheet: header rows and label column frozen, landscape A4 (one page wide when its text
+// stays readable), header rows repeated on every printed page, the title on top and the page
+// number at the foot.
 void WorkbookTest::sheet_layout_and_print_setup()
 {
     const QString sheet = QString::fromUtf8(zip_entry(m_path, QStringLiteral("xl/worksheets/sheet1.xml")));
     QVERIFY(sheet.contains(QStringLiteral("<pane xSplit=\"1\" ySplit=\"5\" topLeftCell=\"B6\"")));
-    QVERIFY(sheet.contains(QStringLiteral("<pageSetUpPr fitToPage=\"1\"/>")));
-    QVERIFY(sheet.contains(QStringLiteral("<pageSetup paperSize=\"9\" fitToHeight=\"0\" orientation=\"landscape\"")));
+    // Table 1's sub-section columns would print too small on one page wide.
+    QVERIFY(!sheet.contains(QStringLiteral("fitToPage")));
+    QVERIFY(sheet.contains(QStringLiteral("<pageSetup paperSize=\"9\" scale=\"64\" orientation=\"landscape\"")));
+    const QString table2 = QString::fromUtf8(zip_entry(m_path, QStringLiteral("xl/worksheets/sheet3.xml")));
+    QVERIFY(table2.contains(QStringLiteral("<pageSetUpPr fitToPage=\"1\"/>")));
+    QVERIFY(table2.contains(QStringLiteral("<pageSetup paperSize=\"9\" fitToHeight=\"0\" orientation=\"landscape\"")));
     QVERIFY(sheet.contains(QStringLiteral("<oddHeader>&amp;C750000001 : Centre hospitalier de test - Année : 2024 - "
                                           "Tableau 1</oddHeader><oddFooter>&amp;CPage &amp;P / &amp;N</oddFooter>")));
     // Column widths follow the longest text: the label column is wider than a number's.
@@ -269,11 +289,80 @@ void WorkbookTest::sheet_layout_and_print_setup()
         widths.insert(m.captured(1).toInt(), m.captured(2).toDouble());
     QVERIFY2(widths.value(1) > 25 && widths.value(1) > widths.value(2), qPrintable(sheet.left(2000)));
     const QString workbook = QString::fromUtf8(zip_entry(m_path, QStringLiteral("xl/workbook.xml")));
-    QVERIFY(workbook.contains(QStringLiteral("localSheetId=\"0\">'Tableau 1'!$4:$5</definedName>")));
+    QVERIFY(workbook.contains(QStringLiteral("localSheetId=\"0\">'Tableau 1'!$A:$A,'Tableau 1'!$4:$5</definedName>")));
     QVERIFY(workbook.contains(QStringLiteral("localSheetId=\"2\">'Tableau 2'!$4:$4</definedName>")));
     // The non-medical tables follow each other, each under its own header rows: none is repeated.
     QVERIFY(workbook.contains(QStringLiteral("'Effectifs médicaux'!$4:$5")));
     QVERIFY(!workbook.contains(QStringLiteral("'Effectifs non médicaux'!$")));
+}
+
+void WorkbookTest::wide_sheet_printed_across_pages_data()
+{
+    QTest::addColumn<int>("sub_sections");
+    QTest::addColumn<bool>("one_page_wide");
+    QTest::newRow("3 columns") << 3 << true;
+    QTest::newRow("12 columns") << 12 << true;
+    QTest::newRow("13 columns") << 13 << false;
+    QTest::newRow("36 columns") << 36 << false;
+}
+
+// A table of a label column and sub-section columns of 12 characters (the "SI 1" header and
+// its sub-section's name): one page wide while its text prints at 7 points or more, else at
+// that size across pages, the label column and the header rows on each, pages going down
+// then across.
+void WorkbookTest::wide_sheet_printed_across_pages()
+{
+    QFETCH(int, sub_sections);
+    QFETCH(bool, one_page_wide);
+    ShownTable table;
+    table.sheet_name = QStringLiteral("Large");
+    table.title = QStringLiteral("Tableau large");
+    ShownBlock block;
+    block.header_rows = 2;
+    const auto cell = [](const QString& text) {
+        ShownCell c;
+        c.text = text;
+        c.shown = text;
+        return c;
+    };
+    ShownRow sections{cell(QStringLiteral("Dépenses enregistrées au CAA"))};
+    ShownRow names{cell(QStringLiteral(" "))};
+    ShownRow amounts{cell(QStringLiteral("Groupe 1"))};
+    for (int c = 0; c < sub_sections; ++c) {
+        sections << cell(QStringLiteral("SI 1"));
+        names << cell(QStringLiteral("Sous-sect %1").arg(c, 2));
+        ShownCell amount = cell(QStringLiteral("1234"));
+        amount.number = 1234;
+        amount.kind = CellKind::Whole;
+        amounts << amount;
+    }
+    block.rows = {sections, names, amounts};
+    table.blocks << block;
+    const QString path = m_ws->path(QStringLiteral("large.xlsx"));
+    QCOMPARE(write_workbook_file({streamed(table)}, path), std::nullopt);
+    const QString sheet = QString::fromUtf8(zip_entry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    const QString workbook = QString::fromUtf8(zip_entry(path, QStringLiteral("xl/workbook.xml")));
+    const QRegularExpressionMatch setup = QRegularExpression(QStringLiteral("<pageSetup [^>]*>")).match(sheet);
+    QVERIFY2(setup.hasMatch(), qPrintable(sheet.right(1000)));
+    QVERIFY2(setup.captured().contains(QStringLiteral("orientation=\"landscape\"")), qPrintable(setup.captured()));
+    // Down, then across: the default order, never "overThenDown".
+    QVERIFY2(!setup.captured().contains(QStringLiteral("pageOrder")), qPrintable(setup.captured()));
+    if (one_page_wide) {
+        QVERIFY(sheet.contains(QStringLiteral("<pageSetUpPr fitToPage=\"1\"/>")));
+        QVERIFY2(setup.captured().contains(QStringLiteral("fitToHeight=\"0\""))
+                     && !setup.captured().contains(QStringLiteral("scale=")),
+                 qPrintable(setup.captured()));
+        QVERIFY2(workbook.contains(QStringLiteral(
+                     "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Large!$4:$5</definedName>")),
+                 qPrintable(workbook));
+    } else {
+        QVERIFY(!sheet.contains(QStringLiteral("fitToPage")));
+        // 64 % of the 11-point default font: 7.04 points.
+        QVERIFY2(setup.captured().contains(QStringLiteral("scale=\"64\"")), qPrintable(setup.captured()));
+        QVERIFY2(workbook.contains(QStringLiteral(
+                     "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Large!$A:$A,Large!$4:$5</definedName>")),
+                 qPrintable(workbook));
+    }
 }
 
 void WorkbookTest::spreadsheet_reads_the_numbers_of_the_csv_files()
