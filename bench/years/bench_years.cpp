@@ -41,7 +41,9 @@ using namespace tolka::bench;
 namespace {
 
 const QString k_finess = QStringLiteral("750000099");
-const QString k_second_finess = QStringLiteral("750000098");
+// After the first in the tables' index (finess, annee, ...), so that the year measured lies amid
+// the others' rows, as most years of a real file do, not at the end of the index.
+const QString k_second_finess = QStringLiteral("750000100");
 constexpr qint16 k_year = 2024;
 
 struct Subject {

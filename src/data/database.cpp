@@ -431,6 +431,31 @@ int BulkStatement::integer(int column) const
     return value(column).toInt();
 }
 
+std::optional<qint64> BulkStatement::stored_integer(int column) const
+{
+    if (m_query) {
+        const QVariant v = m_query->value(column);
+        if (!v.isNull() && (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int))
+            return v.toLongLong();
+        return std::nullopt;
+    }
+    if (sqlite3_column_type(m_statement, column) != SQLITE_INTEGER)
+        return std::nullopt;
+    return sqlite3_column_int64(m_statement, column);
+}
+
+bool BulkStatement::stored_text_equals(int column, QByteArrayView utf8) const
+{
+    if (m_query) {
+        const QVariant v = m_query->value(column);
+        return !v.isNull() && v.typeId() == QMetaType::QString && QByteArrayView(v.toString().toUtf8()) == utf8;
+    }
+    if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+        return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(text, sqlite3_column_bytes(m_statement, column)) == utf8;
+}
+
 Transaction::Transaction(Database& db) : m_db(db), m_level(db.m_depth)
 {
     if (m_level == 0) {

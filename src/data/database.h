@@ -190,6 +190,10 @@ public:
     QVariant value(int column) const;
     // value(column).toInt(), without the QVariant when the column holds an integer.
     int integer(int column) const;
+    // A column of the current row when it is stored as an integer; nothing for any other value.
+    std::optional<qint64> stored_integer(int column) const;
+    // Whether a column of the current row is stored as a text of exactly these UTF-8 bytes.
+    bool stored_text_equals(int column, QByteArrayView utf8) const;
 
 private:
     void check_bound(int status, int position) const;

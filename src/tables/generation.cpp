@@ -220,7 +220,7 @@ GenerationResult run_generation(WorkingState& state, UserInterface& ui, const Ta
             // SQLite far less than cells put between others. Tables 1B and 1C wait until the
             // end; Table 2 reads Table 1B's waiting cells through the store.
             builders.tableau1(context);
-            cells.flush();
+            cells.flush_table(Table1);
             after_1b = builders.tableau1b(context);
             // The work-unit table is produced whatever Table 1B found.
             builders.tableau1c(context);

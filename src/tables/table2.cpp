@@ -57,15 +57,9 @@ QHash<int, Table1BColumn> read_table1b_cells(CellStore& cells)
         default: column.unit_cost << text; break;
         }
     };
-    Query q(cells.db(), QStringLiteral("SELECT ligne, colonne, valeur FROM tableaux WHERE finess = ? AND annee = ? "
-                                       "AND numero = ? AND (ligne = ? OR ligne = ? OR ligne = ?) "
-                                       "ORDER BY ligne, colonne"));
-    q.bind(cells.finess()).bind(cells.annee()).bind(static_cast<int>(Table1B)).bind(6).bind(7).bind(10).exec();
-    while (q.next())
-        take(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString());
-    // Table 1B's cells of the run wait until the end of it (see run_generation); at each place
-    // they come after the stored ones, as they would once inserted.
-    for (const Cell& cell : cells.waiting_cells(Table1B))
+    // Table 1B's cells of the run wait until the end of it (see run_generation): the store gives
+    // them, after the stored ones at each place, as they would be once inserted.
+    for (const Cell& cell : cells.read_table(Table1B))
         if (cell.ligne == 6 || cell.ligne == 7 || cell.ligne == 10)
             take(cell.ligne, cell.colonne, cell.valeur);
     return columns;

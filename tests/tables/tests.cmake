@@ -1,5 +1,6 @@
 # Tests of the table store, the run, the builders, the renderer and the tables window.
 tolka_add_test(tst_generation tst_generation.cpp table_fixture.h)
+tolka_add_test(tst_cell_store tst_cell_store.cpp table_fixture.h)
 tolka_add_test(tst_rendering tst_rendering.cpp table_fixture.h)
 tolka_add_test(tst_tables_window tst_tables_window.cpp table_fixture.h GUI)
 tolka_add_test(tst_tables_cli tst_tables_cli.cpp table_fixture.h)

@@ -112,8 +112,11 @@ void TablesCliTest::generate_database_failure()
     test::Workspace ws;
     ws.configure();
     test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table1, 0, 0, QStringLiteral("kept"));
-    ws.db().exec(
-        QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON tableaux BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    // The run rewrites a stored cell, or deletes it: either is refused.
+    for (const char* change : {"DELETE", "UPDATE"})
+        ws.db().exec(
+            QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON tableaux BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                .arg(QLatin1String(change)));
     const CliRun r = run_cli(ws.dir(), {QStringLiteral("generate")});
     QCOMPARE(r.status, 3);
     QCOMPARE(r.err.count(QStringLiteral("refused")), 1);
