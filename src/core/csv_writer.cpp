@@ -45,20 +45,30 @@ QString csv_field(const ShownCell& cell)
     return csv_field(cell.text, cell.is_number() ? CsvValue::Number : CsvValue::Text);
 }
 
-QStringList csv_lines(const ShownTable& table)
+QStringList csv_lines(const StreamedTable& table)
 {
     QStringList lines;
-    for (const ShownBlock& block : table.blocks) {
+    for (const StreamedBlock& block : table.blocks) {
         if (!block.csv_heading.isEmpty())
             lines << block.csv_heading;
-        for (const ShownRow& row : block.rows) {
+        block.rows([&lines](const ShownRow& row) {
             QString line;
             for (const ShownCell& cell : row)
                 line += csv_field(cell);
             lines << line;
-        }
+        });
     }
     return lines;
+}
+
+QStringList csv_lines(const ShownTable& table)
+{
+    return csv_lines(streamed(table));
+}
+
+bool write_csv_file(UserInterface& ui, const QString& path, const StreamedTable& table)
+{
+    return write_text_file(ui, path, csv_lines(table));
 }
 
 bool write_csv_file(UserInterface& ui, const QString& path, const ShownTable& table)

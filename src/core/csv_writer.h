@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/table_model.h"
+#include "core/table_stream.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,8 @@ namespace tolka {
 
 class UserInterface;
 
-// The one writer of CSV files: every table's file is the lines of its shown table.
+// The one writer of CSV files: every table's file is the lines of its shown table, held in
+// memory (ShownTable) or read as it is written (StreamedTable).
 
 // Whether a field holds a number or a text, as the shown table says (never guessed from the text).
 enum class CsvValue { Text, Number };
@@ -25,9 +27,12 @@ QString csv_field(const ShownCell& cell);
 
 // The lines of a table's CSV file: for each block, its CSV heading line when it has one, then
 // one line per row, each cell's stored text as one field (a covered cell as an empty one).
+// A table read from the database throws DbError here.
+QStringList csv_lines(const StreamedTable& table);
 QStringList csv_lines(const ShownTable& table);
 
 // Writes them as the file at `path` (write_text_file): false after a reported failure.
+bool write_csv_file(UserInterface& ui, const QString& path, const StreamedTable& table);
 bool write_csv_file(UserInterface& ui, const QString& path, const ShownTable& table);
 
 } // namespace tolka

@@ -70,23 +70,32 @@ QString page_cell(const ShownCell& cell, const PageFormat& format)
     return out;
 }
 
-QStringList page_lines(const ShownTable& table, bool complete)
+QStringList page_lines(const StreamedTable& table, bool complete)
 {
     QStringList lines;
     entete(lines, table.page_title(), table.subtitle);
     for (qsizetype b = 0; b < table.blocks.size(); ++b) {
-        const ShownBlock& block = table.blocks.at(b);
+        const StreamedBlock& block = table.blocks.at(b);
         // The first block sits under the page's own head; each later one gets a table of its own.
         if (b > 0) {
             lines << QStringLiteral("</table><p><hr><h2>") + html_escape(block.heading) + QStringLiteral("</h2><p>");
             lines << QStringLiteral("<table border=1>");
         }
-        for (const ShownRow& row : block.rows)
-            append_row(lines, row, table.page);
+        block.rows([&](const ShownRow& row) { append_row(lines, row, table.page); });
     }
     if (complete && table.page.closing_line)
         lines << QStringLiteral("</table></body></html>");
     return lines;
+}
+
+QStringList page_lines(const ShownTable& table, bool complete)
+{
+    return page_lines(streamed(table), complete);
+}
+
+bool write_page_file(UserInterface& ui, const QString& path, const StreamedTable& table, bool complete)
+{
+    return write_text_file(ui, path, page_lines(table, complete));
 }
 
 bool write_page_file(UserInterface& ui, const QString& path, const ShownTable& table, bool complete)

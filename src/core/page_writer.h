@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/table_model.h"
+#include "core/table_stream.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,8 @@ namespace tolka {
 
 class UserInterface;
 
-// The one writer of pages: every generated page is the lines of its shown table.
+// The one writer of pages: every generated page is the lines of its shown table, held in
+// memory (ShownTable) or read as it is written (StreamedTable).
 
 // The text with each space written as "&nbsp;".
 QString espaces_nbsp(const QString& text);
@@ -25,9 +27,12 @@ QString page_cell(const ShownCell& cell, const PageFormat& format = PageFormat()
 // the first block, then each further block after a rule and its heading, in a table of its
 // own; the closing line when the format has one and the table is `complete` (a table that
 // lacked cells shows the rows it has, and no end).
+// A table read from the database throws DbError here.
+QStringList page_lines(const StreamedTable& table, bool complete = true);
 QStringList page_lines(const ShownTable& table, bool complete = true);
 
 // Writes them as the file at `path` (write_text_file): false after a reported failure.
+bool write_page_file(UserInterface& ui, const QString& path, const StreamedTable& table, bool complete = true);
 bool write_page_file(UserInterface& ui, const QString& path, const ShownTable& table, bool complete = true);
 
 } // namespace tolka

@@ -18,11 +18,13 @@ namespace tolka {
 // time. A source read from the database throws DbError.
 using RowSource = std::function<void(const std::function<void(const ShownRow&)>& take)>;
 
+// The same fields as ShownBlock and ShownTable (core/table_model.h), the rows given by a source.
 struct StreamedBlock {
     QString heading;
     int header_rows = 0;
     int label_columns = 1;
     RowSource rows;
+    QString csv_heading = {};
 };
 
 struct StreamedTable {
@@ -30,6 +32,10 @@ struct StreamedTable {
     QString title;
     QString subtitle;
     QList<StreamedBlock> blocks;
+    PageFormat page = {};
+
+    // The title its page shows: page.title, else title.
+    QString page_title() const { return page.title.isEmpty() ? title : page.title; }
 };
 
 // A table held in memory, walked as a stream.
