@@ -558,6 +558,7 @@ public:
         import_rows(k_tableaux, {});
         if (!m_conflicts.isEmpty())
             throw Conflicts{m_conflicts};
+        restore_uf_maps();
         import_config();
         // Columns an older file lacks get the values start-up gives them.
         repair_values(m_db);
@@ -781,6 +782,7 @@ private:
             m_report.years << key;
             if (m_existing.contains(key)) {
                 if (m_replace) {
+                    keep_uf_map(finess, annee);
                     for (const TableLayout* layout : k_per_year)
                         m_db.exec(QStringLiteral("DELETE FROM %1 WHERE finess = ? AND annee = ?").arg(name_of(*layout)),
                                   {finess, annee});
@@ -792,15 +794,48 @@ private:
         return m_conflicts.isEmpty();
     }
 
+    // The balance import's UF map of a year being replaced names sub-sections by number, which
+    // the file's sub-sections may not keep: it is set aside with each sub-section's section,
+    // type and label, then given to the file's sub-section of the same section, type and label.
+    void keep_uf_map(const QString& finess, int annee)
+    {
+        Query q(m_db, QStringLiteral("SELECT u.uf, s.numSI, s.typeSSI, s.libelle FROM uf_ssi u JOIN SSI s "
+                                     "ON s.numSSI = u.numSSI WHERE u.finess = ? AND u.annee = ? ORDER BY u.uf"));
+        q.bind_all({finess, annee}).exec();
+        while (q.next())
+            m_uf_maps.append({finess, annee, q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                              q.value(3).toString()});
+        m_db.exec(QStringLiteral("DELETE FROM uf_ssi WHERE finess = ? AND annee = ?"), {finess, annee});
+    }
+
+    void restore_uf_maps()
+    {
+        if (m_uf_maps.isEmpty())
+            return;
+        Query find(m_db, QStringLiteral("SELECT numSSI FROM SSI WHERE finess = ? AND annee = ? AND numSI = ? AND "
+                                        "typeSSI = ? AND lower(trim(libelle)) = lower(trim(?)) ORDER BY numSSI"));
+        Query insert(m_db, QStringLiteral("INSERT INTO uf_ssi (finess, annee, uf, numSSI) VALUES (?, ?, ?, ?)"));
+        for (const KeptUf& kept : std::as_const(m_uf_maps)) {
+            find.bind_all({kept.finess, kept.annee, kept.section, kept.type, kept.label}).exec();
+            if (find.next())
+                insert.bind_all({kept.finess, kept.annee, kept.uf, find.value(0)}).exec();
+            else
+                m_report.dropped_ufs
+                    << QStringLiteral("%1 %2, UF %3 : %4").arg(kept.finess).arg(kept.annee).arg(kept.uf, kept.label);
+        }
+    }
+
     void import_config()
     {
-        if (m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM config)")).toBool())
-            return;
         const QList<QVariantList> rows = read_all(k_config);
         if (rows.isEmpty())
             return;
-        m_db.exec(insert_sql(k_config), rows.first());
+        // The file's establishment name is remembered even when the database keeps its own
+        // configuration, so that typing that FINESS later brings its name.
         remember_imported_name(m_db, rows.first().value(0).toString(), rows.first().value(2).toString());
+        if (m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM config)")).toBool())
+            return;
+        m_db.exec(insert_sql(k_config), rows.first());
         m_written[name_of(k_config)] = 1;
         m_report.config_taken = true;
     }
@@ -819,6 +854,15 @@ private:
     qint64 m_largest = 0;
     QSet<QPair<qint64, qint64>> m_types;
     QHash<qint64, qint64> m_numbers;
+    struct KeptUf {
+        QString finess;
+        int annee;
+        QString uf;
+        qint64 section;
+        qint64 type;
+        QString label;
+    };
+    QList<KeptUf> m_uf_maps; // of the years replaced
 };
 
 QString conflict_text(const QStringList& years)
@@ -862,6 +906,10 @@ QStringList ImportReport::remarks() const
         lines << QStringLiteral(
                      "Textes dont un caractère nul a été retiré ou un demi-caractère remplacé par « \uFFFD » : %1")
                      .arg(changed_texts.join(QStringLiteral(" ; ")));
+    if (!dropped_ufs.isEmpty())
+        lines << QStringLiteral("UF de la balance dont la sous-section n'est plus dans l'exercice remplacé, "
+                                "affectation retirée : %1")
+                     .arg(dropped_ufs.join(QStringLiteral(" ; ")));
     if (!upgraded_columns.isEmpty())
         lines << QStringLiteral("Colonnes absentes du fichier, complétées comme au démarrage : %1")
                      .arg(captions_of(upgraded_columns));

@@ -39,6 +39,9 @@ struct ImportReport {
     // "Table, ligne N, Colonne" (in words) for each text from which a NUL was left out or in
     // which half a character (a lone UTF-16 surrogate) was replaced.
     QStringList changed_texts;
+    // "FINESS ANNEE, UF code : label" for each UF of the balance import mapped, in a year
+    // replaced, to a sub-section that the file's year does not have (same section, type, label).
+    QStringList dropped_ufs;
 
     // "table: N rows" lines, then "FINESS ANNEE" lines.
     QStringList summary_lines() const;

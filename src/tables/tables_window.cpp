@@ -44,7 +44,8 @@ TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* pare
         layout->addWidget(button);
     }
     auto* quit = new QPushButton(QStringLiteral("Quitter"), this);
-    quit->setObjectName(QStringLiteral("Command%1").arg(number));
+    // Its own name, whatever buttons come before it.
+    quit->setObjectName(QStringLiteral("Command7"));
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(quit);
 }

@@ -150,6 +150,7 @@ private Q_SLOTS:
     void existing_years_replaced_or_kept_data();
     void existing_years_replaced_or_kept();
     void years_added_take_the_numbers_of_years_replaced();
+    void uf_map_follows_a_replaced_year();
     void missing_tables_and_broken_reference_rows();
     void conversion_of_the_working_folder();
     void start_up_offers_the_conversion_data();
@@ -545,6 +546,28 @@ void AccessImportTest::years_added_take_the_numbers_of_years_replaced()
         const QJsonObject t = json_table(doc, table);
         QCOMPARE(db_rows(w.db(), table, json_columns(t)), json_rows(t, same));
     }
+}
+
+// The balance import's UF map of a year replaced goes to the file's sub-sections of the same
+// section, type and label (case and outer spaces aside); a UF whose sub-section the file's year
+// lacks loses its mapping, and the report lists it.
+void AccessImportTest::uf_map_follows_a_replaced_year()
+{
+    Workspace w;
+    w.configure("750000001", 2003);
+    w.db().exec("UPDATE SSI SET libelle = ' STRUCTURE ' WHERE annee = 2003 AND numSI = 3");
+    w.db().exec("INSERT INTO SSI (numSSI, finess, annee, numSI, typeSSI, libelle) "
+                "VALUES (600, '750000001', 2003, 4, 1, 'Radiologie')");
+    w.db().exec("INSERT INTO uf_ssi (finess, annee, uf, numSSI) SELECT '750000001', 2003, 'A1', numSSI FROM SSI "
+                "WHERE annee = 2003 AND numSI = 3");
+    w.db().exec("INSERT INTO uf_ssi (finess, annee, uf, numSSI) VALUES ('750000001', 2003, 'B2', 600)");
+
+    const ImportResult result = import_access(w.db(), legacy_file("edge.mdb"), w.ui, ExistingYears::Replace);
+    QCOMPARE(result.status, ImportStatus::Done);
+    QCOMPARE(w.db().scalar("SELECT group_concat(finess || ' ' || annee || ' ' || uf || ' ' || numSSI) FROM uf_ssi"),
+             QVariant("750000001 2003 A1 13"));
+    QCOMPARE(result.report.dropped_ufs, (QStringList{"750000001 2003, UF B2 : Radiologie"}));
+    QVERIFY(result.report.remarks().join('\n').contains("UF B2 : Radiologie"));
 }
 
 void AccessImportTest::missing_tables_and_broken_reference_rows()

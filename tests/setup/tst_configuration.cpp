@@ -450,6 +450,18 @@ void ConfigurationTest::names_remembered_by_finess()
                                                 fresh.ui, ExistingYears::Refuse);
     QCOMPARE(imported.status, ImportStatus::Done);
     QCOMPARE(remembered_name(fresh.db(), "585738843"), QString("Centre hospitalier d'Été & Fils"));
+
+    // Merged into a configured base, which keeps its configuration, the file's name is
+    // remembered all the same.
+    Workspace configured;
+    configured.configure("750000001", 2030, "Hôpital Nord");
+    configured.ui.clear();
+    const ImportResult merged = import_access(configured.db(),
+                                              QStringLiteral(QT_TESTCASE_SOURCEDIR "/data/legacy/scenario-double.mdb"),
+                                              configured.ui, ExistingYears::Refuse);
+    QCOMPARE(merged.status, ImportStatus::Done);
+    QCOMPARE(configured.db().scalar("SELECT finess FROM config").toString(), QString("750000001"));
+    QCOMPARE(remembered_name(configured.db(), "585738843"), QString("Centre hospitalier d'Été & Fils"));
 }
 
 QTEST_GUILESS_MAIN(ConfigurationTest)
