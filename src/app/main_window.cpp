@@ -79,6 +79,7 @@ MainWindow::MainWindow(WorkingState& state, UserInterface& ui, QWidget* parent)
     wire_staff_menu(*this);
     wire_export_menu(*this);
     wire_balance_menu(*this);
+    wire_review_menu(*this);
     tell_if_open_elsewhere();
 }
 
@@ -120,6 +121,7 @@ void MainWindow::build_menu()
           {"mnut2", nullptr},
           {"mnueffmed", "Tableau des Eff. &médicaux"},
           {"mnueffnmed", "Tableaux des Eff. &non médicaux"}}},
+        {"mnutab", "T&ableaux", {{"mnucontroles", "&Contrôles…"}}},
         {"mnucnf",
          "&Configuration",
          {{"mnucfgg", "Configuration &générale"}, {"mnudecoup", "&Découpage"}, {"mnuimport", "&Importer une base Access…"}}},

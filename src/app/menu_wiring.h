@@ -12,5 +12,6 @@ void wire_tables_menu(MainWindow& window);  // app/tables_menu.cpp
 void wire_staff_menu(MainWindow& window);   // app/staff_menu.cpp
 void wire_export_menu(MainWindow& window);  // app/export_menu.cpp
 void wire_balance_menu(MainWindow& window); // app/balance_menu.cpp
+void wire_review_menu(MainWindow& window);  // app/review_menu.cpp
 
 } // namespace tolka

@@ -316,6 +316,18 @@ int ChargesWindow::get_numSSI() const
     return tolka::get_numSSI(m_entries, m_choix->currentIndex());
 }
 
+void ChargesWindow::show_subsection(int numSI, int numSSI)
+{
+    for (qsizetype i = 0; i < m_sections.size(); ++i)
+        if (m_sections.at(i).numSI == numSI)
+            m_tabs->setCurrentIndex(static_cast<int>(i));
+    const int entry = m_choix->findData(numSSI);
+    if (entry >= 0)
+        m_choix->setCurrentIndex(entry);
+    if (m_frame->isEnabled())
+        m_choix->setFocus(Qt::OtherFocusReason);
+}
+
 QString ChargesWindow::subtitle() const
 {
     return m_lblsi->text() + QStringLiteral(" - ") + m_choix->currentText();

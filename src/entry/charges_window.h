@@ -27,6 +27,9 @@ public:
     int get_numSSI() const;
     // Subtitle of the secondary windows: the section title, " - ", the selected entry.
     QString subtitle() const;
+    // Selects the section's tab and the sub-section's entry, as the user would (the controls
+    // window opens the window on the sub-section of a finding).
+    void show_subsection(int numSI, int numSSI);
 
     void reject() override;
 

@@ -6,6 +6,7 @@
 #include "core/table_printer.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
+#include "review/controls.h"
 #include "staff/staff_tables.h"
 #include "tables/rendering.h"
 
@@ -58,6 +59,7 @@ QList<StreamedTable> handed_tables(WorkingState& state, UserInterface& ui)
         return {};
     for (const ShownTable& table : *staff)
         tables << streamed(table);
+    tables << streamed(controls_shown_table(state, run_controls(state.base, state.finess_courant, state.annee_courante)));
     return tables;
 }
 

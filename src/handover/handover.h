@@ -13,7 +13,7 @@ struct WorkingState;
 class UserInterface;
 
 // The tables a controller hands on in one file: the cost tables that have cells, in the
-// tables window's order, then the staff tables whose rows exist. A cost table lacking cells
+// tables window's order, then the staff tables whose rows exist, then the year's controls. A cost table lacking cells
 // shows "Pb lors de la réalisation du tableau" and goes as far as its page does. When no cost
 // table has cells, that message is shown and nothing is returned; nothing too when a staff
 // table holds an amount it cannot show (reported). The cost tables' rows are read from the

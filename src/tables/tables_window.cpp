@@ -10,8 +10,9 @@
 
 namespace tolka {
 
-TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* parent, const QList<TablesWindowButton>& buttons)
-    : QWidget(parent, Qt::Window), m_state(state), m_ui(ui)
+TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* parent, const QList<TablesWindowButton>& buttons,
+                           std::function<QString()> notice)
+    : QWidget(parent, Qt::Window), m_state(state), m_ui(ui), m_notice(std::move(notice))
 {
     setObjectName(QStringLiteral("Frmtab"));
     setWindowTitle(QStringLiteral("Elaboration des tableaux"));
@@ -23,6 +24,13 @@ TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* pare
     m_title->setObjectName(QStringLiteral("lblTitre"));
     m_title->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_title);
+    m_notice_label = new QLabel(this);
+    m_notice_label->setTextFormat(Qt::PlainText);
+    m_notice_label->setObjectName(QStringLiteral("lblControles"));
+    m_notice_label->setAlignment(Qt::AlignCenter);
+    m_notice_label->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    m_notice_label->setVisible(false);
+    layout->addWidget(m_notice_label);
 
     int number = 1;
     for (const StoredTable& table : stored_tables()) {
@@ -53,6 +61,9 @@ TablesWindow::TablesWindow(WorkingState& state, UserInterface& ui, QWidget* pare
 void TablesWindow::show_title()
 {
     m_title->setText(m_state.title_line());
+    const QString notice = m_notice ? m_notice() : QString();
+    m_notice_label->setText(notice);
+    m_notice_label->setVisible(!notice.isEmpty());
 }
 
 bool TablesWindow::event(QEvent* event)
@@ -63,7 +74,7 @@ bool TablesWindow::event(QEvent* event)
 }
 
 TablesWindow* show_tables_window(WorkingState& state, UserInterface& ui, QWidget* owner,
-                                 const QList<TablesWindowButton>& buttons)
+                                 const QList<TablesWindowButton>& buttons, std::function<QString()> notice)
 {
     // A window being closed waits for its deletion hidden: it does not count as open.
     TablesWindow* window = nullptr;
@@ -71,7 +82,7 @@ TablesWindow* show_tables_window(WorkingState& state, UserInterface& ui, QWidget
         if (w->isVisible())
             window = w;
     if (!window)
-        window = new TablesWindow(state, ui, owner, buttons);
+        window = new TablesWindow(state, ui, owner, buttons, std::move(notice));
     window->show_title();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();

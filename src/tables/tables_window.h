@@ -26,10 +26,10 @@ class TablesWindow : public QWidget {
     Q_OBJECT
 public:
     TablesWindow(WorkingState& state, UserInterface& ui, QWidget* parent = nullptr,
-                 const QList<TablesWindowButton>& buttons = {});
+                 const QList<TablesWindowButton>& buttons = {}, std::function<QString()> notice = {});
 
     // The title line of the establishment and year whose tables the buttons now render: the
-    // configuration may change while the window stays open.
+    // configuration may change while the window stays open. The notice is asked again too.
     void show_title();
 
 protected:
@@ -39,11 +39,15 @@ private:
     WorkingState& m_state;
     UserInterface& m_ui;
     QLabel* m_title;
+    // A line under the title that the application fills (the year's blocking controls), hidden
+    // when empty.
+    std::function<QString()> m_notice;
+    QLabel* m_notice_label;
 };
 
 // Shows the tables window, creating it when none is open; an open one is brought to the
 // front unchanged. The window belongs to `owner` and is destroyed when closed.
 TablesWindow* show_tables_window(WorkingState& state, UserInterface& ui, QWidget* owner,
-                                 const QList<TablesWindowButton>& buttons = {});
+                                 const QList<TablesWindowButton>& buttons = {}, std::function<QString()> notice = {});
 
 } // namespace tolka

@@ -124,7 +124,9 @@ void PdfTest::table_continued_over_pages()
             QVERIFY2(occurrences(all, QStringLiteral("(?<!\\d)") + shown + QStringLiteral("(?!\\d)")) == 1,
                      qPrintable(shown));
         }
-    for (int p = 1; p <= pages; ++p) {
+    // Table 2's pages, then the year's controls on the last one.
+    QVERIFY(pdf_text(*path, pages, pages).contains(QStringLiteral("CLES_1B_NULLES")));
+    for (int p = 1; p < pages; ++p) {
         const QString page = pdf_text(*path, p, p);
         QVERIFY2(page.contains(QStringLiteral("Tableau 2"))
                      && page.contains(QStringLiteral("Page %1 / %2").arg(p).arg(pages)),
@@ -133,9 +135,9 @@ void PdfTest::table_continued_over_pages()
         QVERIFY2(page.contains(QStringLiteral("Col0")) && page.contains(QStringLiteral("Ligne")), qPrintable(page));
     }
     for (int c = 1; c < columns; ++c)
-        QCOMPARE(occurrences(all, QStringLiteral("\\bCol%1\\b").arg(c)), columns > rows ? 1 : pages);
+        QCOMPARE(occurrences(all, QStringLiteral("\\bCol%1\\b").arg(c)), columns > rows ? 1 : pages - 1);
     for (int r = 1; r < rows; ++r)
-        QCOMPARE(occurrences(all, QStringLiteral("\\bLigne%1\\b").arg(r)), columns > rows ? pages : 1);
+        QCOMPARE(occurrences(all, QStringLiteral("\\bLigne%1\\b").arg(r)), columns > rows ? pages - 1 : 1);
 }
 
 // A page of Table 1 drawn as an image holds the grid and its texts.

@@ -21,7 +21,8 @@ using namespace tolka;
 namespace {
 
 const QStringList k_sheets = {"Tableau 1",     "Tableau 1B",     "Tableau 2",          "Synthèse",
-                              "Tableau final", "Répartition UO", "Effectifs médicaux", "Effectifs non médicaux"};
+                              "Tableau final", "Répartition UO", "Effectifs médicaux", "Effectifs non médicaux",
+                              "Contrôles"};
 
 QByteArray zip_entry(const QString& zip, const QString& entry)
 {

@@ -207,13 +207,13 @@ void ConfigWindowTest::main_window_shows_title_version_and_menu()
     QCOMPARE(child<QLabel>(window, "lblBase")->text(),
              QString("Base de données : ") + QDir::toNativeSeparators(w.state.chemin_base));
 
-    const QStringList menus = {"Traitement", "Configuration", "Export", "Quitter"};
+    const QStringList menus = {"Traitement", "Tableaux", "Configuration", "Export", "Quitter"};
     QStringList shown;
     for (QAction* a : window.menuBar()->actions())
         shown << test::without_mnemonic(a->text());
     QCOMPARE(shown, menus);
-    const QStringList items = {"mnusais",    "mnudr",   "mnut1",     "mnumktab", "mnut2", "mnueffmed",
-                               "mnueffnmed", "mnucfgg", "mnudecoup", "mnuexp",   "mnuq"};
+    const QStringList items = {"mnusais",    "mnudr",        "mnut1",   "mnumktab",  "mnut2",  "mnueffmed",
+                               "mnueffnmed", "mnucontroles", "mnucfgg", "mnudecoup", "mnuexp", "mnuq"};
     for (const QString& name : items)
         QVERIFY2(window.item(name), qPrintable(name));
     QCOMPARE(window.item("mnusais")->text(), QString("Saisie &compta. retraitée"));
