@@ -11,6 +11,7 @@
 #include "entry/charges.h"
 #include "entry/distribution.h"
 #include "entry/group1.h"
+#include "review/referential.h"
 
 #include <QHash>
 
@@ -53,6 +54,7 @@ struct ControlledYear {
     QHash<int, double> distributed; // numSSI of a section 4 or 6 sub-section: work units given to clinical ones
     QHash<int, StaffCounts> staff;
     bool has_recollement = false;
+    Referential referential; // the loaded costs per work unit, empty when none is
 };
 
 QList<ControlledSubsection> read_controlled_subsections(Database& db, const QString& finess, qint16 annee)
@@ -147,6 +149,7 @@ ControlledYear read_controlled_year(Database& db, const QString& finess, qint16 
         counts.nonmedical_fte = nonmedical.number(QStringLiteral("fte"));
         counts.assisted = nonmedical.number(QStringLiteral("assisted"));
     }
+    year.referential = load_referential(db);
     year.has_recollement = db.scalar(QStringLiteral("SELECT 1 FROM recollement WHERE finess = ? AND annee = ? LIMIT 1"),
                                      {finess, annee})
                                .isValid();
@@ -300,6 +303,7 @@ private:
                         QStringLiteral("%1 négatif : %2.").arg(QString::fromUtf8(name), control_euros(value)));
             }
         staff_controls(s);
+        referential_control(s, c);
         if (before)
             variation_control(s, c, *before);
     }
@@ -409,6 +413,22 @@ private:
                                  control_euros(k_most_cost_per_fte)));
             }
         }
+    }
+
+    // The cost per work unit against the range of the loaded referential that applies to it.
+    void referential_control(const ControlledSubsection& s, const ComputedCharges& c)
+    {
+        if (m_year.referential.empty() || c.nbuo <= 0)
+            return;
+        const std::optional<ReferentialRow> range = m_year.referential.range_for(s.libelle, s.charge.uo);
+        if (!range)
+            return;
+        const double cost = c.net / c.nbuo;
+        if (cost < range->bas || cost > range->haut)
+            add(ControlLevel::Warning, "REFERENTIEL", &s,
+                QStringLiteral("Coût de l'UO %1, hors de la fourchette du référentiel : %2 à %3 (médian %4).")
+                    .arg(control_euros(cost), control_euros(range->bas), control_euros(range->haut),
+                         control_euros(range->median)));
     }
 
     void variation_control(const ControlledSubsection& s, const ComputedCharges& c, const ControlledSubsection& before)

@@ -3,6 +3,7 @@
 // A year that passes every control (2024, with its previous year 2023 holding the same
 // amounts), and the changes that give it one fault at a time.
 
+#include "review/referential.h"
 #include "support/workspace.h"
 
 #include <QStringList>
@@ -29,7 +30,7 @@ struct ControlsYear {
             .toInt();
     }
 
-    void set(int year, const QString& label, const QString& column, double value)
+    void set(int year, const QString& label, const QString& column, const QVariant& value)
     {
         ws.db().exec(QStringLiteral("UPDATE charge SET %1 = ? WHERE numSSI = ?").arg(column), {value, numSSI(year, label)});
     }
@@ -37,7 +38,9 @@ struct ControlsYear {
     // One change, written "OPERATION:LABEL:COLUMN=VALUE" (2024 unless the operation says 2023):
     //   charge:Médecine:groupe2=1000, charge2023:..., effmed:Structure:ph=2,
     //   effnonmed:Structure:sgn=1 (category 2), repuo:Laboratoires:Médecine=90,
-    //   nocharge:Structure, noclinical, norecollement.
+    //   nocharge:Structure, noclinical, norecollement,
+    //   referentiel:Laboratoires:B=10 (a row of the referential: activity, nature, bas = value,
+    //   médian = 2 × value, haut = 3 × value; an empty activity or nature is written "-").
     void apply(const QString& change)
     {
         const QStringList parts = change.split(QLatin1Char(':'));
@@ -45,10 +48,12 @@ struct ControlsYear {
         const QString label = parts.value(1);
         const QStringList assignment = parts.value(2).split(QLatin1Char('='));
         const QString column = assignment.value(0);
-        const double value = assignment.value(1).toDouble();
+        bool number = false;
+        const double value = assignment.value(1).toDouble(&number);
         Database& db = ws.db();
         if (op == QLatin1String("charge") || op == QLatin1String("charge2023")) {
-            set(op == QLatin1String("charge") ? 2024 : 2023, label, column, value);
+            set(op == QLatin1String("charge") ? 2024 : 2023, label, column,
+                number ? QVariant(value) : QVariant(assignment.value(1)));
         } else if (op == QLatin1String("effmed")) {
             db.exec(QStringLiteral("INSERT INTO effmed (finess, annee, numSSI, ph, internes, assist, nbvac, HospitaloU) "
                                    "VALUES (?, 2024, ?, 0, 0, 0, 0, 0)"),
@@ -68,6 +73,11 @@ struct ControlsYear {
         } else if (op == QLatin1String("noclinical")) {
             db.exec(QStringLiteral("DELETE FROM charge WHERE annee = 2024 AND numSI IN (1, 2)"));
             db.exec(QStringLiteral("DELETE FROM SSI WHERE annee = 2024 AND numSI IN (1, 2)"));
+        } else if (op == QLatin1String("referentiel")) {
+            const auto dash = [](const QString& text) { return text == QLatin1String("-") ? QString() : text; };
+            QList<ReferentialRow> rows = load_referential(db).rows();
+            rows << ReferentialRow{dash(label), dash(column), value, 2 * value, 3 * value};
+            store_referential(db, rows);
         } else if (op == QLatin1String("norecollement")) {
             db.exec(QStringLiteral("DELETE FROM recollement WHERE annee = 2024"));
         } else {

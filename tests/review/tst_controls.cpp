@@ -115,6 +115,19 @@ void ControlsTest::one_fault_one_code_data()
         << QStringList{"noclinical", "charge:Hémodialyse:groupe2=1000", "charge:Hémodialyse:nbuo=10",
                        "charge2023:Hémodialyse:groupe2=1000", "charge2023:Hémodialyse:nbuo=10"}
         << QStringList{"SECTIONS_CLINIQUES"};
+    // Laboratoires: 500 of net charges over 100 work units of nature B, 5 each.
+    const QStringList b_units{
+        "charge:Laboratoires:groupe2=500", "charge:Laboratoires:nbuo=100",        "charge:Laboratoires:UO=B",
+        "repuo:Laboratoires:Médecine=100", "charge2023:Laboratoires:groupe2=500", "charge2023:Laboratoires:nbuo=100"};
+    QTest::newRow("cost per work unit within its activity's range")
+        << b_units + QStringList{"referentiel:Laboratoires:B=2"} << none;
+    QTest::newRow("cost per work unit above its activity's range")
+        << b_units + QStringList{"referentiel:LABORATOIRES:B=1"} << QStringList{"REFERENTIEL"};
+    QTest::newRow("cost per work unit below its nature's range")
+        << b_units + QStringList{"referentiel:-:B=6"} << QStringList{"REFERENTIEL"};
+    QTest::newRow("activity's range before its nature's")
+        << b_units + QStringList{"referentiel:-:B=6", "referentiel:Laboratoires:B=2"} << none;
+    QTest::newRow("range of another nature") << b_units + QStringList{"referentiel:-:Z=6"} << none;
     QTest::newRow("no complementary data") << QStringList{"norecollement"} << QStringList{"DONNEES_COMPLEMENTAIRES"};
 }
 
