@@ -3,13 +3,38 @@
 #include "core/db_action.h"
 #include "core/numbers.h"
 #include "core/working_state.h"
+#include "review/comparison.h"
 #include "review/referential.h"
+
+#include <QDir>
 
 #include <QFile>
 
 namespace tolka {
 
 namespace {
+
+int run_compare(CliContext& c)
+{
+    std::optional<int> other;
+    if (!c.args.isEmpty()) {
+        bool ok = false;
+        other = c.args.first().toInt(&ok);
+        if (!ok || !year_valid(*other))
+            return c.usage();
+        if (*other == c.state.annee_courante) {
+            c.ui.critical(QStringLiteral("L'année %1 est l'année de travail : choisissez une autre année.").arg(*other));
+            return c.ui.status();
+        }
+    }
+    const bool open = c.flag(QStringLiteral("open"));
+    c.ui.set_open_documents(open);
+    if (const std::optional<ComparisonFiles> files = write_comparison(c.state, c.ui, other, open)) {
+        c.out << QDir::toNativeSeparators(files->csv) << Qt::endl;
+        c.out << QDir::toNativeSeparators(files->html) << Qt::endl;
+    }
+    return c.ui.status();
+}
 
 int load_referential_file(CliContext& c, const QString& path)
 {
@@ -62,11 +87,16 @@ int run_referential(CliContext& c)
 const CliRegistration comparison_commands{
     90,
     {
+        CliCommand{
+            .name = QStringLiteral("compare"),
+            .arguments = {{QStringLiteral("ANNEE"), true}},
+            .options = {{.name = QStringLiteral("open"), .help = QStringLiteral("ouvre aussi la page dans le navigateur")}},
+            .help = QStringLiteral("compare l'année de travail à ANNEE (par défaut la précédente)"),
+            .run = &run_compare},
         CliCommand{.name = QStringLiteral("referentiel"),
                    .arguments = {{QStringLiteral("FICHIER"), true}},
                    .options = {{.name = QStringLiteral("remove"), .help = QStringLiteral("oublie le référentiel chargé")}},
-                   .help = QStringLiteral("charge un référentiel de coûts par UO (activité;nature de l'UO;bas;médian;"
-                                          "haut), ou liste celui qui est chargé"),
+                   .help = QStringLiteral("charge, liste ou oublie le référentiel des coûts par UO"),
                    .run = &run_referential,
                    .start = CliStart::Unconfigured},
     }};

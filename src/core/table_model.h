@@ -16,11 +16,12 @@ enum class Alignment { Right = 0, Left = 1, Center = 2 };
 
 // How a cell's text is shown.
 enum class CellKind {
-    Text,       // as stored
-    Header,     // a header text, never read as a number
-    Number,     // a number as stored (plain text)
-    Whole,      // a number shown as a whole number, digits grouped by three ("# ##0")
-    TwoDecimals // a number shown with two decimals, the thousands grouped ("# ##0,00")
+    Text,        // as stored
+    Header,      // a header text, never read as a number
+    Number,      // a number as stored (plain text)
+    Whole,       // a number shown as a whole number, digits grouped by three ("# ##0")
+    TwoDecimals, // a number shown with two decimals, the thousands grouped ("# ##0,00")
+    Percent      // a percentage: `number` is the fraction (0,125), the texts say it in points ("12,5")
 };
 
 struct ShownCell {

@@ -91,6 +91,8 @@ lxw_format* XlsxWriter::format(NumberFormat number, bool bold)
         format_set_num_format_index(f, 3);
     else if (number == NumberFormat::TwoDecimals)
         format_set_num_format_index(f, 4);
+    else if (number == NumberFormat::Percent)
+        format_set_num_format(f, "0.0%");
     m_formats.insert(key, f);
     return f;
 }

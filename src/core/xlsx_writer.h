@@ -21,8 +21,9 @@ namespace tolka {
 class XlsxWriter {
 public:
     // The number formats: Excel's built-in "#,##0" and "#,##0.00", which follow the reader's
-    // locale (a French Excel shows "# ##0" and "# ##0,00").
-    enum class NumberFormat { General, Whole, TwoDecimals };
+    // locale (a French Excel shows "# ##0" and "# ##0,00"); a percentage with one decimal
+    // ("0.0%", shown "12,5%" by a French Excel) of a fraction.
+    enum class NumberFormat { General, Whole, TwoDecimals, Percent };
 
     explicit XlsxWriter(const QString& path);
     ~XlsxWriter();

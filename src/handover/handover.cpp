@@ -6,6 +6,7 @@
 #include "core/table_printer.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
+#include "review/comparison.h"
 #include "review/controls.h"
 #include "staff/staff_tables.h"
 #include "tables/rendering.h"
@@ -60,6 +61,11 @@ QList<StreamedTable> handed_tables(WorkingState& state, UserInterface& ui)
     for (const ShownTable& table : *staff)
         tables << streamed(table);
     tables << streamed(controls_shown_table(state, run_controls(state.base, state.finess_courant, state.annee_courante)));
+    const std::optional<QList<ShownTable>> comparison = handed_comparison(state, ui);
+    if (!comparison)
+        return {};
+    for (const ShownTable& table : *comparison)
+        tables << streamed(table);
     return tables;
 }
 

@@ -13,10 +13,11 @@ struct WorkingState;
 class UserInterface;
 
 // The tables a controller hands on in one file: the cost tables that have cells, in the
-// tables window's order, then the staff tables whose rows exist, then the year's controls. A cost table lacking cells
+// tables window's order, then the staff tables whose rows exist, then the year's controls, then
+// the year against the previous one when there is one. A cost table lacking cells
 // shows "Pb lors de la réalisation du tableau" and goes as far as its page does. When no cost
 // table has cells, that message is shown and nothing is returned; nothing too when a staff
-// table holds an amount it cannot show (reported). The cost tables' rows are read from the
+// table or the comparison holds an amount it cannot show (reported). The cost tables' rows are read from the
 // database as they are written out, while `state` lives. Throws DbError.
 QList<StreamedTable> handed_tables(WorkingState& state, UserInterface& ui);
 

@@ -18,6 +18,7 @@ XlsxWriter::NumberFormat number_format(CellKind kind)
     switch (kind) {
     case CellKind::Whole: return XlsxWriter::NumberFormat::Whole;
     case CellKind::TwoDecimals: return XlsxWriter::NumberFormat::TwoDecimals;
+    case CellKind::Percent: return XlsxWriter::NumberFormat::Percent;
     default: return XlsxWriter::NumberFormat::General;
     }
 }

@@ -1,5 +1,6 @@
 #The year against another, and the referential.
 tolka_add_test(tst_referential tst_referential.cpp)
+tolka_add_test(tst_comparison tst_comparison.cpp)
 
 #Controls of a year : the codes, tolka - cli check, the window.
     tolka_add_test(tst_controls tst_controls.cpp controls_fixture.h)
