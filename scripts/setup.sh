@@ -11,7 +11,7 @@ shift || true
 source "$here/scripts/packages.sh"
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev zlib1g-dev qt6-translations-l10n libxlsxwriter-dev
   mdbtools-dev
   libbenchmark-dev
