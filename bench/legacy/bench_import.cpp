@@ -254,11 +254,6 @@ void plain_insertion(const QString& source, const QString& target, Timings& timi
     timings.cpu << std::accumulate(parts.cpu.cbegin(), parts.cpu.cend(), 0.0);
 }
 
-QString figure(const Timings& t)
-{
-    return fixed(t.wall_median(), 1) + QStringLiteral(" ms (processor ") + fixed(t.cpu_median(), 1) + QStringLiteral(" ms)");
-}
-
 QString ratio(double a, double b)
 {
     return fixed(b > 0 ? a / b : 0.0, 2);
@@ -344,8 +339,8 @@ int main(int argc, char** argv)
     for (const QString& line : report.summary_lines())
         if (line.contains(QLatin1Char(':')))
             out << line << Qt::endl;
-    out << "(a) import:           " << figure(imports) << "  (target under 15000 ms)" << Qt::endl;
-    out << "(b) plain insertion:  " << figure(insertions) << Qt::endl;
+    out << "(a) import:           " << timings_text(imports) << "  (target under 15000 ms)" << Qt::endl;
+    out << "(b) plain insertion:  " << timings_text(insertions) << Qt::endl;
     out << "(a)/(b):              " << ratio(imports.wall_median(), insertions.wall_median()) << " (processor "
         << ratio(imports.cpu_median(), insertions.cpu_median()) << ")  (target at most 3)" << Qt::endl;
     out << "peak memory of the imports: "

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <ctime>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace tolka::bench {
 
 double Timings::wall_median() const
@@ -21,6 +25,23 @@ double Timings::wall_median() const
 double Timings::cpu_median() const
 {
     return median(cpu);
+}
+
+double children_cpu_ms()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+#else
+    return 0.0;
+#endif
+}
+
+QString timings_text(const Timings& t)
+{
+    return fixed(t.wall_median(), 1) + QStringLiteral(" ms (processor ") + fixed(t.cpu_median(), 1) + QStringLiteral(" ms)");
 }
 
 double cpu_ms()

@@ -23,6 +23,10 @@ struct Timings {
 
 // Processor time of the process so far, in milliseconds.
 double cpu_ms();
+// Processor time of the finished child processes so far, in milliseconds (0 where unknown).
+double children_cpu_ms();
+// "W ms (processor P ms)": the medians of the timings.
+QString timings_text(const Timings& t);
 
 // Runs `work` once and adds its times to `timings`.
 template <typename Work>

@@ -40,10 +40,6 @@
 
 #include <clocale>
 
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
-
 using namespace tolka;
 using namespace tolka::bench;
 
@@ -120,24 +116,6 @@ void insert_plainly(Database& db, const QList<StoredCell>& cells, qint16 annee)
     }
     sqlite3_finalize(statement);
     sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
-}
-
-// Processor time of the finished child processes so far, in milliseconds (0 where unknown).
-double children_cpu_ms()
-{
-#ifdef Q_OS_UNIX
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-#else
-    return 0.0;
-#endif
-}
-
-QString figure(const Timings& t)
-{
-    return fixed(t.wall_median(), 1) + QStringLiteral(" ms (processor ") + fixed(t.cpu_median(), 1) + QStringLiteral(" ms)");
 }
 
 QString ratio(double a, double b)
@@ -260,28 +238,28 @@ int main(int argc, char** argv)
     const double b = insert.wall_median();
     out << "cells: " << whole_text(cells.size()) << (from_run ? " written by the run" : " laid out (the run wrote none)")
         << Qt::endl;
-    out << "(a) generation run:      " << figure(run);
+    out << "(a) generation run:      " << timings_text(run);
     if (messages > 0)
         out << " (" << whole_text(messages) << " message(s): " << run_texts.join(QStringLiteral(" | ")) << ")";
     out << Qt::endl;
-    out << "(b) plain insertion:     " << figure(insert) << Qt::endl;
+    out << "(b) plain insertion:     " << timings_text(insert) << Qt::endl;
     out << "(a)/(b):                 " << ratio(run.wall_median(), b) << "  (processor "
         << ratio(run.cpu_median(), insert.cpu_median()) << ")" << Qt::endl;
-    out << "(c) rendering, 6 tables: " << figure(render) << "  (target under 1000 ms)";
+    out << "(c) rendering, 6 tables: " << timings_text(render) << "  (target under 1000 ms)";
     if (render_messages > 0)
         out << " (" << whole_text(render_messages) << " message(s))";
     out << Qt::endl;
     const auto size_text = [](qint64 bytes) {
         return bytes < 0 ? QStringLiteral("not written") : fixed(bytes / 1048576.0, 1) + QStringLiteral(" MB");
     };
-    out << "(d) workbook, every table: " << figure(workbook) << ", " << size_text(workbook_size)
+    out << "(d) workbook, every table: " << timings_text(workbook) << ", " << size_text(workbook_size)
         << "  (target under 2000 ms)" << Qt::endl;
-    out << "(e) PDF, every table:    " << figure(pdf) << ", " << size_text(pdf_size) << "  (target under 2000 ms)"
+    out << "(e) PDF, every table:    " << timings_text(pdf) << ", " << size_text(pdf_size) << "  (target under 2000 ms)"
         << Qt::endl;
     if (process.wall.isEmpty()) {
         out << "(f) tolka-cli generate:  not measured (no " << cli << ")" << Qt::endl;
     } else {
-        out << "(f) tolka-cli generate:  " << figure(process);
+        out << "(f) tolka-cli generate:  " << timings_text(process);
         if (exit_code != 0)
             out << " (exit status " << exit_code << ")";
         out << Qt::endl;

@@ -57,17 +57,73 @@ struct ControlledYear {
     Referential referential; // the loaded costs per work unit, empty when none is
 };
 
+// The loaded referential looked up for many sub-sections: each row's activity is put in its
+// comparable form once, and a sub-section's range is asked of the rows that can apply to it
+// (those of its activity and those without one), by the referential's own rule.
+class ReferentialLookup {
+public:
+    explicit ReferentialLookup(const Referential& referential)
+    {
+        for (const ReferentialRow& row : referential.rows()) {
+            if (row.activite.isEmpty())
+                m_without_activity << row;
+            else
+                m_by_activity[referential_key(row.activite)] << row;
+        }
+    }
+
+    bool empty() const { return m_without_activity.isEmpty() && m_by_activity.isEmpty(); }
+
+    std::optional<ReferentialRow> range_for(const QString& label, const QString& nature_uo) const
+    {
+        return Referential(m_by_activity.value(referential_key(label)) + m_without_activity).range_for(label, nature_uo);
+    }
+
+private:
+    QHash<QString, QList<ReferentialRow>> m_by_activity;
+    QList<ReferentialRow> m_without_activity;
+};
+
 QList<ControlledSubsection> read_controlled_subsections(Database& db, const QString& finess, qint16 annee)
 {
-    static const char* const charge_columns[] = {
-        "groupe1",      "groupe2",      "groupe3",        "groupe4",      "credexc",      "recsubs",
-        "repr111",      "recsubs_aut",  "recsubs_smur",   "nbuo",         "ces",          "persmed",
-        "persmed_b",    "med_ded_mad",  "med_suppl_mad",  "reconst_hono", "recsubs_pmed", "persnonmed",
-        "persnonmed_b", "nmed_ded_mad", "nmed_suppl_mad", "recsubs_pnmed"};
-    QString sql = QStringLiteral("SELECT s.numSSI AS numSSI, s.numSI AS numSI, s.typeSSI AS typeSSI, s.libelle AS libelle, "
-                                 "c.numSSI AS charged, c.UO AS UO");
-    for (const char* column : charge_columns)
-        sql += QStringLiteral(", c.%1 AS %1").arg(QLatin1String(column));
+    // The charge columns, each with the field that shows it (read by position: the year's rows
+    // are many).
+    struct Read {
+        const char* column;
+        QString ChargeFields::*charge;
+        QString Group1Fields::*group1;
+    };
+    using C = ChargeFields;
+    using G = Group1Fields;
+    static const Read reads[] = {
+        {"groupe1", &C::groupe1, &G::groupe1},
+        {"groupe2", &C::groupe2, nullptr},
+        {"groupe3", &C::groupe3, nullptr},
+        {"groupe4", &C::groupe4, nullptr},
+        {"credexc", &C::credexc, nullptr},
+        {"recsubs", &C::recsubs, nullptr},
+        {"repr111", &C::repr111, nullptr},
+        {"recsubs_aut", &C::recsubs_aut, nullptr},
+        {"recsubs_smur", &C::recsubs_smur, nullptr},
+        {"nbuo", &C::nbuo, nullptr},
+        {"ces", nullptr, &G::ces},
+        {"persmed", nullptr, &G::persmed},
+        {"persmed_b", nullptr, &G::persmed_b},
+        {"med_ded_mad", nullptr, &G::med_ded_mad},
+        {"med_suppl_mad", nullptr, &G::med_suppl_mad},
+        {"reconst_hono", nullptr, &G::reconst_hono},
+        {"recsubs_pmed", nullptr, &G::recsubs_pmed},
+        {"persnonmed", nullptr, &G::persnonmed},
+        {"persnonmed_b", nullptr, &G::persnonmed_b},
+        {"nmed_ded_mad", nullptr, &G::nmed_ded_mad},
+        {"nmed_suppl_mad", nullptr, &G::nmed_suppl_mad},
+        {"recsubs_pnmed", nullptr, &G::recsubs_pnmed},
+    };
+    // numSSI, numSI, typeSSI, libelle, whether the charge row exists, UO, then the reads.
+    constexpr int first_read = 6;
+    QString sql = QStringLiteral("SELECT s.numSSI, s.numSI, s.typeSSI, s.libelle, c.numSSI, c.UO");
+    for (const Read& r : reads)
+        sql += QStringLiteral(", c.") + QLatin1String(r.column);
     sql += QStringLiteral(" FROM SSI s LEFT JOIN charge c ON c.numSSI = s.numSSI AND c.finess = s.finess "
                           "AND c.annee = s.annee WHERE s.finess = ? AND s.annee = ? ORDER BY s.numSI, s.numSSI");
     Query q(db, sql);
@@ -75,43 +131,24 @@ QList<ControlledSubsection> read_controlled_subsections(Database& db, const QStr
     QList<ControlledSubsection> list;
     QSet<int> seen; // a second charge row of one sub-section is not one more sub-section
     while (q.next()) {
-        const int numSSI = q.integer(QStringLiteral("numSSI"));
+        const int numSSI = q.value(0).toInt();
         if (seen.contains(numSSI))
             continue;
         seen.insert(numSSI);
         ControlledSubsection s;
         s.numSSI = numSSI;
-        s.numSI = q.integer(QStringLiteral("numSI"));
-        s.typeSSI = q.integer(QStringLiteral("typeSSI"));
-        s.libelle = q.text(QStringLiteral("libelle"));
-        s.has_charge = !q.value(QStringLiteral("charged")).isNull();
-        const auto text = [&q](const char* column) { return field_text_of(q.value(QString::fromLatin1(column))); };
-        ChargeFields& c = s.charge;
-        c.groupe1 = text("groupe1");
-        c.groupe2 = text("groupe2");
-        c.groupe3 = text("groupe3");
-        c.groupe4 = text("groupe4");
-        c.credexc = text("credexc");
-        c.recsubs = text("recsubs");
-        c.repr111 = text("repr111");
-        c.recsubs_aut = text("recsubs_aut");
-        c.recsubs_smur = text("recsubs_smur");
-        c.nbuo = text("nbuo");
-        c.uo = q.text(QStringLiteral("UO"));
-        Group1Fields& g = s.group1;
-        g.groupe1 = c.groupe1;
-        g.ces = text("ces");
-        g.persmed = text("persmed");
-        g.persmed_b = text("persmed_b");
-        g.med_ded_mad = text("med_ded_mad");
-        g.med_suppl_mad = text("med_suppl_mad");
-        g.reconst_hono = text("reconst_hono");
-        g.recsubs_pmed = text("recsubs_pmed");
-        g.persnonmed = text("persnonmed");
-        g.persnonmed_b = text("persnonmed_b");
-        g.nmed_ded_mad = text("nmed_ded_mad");
-        g.nmed_suppl_mad = text("nmed_suppl_mad");
-        g.recsubs_pnmed = text("recsubs_pnmed");
+        s.numSI = q.value(1).toInt();
+        s.typeSSI = q.value(2).toInt();
+        s.libelle = q.value(3).toString();
+        s.has_charge = !q.value(4).isNull();
+        s.charge.uo = q.value(5).toString();
+        for (int i = 0; i < static_cast<int>(std::size(reads)); ++i) {
+            const QString text = field_text_of(q.value(first_read + i));
+            if (reads[i].charge)
+                s.charge.*(reads[i].charge) = text;
+            if (reads[i].group1)
+                s.group1.*(reads[i].group1) = text;
+        }
         list << s;
     }
     return list;
@@ -206,7 +243,7 @@ ComputedCharges compute_charges(const ChargeFields& stored)
 class ControlRun {
 public:
     ControlRun(const ControlledYear& year, const ControlledYear* previous, const ControlOptions& options)
-        : m_year(year), m_previous(previous), m_options(options)
+        : m_year(year), m_previous(previous), m_options(options), m_referential(year.referential)
     {
     }
 
@@ -418,9 +455,9 @@ private:
     // The cost per work unit against the range of the loaded referential that applies to it.
     void referential_control(const ControlledSubsection& s, const ComputedCharges& c)
     {
-        if (m_year.referential.empty() || c.nbuo <= 0)
+        if (m_referential.empty() || c.nbuo <= 0)
             return;
-        const std::optional<ReferentialRow> range = m_year.referential.range_for(s.libelle, s.charge.uo);
+        const std::optional<ReferentialRow> range = m_referential.range_for(s.libelle, s.charge.uo);
         if (!range)
             return;
         const double cost = c.net / c.nbuo;
@@ -460,6 +497,7 @@ private:
     const ControlledYear& m_year;
     const ControlledYear* m_previous;
     const ControlOptions& m_options;
+    const ReferentialLookup m_referential;
     QList<ControlFinding> m_findings;
 };
 
