@@ -1,15 +1,18 @@
 #include "core/table_printer.h"
 
+#include "core/pdf_update.h"
 #include "core/text_rules.h"
 
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +35,8 @@ QFont font_of(qreal points, bool bold)
     font.setPointSizeF(points);
     font.setBold(bold);
     font.setHintingPreference(QFont::PreferNoHinting);
+    // No ligatures: the text copied from the document reads as typed ("ff", not one glyph).
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -135,7 +140,8 @@ struct Metrics {
     qreal pad = 0;
     qreal row = 0;
     qreal heading = 0;
-    qreal top = 0; // the title lines
+    qreal top = 0;         // the title lines
+    qreal table_title = 0; // a table's name above it, when it starts down a page
     qreal footer = 0;
     qreal gap = 0; // between two blocks
     qreal body_bottom() const { return height - footer; }
@@ -151,14 +157,18 @@ struct BlockLayout {
 // A part of a block on one page: some of its columns and a run of its rows, under its
 // header rows (and its heading on the first part).
 struct Piece {
+    int table = 0;
     int block = 0;
     int slice = 0;
     int first_row = 0;
     int end_row = 0;
     bool heading = false;
+    bool table_title = false; // the table's name above it: a table that starts down a page
+    bool starts_table = false;
     qreal y = 0;
 };
 
+// A page: the name on top is that of the table its first piece belongs to.
 struct Page {
     int table = 0;
     QList<Piece> pieces;
@@ -249,7 +259,10 @@ BlockLayout lay_out_block(const StreamedBlock& block, const Metrics& m, const Ce
     return lay;
 }
 
-// Places every block of every table on pages.
+// Places every block of every table on pages. Each slice of a block goes where the one before
+// ends when it fits whole in what is left of the page, a table's first under its name; else
+// on a new page, where one taller than a page starts when its header rows and a row fit; rows
+// that do not fit go on on the next page under the header rows again. A row is never split.
 QList<Page> paginate(const QList<StreamedTable>& tables, const QList<QList<BlockLayout>>& layouts, const Metrics& m)
 {
     QList<Page> pages;
@@ -259,30 +272,46 @@ QList<Page> paginate(const QList<StreamedTable>& tables, const QList<QList<Block
         y = m.top;
     };
     for (int t = 0; t < tables.size(); ++t) {
-        new_page(t);
         for (int b = 0; b < tables.at(t).blocks.size(); ++b) {
             const StreamedBlock& block = tables.at(t).blocks.at(b);
             const BlockLayout& lay = layouts.at(t).at(b);
             const int rows = lay.rows;
             const int headers = std::min(block.header_rows, rows);
             for (int s = 0; s < lay.slices.size(); ++s) {
-                if (s > 0)
+                const bool starts_table = b == 0 && s == 0;
+                const qreal head = (block.heading.isEmpty() ? 0 : m.heading) + headers * m.row;
+                const qreal whole = head + (rows - headers) * m.row;
+                bool title = false;
+                if (pages.isEmpty()) {
                     new_page(t);
+                } else {
+                    const qreal name = starts_table ? m.table_title : 0;
+                    if (y + name + whole <= m.body_bottom())
+                        title = starts_table;
+                    else if (m.top + whole <= m.body_bottom()
+                             || y + name + head + (rows > headers ? m.row : 0) > m.body_bottom())
+                        new_page(t);
+                    else
+                        title = starts_table;
+                }
                 int r = headers;
                 bool first = true;
                 do {
                     const bool heading = first && !block.heading.isEmpty();
-                    const qreal head = (heading ? m.heading : 0) + headers * m.row;
-                    if (y + head + (r < rows ? m.row : 0) > m.body_bottom() && !pages.last().pieces.isEmpty())
+                    const qreal piece_head = (heading ? m.heading : 0) + headers * m.row;
+                    if (!first && y + piece_head + (r < rows ? m.row : 0) > m.body_bottom())
                         new_page(t);
-                    Piece piece{b, s, r, r, heading, y};
-                    y += head;
+                    Piece piece{t, b, s, r, r, heading, title, starts_table && first, y};
+                    if (title)
+                        y += m.table_title;
+                    y += piece_head;
                     const int fit = std::max(1, static_cast<int>(std::floor((m.body_bottom() - y) / m.row)));
                     piece.end_row = std::min(rows, r + fit);
                     y += (piece.end_row - r) * m.row + m.gap;
                     r = piece.end_row;
                     pages.last().pieces << piece;
                     first = false;
+                    title = false;
                 } while (r < rows);
             }
         }
@@ -304,15 +333,24 @@ public:
         m_painter.setPen(pen);
     }
 
-    void paint(const Page& page, int number, int count, const StreamedTable& table, const QList<BlockLayout>& layouts,
-               const QList<PackedRows>& rows)
+    void paint(const Page& page, int number, int count, const QList<StreamedTable>& tables,
+               const QList<QList<BlockLayout>>& layouts, const QHash<int, QList<PackedRows>>& rows)
     {
+        const StreamedTable& table = tables.at(page.table);
         const QFontMetricsF title(m_title, m_painter.device());
         m_painter.setFont(m_title);
         m_painter.drawText(QPointF(0, title.ascent()), without_control_characters(table.subtitle));
         m_painter.drawText(QPointF(0, title.height() * 1.4 + title.ascent()), without_control_characters(table.title));
-        for (const Piece& piece : page.pieces)
-            paint_piece(piece, table.blocks.at(piece.block), layouts.at(piece.block), rows.at(piece.block));
+        for (Piece piece : page.pieces) {
+            if (piece.table_title) {
+                m_painter.setFont(m_title);
+                m_painter.drawText(QPointF(0, piece.y + (m_m.table_title - title.height()) / 2 + title.ascent()),
+                                   without_control_characters(tables.at(piece.table).title));
+                piece.y += m_m.table_title;
+            }
+            paint_piece(piece, tables.at(piece.table).blocks.at(piece.block), layouts.at(piece.table).at(piece.block),
+                        rows.value(piece.table).at(piece.block));
+        }
         m_painter.setFont(m_plain);
         const QString foot = QStringLiteral("Page %1 / %2").arg(number).arg(count);
         const qreal w = m_plain_metrics.horizontalAdvance(foot);
@@ -412,7 +450,8 @@ private:
 
 } // namespace
 
-std::optional<int> print_tables(QPagedPaintDevice& device, const QList<StreamedTable>& tables)
+std::optional<int> print_tables(QPagedPaintDevice& device, const QList<StreamedTable>& tables,
+                                QList<PdfOutlineEntry>* starts)
 {
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                      QMarginsF(k_margin_mm, k_margin_mm, k_margin_mm, k_margin_mm),
@@ -432,6 +471,7 @@ std::optional<int> print_tables(QPagedPaintDevice& device, const QList<StreamedT
     m.row = plain.height() * 1.45;
     m.heading = QFontMetricsF(font_of(k_heading_points, true), &device).height() * 2;
     m.top = title.height() * 3.4;
+    m.table_title = title.height() * 2;
     m.footer = plain.height() * 2.5;
     m.gap = m.row;
 
@@ -445,47 +485,67 @@ std::optional<int> print_tables(QPagedPaintDevice& device, const QList<StreamedT
         layouts << blocks;
     }
     const QList<Page> pages = paginate(tables, layouts, m);
+    if (starts) {
+        // Where each table starts: its name on top of a page, or above its first piece.
+        const qreal to_points = 72.0 / device.logicalDpiY();
+        const qreal margin = k_margin_mm / 25.4 * 72.0;
+        starts->clear();
+        for (int p = 0; p < pages.size(); ++p)
+            for (const Piece& piece : pages.at(p).pieces)
+                if (piece.starts_table)
+                    *starts << PdfOutlineEntry{without_control_characters(tables.at(piece.table).title), p,
+                                               margin + (piece.table_title ? piece.y : 0) * to_points};
+    }
     PagePainter page_painter(painter, m, device, plain_glyphs, bold_glyphs);
-    QList<PackedRows> rows;
-    int rows_of = -1;
+    // The rows of the tables on the page being painted, each read once as its first page comes.
+    QHash<int, QList<PackedRows>> rows;
     for (int p = 0; p < pages.size(); ++p) {
         if (p > 0 && !device.newPage())
             return std::nullopt;
         const Page& page = pages.at(p);
-        if (page.table != rows_of) {
-            rows.clear();
-            rows_of = page.table;
-            for (const StreamedBlock& block : tables.at(rows_of).blocks) {
+        QSet<int> on_page;
+        for (const Piece& piece : page.pieces)
+            on_page.insert(piece.table);
+        on_page.insert(page.table);
+        for (auto it = rows.begin(); it != rows.end();)
+            it = on_page.contains(it.key()) ? std::next(it) : rows.erase(it);
+        for (int t : on_page) {
+            if (rows.contains(t))
+                continue;
+            QList<PackedRows>& packed_blocks = rows[t];
+            for (const StreamedBlock& block : tables.at(t).blocks) {
                 PackedRows packed;
                 block.rows([&packed](const ShownRow& row) { packed.add(row); });
-                rows << packed;
+                packed_blocks << packed;
             }
         }
-        page_painter.paint(page, p + 1, static_cast<int>(pages.size()), tables.at(page.table), layouts.at(page.table), rows);
+        page_painter.paint(page, p + 1, static_cast<int>(pages.size()), tables, layouts, rows);
     }
     if (!painter.end())
         return std::nullopt;
     return static_cast<int>(pages.size());
 }
 
-std::optional<QString> write_pdf_file(const QList<StreamedTable>& tables, const QString& title, const QString& path)
+std::optional<QString> write_pdf_file(const QList<StreamedTable>& tables, const PdfAbout& about, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
+    PdfAdditions additions{about.author, about.subject, {}};
     {
         QPdfWriter writer(&file);
         writer.setResolution(300);
-        writer.setTitle(without_control_characters(title));
+        writer.setTitle(without_control_characters(about.title));
         writer.setCreator(QStringLiteral("Tolka"));
-        if (!print_tables(writer, tables))
+        if (!print_tables(writer, tables, &additions.outline))
             return QStringLiteral("la mise en page du document a échoué");
     }
     // Every write of the document is checked by the file's error state.
     file.close();
     if (file.error() != QFileDevice::NoError)
         return file.errorString();
-    return std::nullopt;
+    // The author, subject and outline, which the PDF writer does not write.
+    return append_pdf_additions(path, additions);
 }
 
 } // namespace tolka

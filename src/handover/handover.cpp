@@ -78,7 +78,9 @@ std::optional<QString> write_pdf(WorkingState& state, UserInterface& ui, bool op
 {
     return hand_on(state, ui, QStringLiteral(".tableaux.pdf"), open,
                    [&state](const QList<StreamedTable>& tables, const QString& path) {
-        return write_pdf_file(tables, state.title_line(), path);
+        const PdfAbout about{state.title_line(), state.libelle_etab,
+                             QStringLiteral("Tableaux des coûts et des effectifs - Année : %1").arg(state.annee_courante)};
+        return write_pdf_file(tables, about, path);
     });
 }
 

@@ -100,8 +100,9 @@ void HandoverMemoryTest::written_a_row_at_a_time()
     const QList<StreamedTable> tables{large_table()};
     const QString path = dir.filePath(pdf ? QStringLiteral("t.pdf") : QStringLiteral("t.xlsx"));
     std::optional<QString> problem = QStringLiteral("not written");
-    const double mb = added_peak_mb(
-        [&] { problem = pdf ? write_pdf_file(tables, QStringLiteral("Titre"), path) : write_workbook_file(tables, path); });
+    const double mb = added_peak_mb([&] {
+        problem = pdf ? write_pdf_file(tables, {QStringLiteral("Titre"), {}, {}}, path) : write_workbook_file(tables, path);
+    });
     if (mb < 0)
         QSKIP("the kernel refused to reset the peak memory figure");
     QVERIFY2(!problem, qPrintable(problem.value_or(QString())));

@@ -1,7 +1,9 @@
 // The PDF document of every table, read back with poppler-utils: titles and numbers in its
 // text, landscape A4 pages, wide and long tables continued on further pages, a page drawn.
+#include "core/pdf_update.h"
 #include "handover/handover.h"
 #include "handover_fixture.h"
+#include "setup/charge_rows.h"
 #include "tables/cell_store.h"
 
 #include <QImage>
@@ -48,6 +50,8 @@ private Q_SLOTS:
     void table_continued_over_pages();
     void page_is_drawn();
     void control_characters_written_as_spaces();
+    void year_of_40_sub_sections_packed_with_its_outline();
+    void file_that_is_no_pdf_left_as_it_is();
 };
 
 void PdfTest::initTestCase()
@@ -94,16 +98,20 @@ void PdfTest::table_continued_over_pages_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("columns");
-    QTest::newRow("wide Table 2") << 4 << 80;
-    QTest::newRow("long Table 2") << 150 << 4;
+    QTest::addColumn<bool>("shared"); // slices sharing pages
+    QTest::newRow("wide Table 2") << 4 << 80 << true;
+    QTest::newRow("wide Table 2 of slices over half a page") << 30 << 80 << false;
+    QTest::newRow("long Table 2") << 150 << 4 << false;
 }
 
-// A table wider than a page goes on in slices of its columns, each under its label column;
-// one longer than a page goes on under its header row. Every cell is printed once.
+// A table wider than a page goes on in slices of its columns, each under its label column,
+// as many on a page as fit whole; one longer than a page goes on under its header row. Every
+// cell is printed once.
 void PdfTest::table_continued_over_pages()
 {
     QFETCH(int, rows);
     QFETCH(int, columns);
+    QFETCH(bool, shared);
     test::Workspace ws;
     ws.configure();
     for (int r = 0; r < rows; ++r)
@@ -116,7 +124,6 @@ void PdfTest::table_continued_over_pages()
     const std::optional<QString> path = write_pdf(ws.state, ws.ui, false);
     QVERIFY(path);
     const int pages = pdf_pages(*path);
-    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
     const QString all = pdf_text(*path);
     for (int r = 1; r < rows; ++r)
         for (int c = 1; c < columns; ++c) {
@@ -124,20 +131,28 @@ void PdfTest::table_continued_over_pages()
             QVERIFY2(occurrences(all, QStringLiteral("(?<!\\d)") + shown + QStringLiteral("(?!\\d)")) == 1,
                      qPrintable(shown));
         }
-    // Table 2's pages, then the year's controls on the last one.
+    // Table 2's pages, then the year's controls, on the last one.
     QVERIFY(pdf_text(*path, pages, pages).contains(QStringLiteral("CLES_1B_NULLES")));
-    for (int p = 1; p < pages; ++p) {
+    int table_pages = 0;
+    for (int p = 1; p <= pages; ++p) {
         const QString page = pdf_text(*path, p, p);
-        QVERIFY2(page.contains(QStringLiteral("Tableau 2"))
-                     && page.contains(QStringLiteral("Page %1 / %2").arg(p).arg(pages)),
+        QVERIFY2(page.contains(QStringLiteral("Page %1 / %2").arg(p).arg(pages)), qPrintable(page));
+        if (!page.contains(QStringLiteral("Col")))
+            continue;
+        ++table_pages;
+        // The label column and the header row on every page of the table.
+        QVERIFY2(page.contains(QStringLiteral("Tableau 2")) && page.contains(QStringLiteral("Col0"))
+                     && page.contains(QStringLiteral("Ligne")),
                  qPrintable(page));
-        // The label column and the header row on every page.
-        QVERIFY2(page.contains(QStringLiteral("Col0")) && page.contains(QStringLiteral("Ligne")), qPrintable(page));
     }
+    // Each slice (or part of a slice on a page) starts with the label column's header.
+    const int slices = occurrences(all, QStringLiteral("\\bCol0\\b"));
+    QVERIFY2(slices >= 3 && (shared ? table_pages < slices : table_pages == slices),
+             qPrintable(QStringLiteral("%1 pages, %2 slices").arg(table_pages).arg(slices)));
     for (int c = 1; c < columns; ++c)
-        QCOMPARE(occurrences(all, QStringLiteral("\\bCol%1\\b").arg(c)), columns > rows ? 1 : pages - 1);
+        QCOMPARE(occurrences(all, QStringLiteral("\\bCol%1\\b").arg(c)), columns > rows ? 1 : table_pages);
     for (int r = 1; r < rows; ++r)
-        QCOMPARE(occurrences(all, QStringLiteral("\\bLigne%1\\b").arg(r)), columns > rows ? pages - 1 : 1);
+        QCOMPARE(occurrences(all, QStringLiteral("\\bLigne%1\\b").arg(r)), columns > rows ? slices : 1);
 }
 
 // A page of Table 1 drawn as an image holds the grid and its texts.
@@ -187,6 +202,91 @@ void PdfTest::control_characters_written_as_spaces()
     pdf_pages(*path, &info);
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+750000001 : Centre hospitalier de test - Année"))),
              qPrintable(info));
+}
+
+// A year of 40 sub-sections: the document's information names it, its outline leads to each
+// table in order, its text is plain (no ligature), and the tables' slices share pages.
+void PdfTest::year_of_40_sub_sections_packed_with_its_outline()
+{
+    test::Workspace ws;
+    ws.configure();
+    const QVariantList year{ws.state.finess_courant, ws.state.annee_courante};
+    const int existing = ws.count(QStringLiteral("SSI WHERE finess = ? AND annee = ?"), year);
+    for (int i = existing; i < 40; ++i) {
+        const int section = i % 3 == 2 ? 2 : 1;
+        ws.db().exec(QStringLiteral("INSERT INTO SSI (finess, annee, numSI, typeSSI, libelle) VALUES (?, ?, ?, 1, ?)"),
+                     year + QVariantList{section, QStringLiteral("Unité %1").arg(i)});
+        const int numSSI = ws.scalar(QStringLiteral("SELECT max(numSSI) FROM SSI")).toInt();
+        insert_charge_row(ws.db(), ws.state.finess_courant, ws.state.annee_courante, section, numSSI);
+    }
+    test::compute_every_table(ws);
+    const std::optional<QString> path = write_pdf(ws.state, ws.ui, false);
+    QVERIFY2(path, qPrintable(ws.ui.texts().join(QLatin1Char('|'))));
+    QString info;
+    const int pages = pdf_pages(*path, &info);
+    for (const char* field :
+         {"Title:\\s+750000001 : Centre hospitalier de test - Année : 2024\n", "Author:\\s+Centre hospitalier de test\n",
+          "Subject:\\s+Tableaux des coûts et des effectifs - Année : 2024\n"})
+        QVERIFY2(info.contains(QRegularExpression(QString::fromUtf8(field))), qPrintable(info));
+
+    // The outline, as poppler reads it: one entry per table, in order, on pages that go on.
+    const QString xml = QString::fromUtf8(
+        test::run_tool(QStringLiteral("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-q"),
+                                                     QStringLiteral("-stdout"), *path}));
+    const QRegularExpression item(QStringLiteral("<item page=\"(\\d+)\">([^<]*)</item>"));
+    QStringList titles;
+    int last_page = 0;
+    for (const QRegularExpressionMatch& m : item.globalMatch(xml)) {
+        titles << m.captured(2).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        QVERIFY2(m.captured(1).toInt() >= last_page && m.captured(1).toInt() <= pages, qPrintable(m.captured()));
+        last_page = m.captured(1).toInt();
+    }
+    const QStringList expected{QStringLiteral("Tableau 1"),
+                               QStringLiteral("Tableau 1B"),
+                               QStringLiteral("Tableau 2"),
+                               QStringLiteral("Tableau de synthèse"),
+                               QStringLiteral("Tableau Final"),
+                               QStringLiteral("Répartition des UO"),
+                               QStringLiteral("Tableau Effectifs médicaux"),
+                               QStringLiteral("Effectifs non médicaux"),
+                               QStringLiteral("Contrôles")};
+    QCOMPARE(titles.size(), expected.size());
+    for (int i = 0; i < titles.size(); ++i)
+        QVERIFY2(titles.at(i).startsWith(expected.at(i)), qPrintable(titles.join(QLatin1Char('|'))));
+
+    const QString raw = QString::fromUtf8(test::run_tool(QStringLiteral("pdftotext"), {*path, QStringLiteral("-")}));
+    QVERIFY(raw.contains(QStringLiteral("Effectifs non médicaux")));
+    for (QChar c : raw)
+        QVERIFY2(c.unicode() < 0xFB00 || c.unicode() > 0xFB06,
+                 qPrintable(QString::number(c.unicode(), 16))); // "ﬀ" and the like
+
+    // Every line of the text is a row, a heading or a title; a page holds at most as many as the
+    // fullest one. The slices need that many pages for all their lines, and a table that does
+    // not fit where the one before ends may start a page: no more.
+    int lines = 0;
+    int fullest = 0;
+    for (int p = 1; p <= pages; ++p) {
+        const int n = static_cast<int>(pdf_text(*path, p, p).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+        lines += n;
+        fullest = std::max(fullest, n);
+    }
+    QVERIFY2(pages <= (lines + fullest - 1) / fullest + static_cast<int>(expected.size()) - 1,
+             qPrintable(QStringLiteral("%1 pages, %2 lines, %3 at most on a page").arg(pages).arg(lines).arg(fullest)));
+}
+
+// The additions read the document first: a file that is not one is reported and left as it is.
+void PdfTest::file_that_is_no_pdf_left_as_it_is()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.pdf"));
+    const QByteArray text("%PDF-1.4\nstartxref\n9\n%%EOF\n");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+    QCOMPARE(append_pdf_additions(path, {QStringLiteral("A"), QStringLiteral("B"), {{QStringLiteral("T"), 0, 0}}}),
+             QStringLiteral("le document écrit n'a pas pu être relu"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), text);
 }
 
 QTEST_MAIN(PdfTest)
