@@ -125,7 +125,12 @@ void MainWindow::build_menu()
         {"mnucnf",
          "&Configuration",
          {{"mnucfgg", "Configuration &générale"}, {"mnudecoup", "&Découpage"}, {"mnuimport", "&Importer une base Access…"}}},
-        {"mnuexp1", "&Export", {{"mnuexp", "&Exporter la base"}, {"mnurestore", "&Restaurer une sauvegarde…"}}},
+        {"mnuexp1",
+         "&Export",
+         {{"mnuexp", "&Exporter la base"},
+          {"mnurestore", "&Restaurer une sauvegarde…"},
+          {"mnuexp2", nullptr},
+          {"mnudossier", "&Ouvrir le dossier de travail"}}},
         {"mnuquit", "&Quitter", {{"mnuq", "&Quitter"}}},
     };
     for (const Menu& m : menus) {
@@ -138,6 +143,8 @@ void MainWindow::build_menu()
                 action->setEnabled(false);
         }
     }
+    // The folder of the database and of every generated file, in the file manager.
+    connect_item(QStringLiteral("mnudossier"), [this] { open_working_folder(m_state, m_ui); });
     // "Quitter" ends at once, without asking and without saving what open windows hold.
     connect_item(QStringLiteral("mnuq"), [] { QApplication::exit(0); });
 }

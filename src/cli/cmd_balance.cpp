@@ -9,7 +9,9 @@
 #include "core/staged_file.h"
 #include "core/working_state.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace tolka {
 
@@ -54,7 +56,7 @@ int run_rules(CliContext& c)
             c.ui.report_failure(file_failure_text(file.failure()));
             return c.ui.status();
         }
-        c.out << *export_path << Qt::endl;
+        c.out << QDir::toNativeSeparators(QFileInfo(*export_path).absoluteFilePath()) << Qt::endl;
         return CliOk;
     }
     for (const QString& line : lines)

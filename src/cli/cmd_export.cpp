@@ -35,7 +35,7 @@ int run_export(CliContext& c)
     c.ui.push_answer(Answer::Ok);
     const ExportResult result = export_database(c.state, c.ui, request);
     for (const QString& path : result.written)
-        c.out << QDir::toNativeSeparators(path) << Qt::endl;
+        c.out << QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) << Qt::endl;
     return c.ui.status();
 }
 

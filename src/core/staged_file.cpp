@@ -102,7 +102,7 @@ QString file_failure_text(const FileFailure& failure)
 {
     return QStringLiteral("Erreur n° %1 : %2\nLe fichier %3 n'a pas été écrit.")
         .arg(failure.code)
-        .arg(file_error_description(failure.code), QDir::toNativeSeparators(failure.path));
+        .arg(file_error_description(failure.code), QDir::toNativeSeparators(QFileInfo(failure.path).absoluteFilePath()));
 }
 
 bool FileOps::write(int fd, const char* data, qint64 size)

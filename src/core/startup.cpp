@@ -2,6 +2,7 @@
 
 #include "core/backups.h"
 #include "core/db_action.h"
+#include "core/folder_move.h"
 #include "core/text_rules.h"
 #include "core/user_interface.h"
 #include "core/working_state.h"
@@ -42,7 +43,7 @@ bool can_create_files_in(const QString& folder)
 
 // Whether the folder lies among the system's installed programs: Program Files on Windows,
 // /usr and /opt elsewhere. An administrator's run may write there, but its database would
-// then hide from the user's own runs: an installed copy keeps its data in the user's folder.
+// then hide from the user's own runs: an installed copy keeps its files in the user's documents.
 bool installed_programs_folder(const QString& dir)
 {
     const QString folder = QDir::cleanPath(dir) + QLatin1Char('/');
@@ -107,20 +108,38 @@ QString take_dir_option(QStringList& args, std::optional<QString>& dir)
     return {};
 }
 
+QString documents_working_dir()
+{
+    // An account without a documents folder gets its home folder.
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return QDir(documents).absoluteFilePath(QStringLiteral("Tolka"));
+}
+
+QString former_working_dir()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return data.isEmpty() ? QString() : QDir(data).absolutePath();
+}
+
 WorkingFolder resolve_working_dir(const QString& application_dir, const std::optional<QString>& override_dir)
 {
     if (override_dir)
-        return {QDir(*override_dir).absolutePath(), {}};
+        return {QDir(*override_dir).absolutePath(), {}, {}};
     const QFileInfo app(application_dir);
     if (!installed_programs_folder(app.absoluteFilePath()) && can_create_files_in(application_dir))
-        return {app.absoluteFilePath(), {}};
-    QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (data.isEmpty())
-        data = QDir::home().filePath(QStringLiteral(".tolka"));
-    QDir().mkpath(data);
-    WorkingFolder folder{QDir(data).absolutePath(), {}};
+        return {app.absoluteFilePath(), {}, {}};
+    WorkingFolder folder{documents_working_dir(), {}, {}};
+    QDir().mkpath(folder.dir);
+    const auto holds_database = [](const QString& dir) {
+        return !dir.isEmpty() && QFileInfo::exists(QDir(dir).filePath(database_file_name()));
+    };
+    const QString former = former_working_dir();
+    if (holds_database(former) && QDir(former) != QDir(folder.dir))
+        folder.former_dir = former;
     const QString there = QDir(app.absoluteFilePath()).filePath(database_file_name());
-    if (QFileInfo::exists(there) && !QFileInfo::exists(QDir(folder.dir).filePath(database_file_name())))
+    if (QFileInfo::exists(there) && !holds_database(folder.dir) && folder.former_dir.isEmpty())
         folder.stranded_database = there;
     return folder;
 }
@@ -152,6 +171,8 @@ SettledFolder settle_working_folder(const QString& application_dir, const std::o
             return {FolderOutcome::Failed, {}};
         }
     }
+    if (!folder.former_dir.isEmpty() && move_working_files(folder.former_dir, folder.dir, ui) == MoveOutcome::Failed)
+        return {FolderOutcome::Failed, {}};
     if (!folder.stranded_database.isEmpty()) {
         if (questions != FolderQuestions::Ask) {
             // No question on the command line: the user copies the database or names a folder.
@@ -178,7 +199,7 @@ bool copy_stranded_database(const WorkingFolder& folder, UserInterface& ui)
 {
     const QString copy = QDir(folder.dir).filePath(database_file_name());
     const Answer answer = ui.ask(stranded_database_text(folder)
-                                     + QStringLiteral("\nVoulez-vous la copier dans votre dossier de données (%1) et "
+                                     + QStringLiteral("\nVoulez-vous la copier dans votre dossier de travail (%1) et "
                                                       "continuer avec la copie ?")
                                            .arg(QDir::toNativeSeparators(folder.dir)),
                                  Buttons::YesNo, Icon::Question);

@@ -19,10 +19,21 @@ QString database_file_name();
 struct WorkingFolder {
     QString dir;
     // The database of the application's folder when that folder is not writable and `dir`, the
-    // user's data folder, holds no database yet: it must not be left for a new, empty one
-    // (see copy_stranded_database). Empty otherwise.
+    // user's documents folder, holds no database yet nor will receive one from `former_dir`: it
+    // must not be left for a new, empty one (see copy_stranded_database). Empty otherwise.
     QString stranded_database;
+    // The folder where earlier versions kept an installed program's files (the user's data
+    // folder), when `dir` is the documents folder and that one holds a database: its files are
+    // moved into `dir` (see move_working_files). Empty otherwise.
+    QString former_dir;
 };
+
+// An installed program's working folder: "Tolka" in the user's documents folder as the desktop
+// names it (xdg-user-dirs on Linux, the known folder on Windows), which a file manager shows.
+QString documents_working_dir();
+// Where earlier versions kept an installed program's files: the user's data folder
+// (~/.local/share/Tolka/Tolka, %APPDATA%\Tolka\Tolka on Windows).
+QString former_working_dir();
 
 // What both programs do once their application object exists: numbers read and written through
 // QLocale only (the C library's numeric locale set back to "C"), the application's names and
@@ -38,8 +49,8 @@ QString version_text();
 QString take_dir_option(QStringList& args, std::optional<QString>& dir);
 
 // The working folder: `override_dir` when given (never created here: see settle_working_folder); else the application's
-// folder when a file can be created in it and it is not among the installed programs (Program Files, /usr, /opt); else the
-// user's data folder (%APPDATA%\Tolka\Tolka on Windows), created when needed.
+// folder when a file can be created in it and it is not among the installed programs (Program Files, /usr, /opt); else
+// documents_working_dir(), created when needed.
 WorkingFolder resolve_working_dir(const QString& application_dir, const std::optional<QString>& override_dir);
 
 // How a program meets a working folder that needs the user's word.
@@ -56,8 +67,8 @@ enum class FolderOutcome {
     Ready,    // the folder exists (or was created); `dir` names it
     Refused,  // --dir names no folder and none was created (wrong usage); the message was shown
     Declined, // the user answered No to creating the folder
-    Failed,   // the folder could not be created, the stranded database was not copied; the
-              // message was shown
+    Failed,   // the folder could not be created, the stranded database was not copied, the files
+              // of the former folder could not be moved; the message was shown
 };
 
 struct SettledFolder {
@@ -68,6 +79,9 @@ struct SettledFolder {
 // The working folder (resolve_working_dir) with what it asks of the user settled as
 // `questions` says: a --dir folder that does not exist ("Le dossier ... n'existe pas.") and a
 // database stranded in a folder that cannot be written. Nothing is created unless asked for.
+// The files of the former folder are moved into the documents folder first, whatever
+// `questions` says (a move refused because the documents folder holds another database is
+// said, and the program goes on there).
 SettledFolder settle_working_folder(const QString& application_dir, const std::optional<QString>& override_dir,
                                     FolderQuestions questions, UserInterface& ui);
 

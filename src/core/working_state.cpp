@@ -4,6 +4,7 @@
 #include "core/user_interface.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace tolka {
 
@@ -48,6 +49,24 @@ bool WorkingState::files_allowed(UserInterface& ui) const
         return false;
     }
     return true;
+}
+
+bool open_working_folder(const WorkingState& state, UserInterface& ui)
+{
+    const QString folder = QFileInfo(state.working_dir).absoluteFilePath();
+    OpenFailure failure;
+    if (!QFileInfo(folder).isDir()) {
+        failure = {ShellFileNotFound, QStringLiteral("Le dossier est introuvable.")};
+    } else if (ui.open_document(folder, &failure)) {
+        return true;
+    } else if (failure.description.isEmpty()) {
+        failure.description = QStringLiteral("Aucun programme ne sait ouvrir ce dossier.");
+    }
+    ui.message(QStringLiteral("Erreur n°%1\n%2\nLe dossier de travail est : %3")
+                   .arg(failure.code)
+                   .arg(failure.description, QDir::toNativeSeparators(folder)),
+               Icon::Exclamation, QStringLiteral("Information"));
+    return false;
 }
 
 } // namespace tolka

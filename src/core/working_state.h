@@ -38,6 +38,11 @@ struct WorkingState {
     bool files_allowed(UserInterface& ui) const;
 };
 
+// Opens the working folder in the desktop's file manager (the shell's "open"). A failure is
+// reported with "Erreur n°" and its number, naming the folder, so that the user can reach it
+// himself; returns false then.
+bool open_working_folder(const WorkingState& state, UserInterface& ui);
+
 // "Le numéro Finess enregistré ... n'est pas valide : ...", naming the stored value.
 QString stored_finess_message(const QString& finess);
 

@@ -45,7 +45,9 @@ bool valid_volume_size(quint64 size)
 ExportResult report(UserInterface& ui, int code, const QString& path = QString())
 {
     const QString text = export_error_text(code)
-                         + (path.isEmpty() ? QString() : QStringLiteral("\n") + QDir::toNativeSeparators(path));
+                         + (path.isEmpty()
+                                ? QString()
+                                : QStringLiteral("\n") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     if (code == ExportCancelled || code == ExportTooLarge || code == ExportBadVolumeSize)
         ui.critical(text);
     else

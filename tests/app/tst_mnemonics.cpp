@@ -1,6 +1,7 @@
 // Alt+letter everywhere: every menu and menu item of the main window, and every button of every
 // window the menu leads to, has one, unique within its menu or window. The windows are reached
-// as a user reaches them, through the menu and the windows' own buttons.
+// as a user reaches them, through the menu and the windows' own buttons. The one item that opens
+// no window, "Ouvrir le dossier de travail", hands the folder to the desktop.
 
 #include "app/main_window.h"
 #include "app/mnemonics.h"
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void marking();
     void menus_and_items_have_their_own();
     void every_window_reached_from_the_menu();
+    void working_folder_opened_from_the_menu();
 };
 
 void MnemonicsTest::marking_data()
@@ -168,6 +170,19 @@ void MnemonicsTest::every_window_reached_from_the_menu()
     check_modal(
         tables, [tables] { child<QPushButton>(tables, "cmdImprimer")->click(); }, QStringLiteral("cmdImprimer"));
     tables->close();
+}
+
+void MnemonicsTest::working_folder_opened_from_the_menu()
+{
+    Workspace ws;
+    ws.configure();
+    MainWindow window(ws.state, ws.ui);
+    QAction* item = window.item(QStringLiteral("mnudossier"));
+    QVERIFY(item);
+    QCOMPARE(without_mnemonic(item->text()), QStringLiteral("Ouvrir le dossier de travail"));
+    item->trigger();
+    QCOMPARE(ws.ui.opened(), QStringList{ws.dir()});
+    QCOMPARE(ws.ui.texts(), QStringList());
 }
 
 QTEST_MAIN(MnemonicsTest)

@@ -72,6 +72,8 @@ class CliTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(QFile::exists(qEnvironmentVariable("TOLKA_CLI")), "TOLKA_CLI not set"); }
     void usage_and_help();
+    void written_files_named_in_full_data();
+    void written_files_named_in_full();
     void command_help_does_nothing_else_data();
     void command_help_does_nothing_else();
     void options_written_either_way();
@@ -112,6 +114,31 @@ void CliTest::usage_and_help()
 
 // `COMMAND --help` prints that command's usage on standard output and does nothing else: no
 // start-up, no database, whatever else the line holds.
+// A file written by a command is printed with its full path, whatever relative names the command
+// line gave (the working folder, the file).
+void CliTest::written_files_named_in_full_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("written"); // in the folder the tool runs in
+    QTest::newRow("breakdown page") << QStringList{"breakdown"} << "750000001.2024.decoupage.htm";
+    QTest::newRow("archive") << QStringList{"export", "archive.zip"} << "archive.zip";
+    QTest::newRow("account rules") << QStringList{"balance", "rules", "--export", "regles.csv"} << "regles.csv";
+}
+
+void CliTest::written_files_named_in_full()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QCOMPARE(cli(dir.path(), {"config", "750000001", "2024", "CH"}).status, 0);
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(qEnvironmentVariable("TOLKA_CLI"), QStringList{"--dir", "."} + args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QDir::toNativeSeparators(dir.filePath(written)));
+}
+
 void CliTest::command_help_does_nothing_else_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -497,11 +524,21 @@ void CliTest::stranded_database_exits_3()
     QCOMPARE(stranded.out, QString());
     QVERIFY(!QFile::exists(copy));
 
+    // Copied into the data folder of earlier versions: moved into the documents folder, and used there.
+    QVERIFY(QDir().mkpath(QFileInfo(copy).absolutePath()));
+    QVERIFY(QFile::setPermissions(QFileInfo(copy).absolutePath(), QFile::Permissions(0x7777)));
     QVERIFY(QFile::copy(database, copy));
     QVERIFY(QFile::setPermissions(copy, QFile::Permissions(0x6666)));
     const Run used = run({"info"});
     QCOMPARE(used.status, 0);
-    QVERIFY2(used.out.split('\n').contains("base: " + copy), qPrintable(used.out + used.err));
+    const QString moved = QDir(data_home).filePath("Documents/Tolka");
+    QVERIFY2(used.out.split('\n').contains("base: " + QDir(moved).filePath("vaviveruv2.mdb")),
+             qPrintable(used.out + used.err));
+    QVERIFY2(
+        used.err.contains(
+            QStringLiteral("ont été déplacés du dossier %1 vers le dossier %2.").arg(QFileInfo(copy).absolutePath(), moved)),
+        qPrintable(used.err));
+    QVERIFY(!QFile::exists(copy));
     QFile::setPermissions(application, QFile::Permissions(0x7700));
 }
 

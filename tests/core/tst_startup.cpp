@@ -9,8 +9,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +32,13 @@ private Q_SLOTS:
     void stranded_database_copied();
     void missing_folder_data();
     void missing_folder();
+    void fresh_home_data();
+    void fresh_home();
+    void former_folder_moved_data();
+    void former_folder_moved();
+    void move_cut_short();
+    void working_folder_opened_data();
+    void working_folder_opened();
 };
 
 namespace {
@@ -41,10 +50,85 @@ const QString k_year_message = QStringLiteral(
 
 void write_file(const QString& path, const QByteArray& bytes)
 {
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+// A home of its own for the case: HOME and the XDG folders, which QStandardPaths reads, point into
+// a temporary folder, restored when the case ends. The programs' names make the data folder's.
+class FreshHome {
+public:
+    FreshHome()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Tolka"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Tolka"));
+        for (const char* name : k_variables) {
+            m_saved << qgetenv(name);
+            m_had << qEnvironmentVariableIsSet(name);
+        }
+        qputenv("HOME", QFile::encodeName(home()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral(".config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral(".local/share"))));
+    }
+    ~FreshHome()
+    {
+        for (qsizetype i = 0; i < m_saved.size(); ++i) {
+            if (m_had.at(i))
+                qputenv(k_variables[i], m_saved.at(i));
+            else
+                qunsetenv(k_variables[i]);
+        }
+    }
+    FreshHome(const FreshHome&) = delete;
+    FreshHome& operator=(const FreshHome&) = delete;
+
+    QString home() const { return m_root.path(); }
+    QString path(const QString& name) const { return m_root.filePath(name); }
+    // Where earlier versions kept an installed program's files, and where they go now.
+    QString former() const { return path(QStringLiteral(".local/share/Tolka/Tolka")); }
+    QString documents() const { return path(QStringLiteral("Documents/Tolka")); }
+
+private:
+    static constexpr const char* k_variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+    QTemporaryDir m_root;
+    QList<QByteArray> m_saved;
+    QList<bool> m_had;
+};
+
+// A folder of installed programs, which is never the working folder.
+const QString k_installed = QStringLiteral("/usr/bin");
+
+// Every file under `folder` as "name=content", sorted; "(none)" when the folder does not exist.
+QStringList folder_files(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return {QStringLiteral("(none)")};
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("unreadable ") + file.fileName()};
+        files << QDir(folder).relativeFilePath(file.fileName()) + QLatin1Char('=') + QString::fromUtf8(file.readAll());
+    }
+    files.sort();
+    return files;
+}
+
+void write_files(const QString& folder, const QStringList& files)
+{
+    for (const QString& entry : files) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        write_file(QDir(folder).filePath(entry.left(equals)), entry.mid(equals + 1).toUtf8());
+    }
+}
+
+const QString k_backup = QStringLiteral("sauvegardes/vaviveruv2.2024-01-02_030405.mdb");
+const QString k_moved = QStringLiteral(
+    "Les fichiers de Tolka (la base de données, ses sauvegardes et les fichiers produits) ont été déplacés du dossier %1 "
+    "vers le dossier %2.");
 
 } // namespace
 
@@ -152,26 +236,31 @@ void StartupTest::stored_configuration_checked()
     QCOMPARE(w.ui.texts().size(), shown.isEmpty() ? 0 : 1);
 }
 
-// The working folder, with the application's folder not writable. The user's data folder is
-// a temporary one (XDG_DATA_HOME).
+// The working folder, with the application's folder not writable: the documents folder of a home
+// of the case's own, the former data folder holding a database or not.
 void StartupTest::working_folder_data()
 {
     QTest::addColumn<bool>("application_writable");
     QTest::addColumn<bool>("database_there");
-    QTest::addColumn<bool>("database_in_data_folder");
-    QTest::addColumn<QString>("used"); // "application" or "data"
+    QTest::addColumn<bool>("database_in_documents");
+    QTest::addColumn<bool>("database_in_former");
+    QTest::addColumn<QString>("used"); // "application" or "documents"
     QTest::addColumn<bool>("stranded");
-    QTest::newRow("writable") << true << true << true << "application" << false;
-    QTest::newRow("read-only, no database there") << false << false << false << "data" << false;
-    QTest::newRow("read-only with a database") << false << true << false << "data" << true;
-    QTest::newRow("read-only with a database, data folder holds one too") << false << true << true << "data" << false;
+    QTest::newRow("writable") << true << true << true << true << "application" << false;
+    QTest::newRow("read-only, no database there") << false << false << false << false << "documents" << false;
+    QTest::newRow("read-only with a database") << false << true << false << false << "documents" << true;
+    QTest::newRow("read-only with a database, documents hold one too")
+        << false << true << true << false << "documents" << false;
+    QTest::newRow("read-only with a database, the former folder holds one")
+        << false << true << false << true << "documents" << false;
 }
 
 void StartupTest::working_folder()
 {
     QFETCH(bool, application_writable);
     QFETCH(bool, database_there);
-    QFETCH(bool, database_in_data_folder);
+    QFETCH(bool, database_in_documents);
+    QFETCH(bool, database_in_former);
     QFETCH(QString, used);
     QFETCH(bool, stranded);
 #ifdef Q_OS_WIN
@@ -181,30 +270,24 @@ void StartupTest::working_folder()
     if (!application_writable)
         TOLKA_RUN_UNPRIVILEGED();
 #endif
-    // The user's data folder is named after the program, as both programs name it.
-    QCoreApplication::setApplicationName(QStringLiteral("Tolka"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Tolka"));
-    QTemporaryDir root;
-    const QString application = root.filePath(QStringLiteral("application"));
-    const QString data_home = root.filePath(QStringLiteral("data"));
-    const QString data = QDir(data_home).filePath(QStringLiteral("Tolka/Tolka"));
+    FreshHome home;
+    const QString application = home.path(QStringLiteral("application"));
     QVERIFY(QDir().mkpath(application));
-    QVERIFY(QDir().mkpath(data));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data_home));
     if (database_there)
         write_file(QDir(application).filePath(database_file_name()), "application's");
-    if (database_in_data_folder)
-        write_file(QDir(data).filePath(database_file_name()), "copy");
+    if (database_in_documents)
+        write_file(QDir(home.documents()).filePath(database_file_name()), "copy");
+    if (database_in_former)
+        write_file(QDir(home.former()).filePath(database_file_name()), "former");
     if (!application_writable)
         QVERIFY(QFile::setPermissions(application, QFile::ReadOwner | QFile::ExeOwner));
 
     const WorkingFolder folder = resolve_working_dir(application, std::nullopt);
     QFile::setPermissions(application, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(folder.dir, QFileInfo(used == QLatin1String("data") ? data : application).absoluteFilePath());
-    QCOMPARE(folder.stranded_database,
-             stranded ? QDir(QFileInfo(application).absoluteFilePath()).filePath(database_file_name()) : QString());
+    QCOMPARE(folder.dir, used == QLatin1String("documents") ? home.documents() : application);
+    QCOMPARE(folder.stranded_database, stranded ? QDir(application).filePath(database_file_name()) : QString());
+    QCOMPARE(folder.former_dir, database_in_former && used == QLatin1String("documents") ? home.former() : QString());
     QCOMPARE(QDir(application).entryList(QDir::Files | QDir::Hidden).size(), database_there ? 1 : 0);
-    qunsetenv("XDG_DATA_HOME");
 }
 
 // The application's question about a database that cannot be used where it is.
@@ -226,7 +309,7 @@ void StartupTest::stranded_database_copied()
     QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QString data = root.filePath(QStringLiteral("data"));
     QVERIFY(QDir().mkpath(data));
-    const WorkingFolder folder{data, database};
+    const WorkingFolder folder{data, database, {}};
     ScriptedUi ui;
     ui.script({answer});
     QCOMPARE(copy_stranded_database(folder, ui), goes_on);
@@ -288,6 +371,192 @@ void StartupTest::missing_folder()
     // Nothing else was created beside it, least of all a database.
     QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              created ? QStringList{QStringLiteral("annee")} : QStringList());
+}
+
+// An installed program on a home never used: its folder is "Tolka" in the documents folder as the
+// desktop names it (xdg-user-dirs), created at once; nothing goes to the data folder.
+void StartupTest::fresh_home_data()
+{
+    QTest::addColumn<QByteArray>("user_dirs"); // the content of ~/.config/user-dirs.dirs, if any
+    QTest::addColumn<QString>("expected");     // under the home folder
+    QTest::newRow("no user-dirs.dirs") << QByteArray() << "Documents/Tolka";
+    QTest::newRow("documents renamed by the desktop")
+        << QByteArray("XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n")
+        << "Mes documents/Tolka";
+}
+
+void StartupTest::fresh_home()
+{
+    QFETCH(QByteArray, user_dirs);
+    QFETCH(QString, expected);
+    FreshHome home;
+    if (!user_dirs.isEmpty())
+        write_file(home.path(QStringLiteral(".config/user-dirs.dirs")), user_dirs);
+    ScriptedUi ui;
+    const SettledFolder settled = settle_working_folder(k_installed, std::nullopt, FolderQuestions::Refuse, ui);
+    QCOMPARE(settled.outcome, FolderOutcome::Ready);
+    QCOMPARE(settled.dir, home.path(expected));
+    QVERIFY(QFileInfo(settled.dir).isDir());
+    QCOMPARE(ui.texts(), QStringList());
+    QVERIFY(!QFileInfo::exists(home.path(QStringLiteral(".local/share/Tolka"))));
+}
+
+// The files an earlier version kept in the data folder are moved into the documents folder once,
+// whatever an interrupted move left, and never over the user's own files.
+void StartupTest::former_folder_moved_data()
+{
+    QTest::addColumn<QStringList>("documents_before");
+    QTest::addColumn<bool>("open_elsewhere");
+    QTest::addColumn<FolderOutcome>("outcome");
+    QTest::addColumn<QStringList>("documents_after");
+    QTest::addColumn<QStringList>("former_after");
+    QTest::addColumn<QString>("message"); // %1 the former folder, %2 the documents folder
+
+    const QStringList former = {QStringLiteral("750000001.2024.tableau1.htm=page"),
+                                QStringLiteral("750000001.2024.tableaux.xlsx=workbook"),
+                                k_backup + QStringLiteral("=backup"), QStringLiteral("vaviveruv2.mdb=database")};
+    const QStringList none = {QStringLiteral("(none)")};
+    QTest::newRow("moved") << QStringList() << false << FolderOutcome::Ready << former << none << k_moved;
+    QTest::newRow("cut short while copying")
+        << QStringList{former.at(0), former.at(2)} << false << FolderOutcome::Ready << former << none << k_moved;
+    QTest::newRow("cut short once the database was copied")
+        << former << false << FolderOutcome::Ready << former << none << k_moved;
+    QTest::newRow("cut short while removing") << QStringList{former.at(0), former.at(1), former.at(2)} << false
+                                              << FolderOutcome::Ready << former << none << k_moved;
+    const QString own_page = QStringLiteral("750000001.2024.tableau1.htm=the user's own page");
+    QTest::newRow("a file of the same name is kept")
+        << QStringList{own_page} << false << FolderOutcome::Ready
+        << QStringList{own_page, former.at(1), former.at(2), former.at(3)} << QStringList{former.at(0)}
+        << k_moved
+               + QStringLiteral("\nCes fichiers sont restés dans %1, un autre fichier du même nom se trouvant déjà dans "
+                                "%2 : 750000001.2024.tableau1.htm.");
+    QTest::newRow("another database there")
+        << QStringList{QStringLiteral("vaviveruv2.mdb=another")} << false << FolderOutcome::Ready
+        << QStringList{QStringLiteral("vaviveruv2.mdb=another")} << former
+        << QStringLiteral("La base de données %1/vaviveruv2.mdb n'a pas été déplacée dans le dossier %2 : ce dossier "
+                          "contient déjà une base de données. Tolka utilise celle de %2 ; l'autre reste où elle est, "
+                          "intacte.");
+    QTest::newRow("open in another window")
+        << QStringList() << true << FolderOutcome::Failed << QStringList() << former
+        << QStringLiteral("La base de données %1/vaviveruv2.mdb est ouverte dans une autre fenêtre de Tolka : fermez-la, "
+                          "puis relancez Tolka, qui la déplacera dans le dossier %2.");
+}
+
+void StartupTest::former_folder_moved()
+{
+    QFETCH(QStringList, documents_before);
+    QFETCH(bool, open_elsewhere);
+    QFETCH(FolderOutcome, outcome);
+    QFETCH(QStringList, documents_after);
+    QFETCH(QStringList, former_after);
+    QFETCH(QString, message);
+    FreshHome home;
+    write_files(home.former(),
+                {QStringLiteral("750000001.2024.tableau1.htm=page"), QStringLiteral("750000001.2024.tableaux.xlsx=workbook"),
+                 k_backup + QStringLiteral("=backup"), QStringLiteral("vaviveruv2.mdb=database")});
+    const QDateTime written(QDate(2024, 1, 2), QTime(3, 4, 5));
+    {
+        QFile backup(QDir(home.former()).filePath(k_backup));
+        QVERIFY(backup.open(QIODevice::ReadWrite));
+        QVERIFY(backup.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(QDir().mkpath(home.documents()));
+    write_files(home.documents(), documents_before);
+    QLockFile other_window(QDir(home.former()).filePath(QStringLiteral("vaviveruv2.mdb.lock")));
+    if (open_elsewhere)
+        QVERIFY(other_window.tryLock(0));
+
+    ScriptedUi ui;
+    const SettledFolder settled = settle_working_folder(k_installed, std::nullopt, FolderQuestions::Refuse, ui);
+    other_window.unlock();
+    QCOMPARE(settled.outcome, outcome);
+    QCOMPARE(settled.dir, outcome == FolderOutcome::Ready ? home.documents() : QString());
+    QCOMPARE(folder_files(home.documents()), documents_after);
+    QCOMPARE(folder_files(home.former()), former_after);
+    QCOMPARE(ui.texts(), QStringList{message.arg(home.former(), home.documents())});
+    if (former_after == QStringList{QStringLiteral("(none)")}) {
+        QCOMPARE(ui.shown().first().icon, Icon::Information);
+        // The backups keep their time of writing, by which they are kept or pruned.
+        if (!documents_before.contains(k_backup + QStringLiteral("=backup")))
+            QCOMPARE(QFileInfo(QDir(home.documents()).filePath(k_backup)).lastModified(), written);
+    }
+    // Once moved, nothing is moved nor said again.
+    ui.clear();
+    if (outcome == FolderOutcome::Ready && message == k_moved) {
+        QCOMPARE(settle_working_folder(k_installed, std::nullopt, FolderQuestions::Refuse, ui).outcome,
+                 FolderOutcome::Ready);
+        QCOMPARE(ui.texts(), QStringList());
+    }
+}
+
+// A file that cannot be read stops the move part-way: it is reported, nothing is removed and no
+// database reaches the documents folder, so that the next start takes the move up again.
+void StartupTest::move_cut_short()
+{
+#ifdef Q_OS_WIN
+    QSKIP("a file's permissions do not keep Windows from reading it");
+#else
+    TOLKA_RUN_UNPRIVILEGED();
+#endif
+    FreshHome home;
+    const QStringList former = {QStringLiteral("750000001.2024.tableau1.htm=page"),
+                                QStringLiteral("750000001.2024.tableaux.xlsx=workbook"),
+                                QStringLiteral("vaviveruv2.mdb=database")};
+    write_files(home.former(), former);
+    const QString workbook = QDir(home.former()).filePath(QStringLiteral("750000001.2024.tableaux.xlsx"));
+    QVERIFY(QFile::setPermissions(workbook, QFile::WriteOwner));
+
+    ScriptedUi ui;
+    QCOMPARE(settle_working_folder(k_installed, std::nullopt, FolderQuestions::Refuse, ui).outcome, FolderOutcome::Failed);
+    QCOMPARE(ui.texts().size(), 1);
+    QVERIFY2(ui.last_text().startsWith(
+                 QStringLiteral("Les fichiers de Tolka n'ont pas pu être déplacés du dossier %1 vers le dossier %2 : le "
+                                "fichier %3 ne peut pas être lu")
+                     .arg(home.former(), home.documents(), workbook)),
+             qPrintable(ui.last_text()));
+    QVERIFY(ui.last_text().endsWith(QStringLiteral("Rien n'a été retiré de %1 ; le déplacement sera repris au prochain "
+                                                   "démarrage.")
+                                        .arg(home.former())));
+    QCOMPARE(folder_files(home.documents()), QStringList{former.first()});
+    QVERIFY(QFile::setPermissions(workbook, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(folder_files(home.former()), former);
+
+    ui.clear();
+    QCOMPARE(settle_working_folder(k_installed, std::nullopt, FolderQuestions::Refuse, ui).outcome, FolderOutcome::Ready);
+    QCOMPARE(ui.texts(), QStringList{k_moved.arg(home.former(), home.documents())});
+    QCOMPARE(folder_files(home.documents()), former);
+    QCOMPARE(folder_files(home.former()), QStringList{QStringLiteral("(none)")});
+}
+
+// "Ouvrir le dossier de travail": the folder goes to the desktop's file manager; a failure names it.
+void StartupTest::working_folder_opened_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("opener_fails");
+    QTest::addColumn<QString>("message"); // %1 the folder
+    QTest::newRow("opened") << true << false << QString();
+    QTest::newRow("no file manager") << true << true
+                                     << "Erreur n°31\nAucun programme ne sait ouvrir ce dossier.\nLe dossier de travail "
+                                        "est : %1";
+    QTest::newRow("folder gone") << false << false
+                                 << "Erreur n°2\nLe dossier est introuvable.\nLe dossier de travail est : %1";
+}
+
+void StartupTest::working_folder_opened()
+{
+    QFETCH(bool, exists);
+    QFETCH(bool, opener_fails);
+    QFETCH(QString, message);
+    QTemporaryDir root;
+    WorkingState state;
+    state.working_dir = exists ? root.path() : root.filePath(QStringLiteral("parti"));
+    ScriptedUi ui;
+    if (opener_fails)
+        ui.fail_next_open(QString());
+    QCOMPARE(open_working_folder(state, ui), message.isEmpty());
+    QCOMPARE(ui.opened(), message.isEmpty() ? QStringList{root.path()} : QStringList());
+    QCOMPARE(ui.texts(),
+             message.isEmpty() ? QStringList() : QStringList{message.arg(QDir::toNativeSeparators(state.working_dir))});
 }
 
 QTEST_MAIN(StartupTest)

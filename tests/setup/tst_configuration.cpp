@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,12 +113,17 @@ void ConfigurationTest::working_folder()
     QFETCH(bool, in_user_data);
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir writable;
+    // The user's documents folder, in a home of the test's own.
+    const QByteArray home = qgetenv("HOME");
+    const auto restore_home = qScopeGuard([&] { qputenv("HOME", home); });
+    qputenv("HOME", QFile::encodeName(writable.filePath(QStringLiteral("home"))));
     if (application_dir.isEmpty())
         application_dir = writable.path();
     QVERIFY2(QFileInfo(application_dir).isDir(), qPrintable(application_dir));
-    const QString user_data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString user_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                   + QStringLiteral("/Tolka");
     QCOMPARE(resolve_working_dir(application_dir, std::nullopt).dir,
-             in_user_data ? user_data : QFileInfo(application_dir).absoluteFilePath());
+             in_user_data ? user_documents : QFileInfo(application_dir).absoluteFilePath());
     QVERIFY(QFileInfo(resolve_working_dir(application_dir, std::nullopt).dir).isDir());
     // The probe file that tried the folder is gone.
     QCOMPARE(QDir(writable.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
