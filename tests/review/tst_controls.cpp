@@ -4,6 +4,7 @@
 #include "core/scripted_ui.h"
 #include "review/controls.h"
 #include "support/cli_runner.h"
+#include "support/reference.h"
 
 #include <QFile>
 #include <QSet>
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void variation_threshold();
     void cli_lines_files_and_status();
     void cli_refuses_a_wrong_threshold();
+    void files_match_references();
 };
 
 void ControlsTest::one_fault_one_code_data()
@@ -243,6 +245,25 @@ void ControlsTest::cli_refuses_a_wrong_threshold()
             y.ws.dir(), {QStringLiteral("check"), QStringLiteral("--variation"), QString::fromLatin1(value)});
         QCOMPARE(run.status, 1);
     }
+}
+
+// The CSV file and the page of a year with a blocking finding on a label holding ";" and "<",
+// a warning and a finding on the whole year, under French settings.
+void ControlsTest::files_match_references()
+{
+    const test::LocaleGuard locale(test::french());
+    ControlsYear y;
+    y.apply(QStringLiteral("charge:Laboratoires:groupe2=1234.5"));
+    y.ws.db().exec(QStringLiteral("UPDATE SSI SET libelle = ? WHERE numSSI = ?"),
+                   {QStringLiteral("Labo; <biologie>"), y.numSSI(2024, QStringLiteral("Laboratoires"))});
+    y.apply(QStringLiteral("charge:Structure:nbuo=30.5"));
+    y.apply(QStringLiteral("norecollement"));
+    ControlFiles files;
+    const std::optional<QList<ControlFinding>> found = check_year(y.ws.state, y.ws.ui, ControlOptions(), &files);
+    QVERIFY(found);
+    QCOMPARE(found->size(), 3);
+    TOLKA_COMPARE_REFERENCE(files.csv, "review/controles.fr.csv");
+    TOLKA_COMPARE_REFERENCE(files.html, "review/controles.fr.htm");
 }
 
 QTEST_GUILESS_MAIN(ControlsTest)
