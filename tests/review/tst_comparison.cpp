@@ -177,6 +177,15 @@ void TstComparison::refusals()
 void TstComparison::amount_the_window_cannot_compute()
 {
     TwoYears f;
+    // A number stored as a text, with either decimal mark, is that number.
+    f.w.db().exec(QStringLiteral("UPDATE charge SET groupe2 = '199,6' WHERE annee = 2023 AND groupe1 = 1000"));
+    f.w.db().exec(QStringLiteral("UPDATE charge SET groupe3 = '300.4' WHERE annee = 2023 AND groupe3 = 300"));
+    {
+        LocaleGuard guard(english());
+        const std::optional<ShownTable> table = comparison_shown_table(f.w.state, f.w.ui, std::nullopt);
+        QVERIFY(table);
+        QCOMPARE(csv_lines(*table).mid(1), expected_lines(QLatin1Char('.')).mid(1));
+    }
     f.w.db().exec(QStringLiteral("UPDATE charge SET groupe2 = 'abc' WHERE annee = 2023 AND groupe1 = 1000"));
     QVERIFY(!comparison_shown_table(f.w.state, f.w.ui, std::nullopt));
     QCOMPARE(f.w.ui.texts(), QStringList{QStringLiteral("Montant invalide : Médecine (2023), groupe 2.")});
