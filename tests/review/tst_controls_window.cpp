@@ -1,4 +1,5 @@
 // The controls window, by keyboard down to the charges window; the tables window's notice.
+#include "app/main_window.h"
 #include "controls_fixture.h"
 #include "entry/charges_window.h"
 #include "review/controls_window.h"
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void enter_opens_the_charges_window_on_the_subsection();
     void threshold_runs_the_controls_again();
     void tables_window_tells_blocking_controls();
+    void menu_and_tables_window_open_the_controls();
 };
 
 void ControlsWindowTest::lists_and_sorts_findings()
@@ -136,6 +138,31 @@ void ControlsWindowTest::tables_window_tells_blocking_controls()
     y.apply(QStringLiteral("charge:Laboratoires:nbuo=100"));
     tables.show_title();
     QVERIFY(!notice->isVisible());
+}
+
+// "Tableaux" > "Contrôles…", and the tables window's button after a generation run.
+void ControlsWindowTest::menu_and_tables_window_open_the_controls()
+{
+    ControlsWindowYear y;
+    MainWindow main(y.ws.state, y.ws.ui);
+    QVERIFY(show_active(&main));
+    QStringList opened;
+    const auto record_and_close = [&opened](ControlsWindow* controls) {
+        opened << child<QTreeWidget>(controls, "lstControles")->topLevelItem(0)->text(1);
+        controls->reject();
+    };
+    test::when_modal_shown<ControlsWindow>(record_and_close);
+    QVERIFY(main.item(QStringLiteral("mnucontroles"))->isEnabled());
+    main.item(QStringLiteral("mnucontroles"))->trigger();
+    QCOMPARE(opened, QStringList{"UO_ABSENTES"});
+
+    main.item(QStringLiteral("mnumktab"))->trigger();
+    auto* tables = main.findChild<TablesWindow*>();
+    QVERIFY(tables);
+    QCOMPARE(child<QLabel>(tables, "lblControles")->text(), QStringLiteral("1 contrôle bloquant"));
+    test::when_modal_shown<ControlsWindow>(record_and_close);
+    child<QPushButton>(tables, "cmdControles")->click();
+    QCOMPARE(opened, (QStringList{"UO_ABSENTES", "UO_ABSENTES"}));
 }
 
 QTEST_MAIN(ControlsWindowTest)
