@@ -6,7 +6,9 @@
 #   3. with --fresh: a minimal Debian 12 made with debootstrap (kept in TOLKA_DEBIAN_ROOT,
 #      by default ~/.cache/tolka-debian, and copied for each test), where
 #      `apt-get install ./tolka_*.deb` must bring every dependency, then the menu entry's
-#      command starts the application and tolka-cli imports an Access file.
+#      command starts the application (its database made in ~/Documents/Tolka), tolka-cli
+#      imports an Access file, and a database left in ~/.local/share/Tolka/Tolka by an earlier
+#      version is moved into ~/Documents/Tolka.
 # Usage: scripts/package-linux.sh [--fresh]
 set -euo pipefail
 
@@ -71,19 +73,27 @@ if $fresh; then
   command="$(sed -n 's/^Exec=//p' "$root.test/usr/share/applications/fr.tolka.Tolka.desktop")"
   step "Lancement de « $command » (écran virtuel offscreen)"
   # A first start opens the configuration window and waits; having created the database in
-  # the user's data folder (the program's folder is /usr/bin), it is still running when the
-  # timeout ends it.
+  # the user's documents folder (the program's folder is /usr/bin), it is still running when
+  # the timeout ends it.
   status=0
   as_root chroot "$root.test" env QT_QPA_PLATFORM=offscreen HOME=/root XDG_DATA_HOME= \
     timeout 20 $command || status=$?
   [ "$status" -eq 124 ] || fail "$command s'est arrêté (code $status)"
-  [ -f "$root.test/root/.local/share/Tolka/Tolka/vaviveruv2.mdb" ] || fail "$command n'a pas créé sa base"
+  [ -f "$root.test/root/Documents/Tolka/vaviveruv2.mdb" ] || fail "$command n'a pas créé sa base dans ~/Documents/Tolka"
+  [ ! -e "$root.test/root/.local/share/Tolka" ] || fail "$command a écrit dans ~/.local/share/Tolka"
   as_root chroot "$root.test" tolka-cli --help >/dev/null
   # The Access import, through the libmdb the package depends on.
   as_root cp "$here/tests/data/legacy/scenario-double.mdb" "$root.test/tmp/"
   as_root chroot "$root.test" env QT_QPA_PLATFORM=offscreen tolka-cli --dir /tmp/import \
     import-access /tmp/scenario-double.mdb >/dev/null 2>&1 || fail "tolka-cli import-access a échoué"
   [ -f "$root.test/tmp/import/vaviveruv2.mdb" ] || fail "tolka-cli import-access n'a pas créé de base"
+  # A database left by an earlier version in the user's data folder moves to the documents folder.
+  as_root mkdir -p "$root.test/tmp/ancien/.local/share/Tolka/Tolka"
+  as_root cp "$root.test/tmp/import/vaviveruv2.mdb" "$root.test/tmp/ancien/.local/share/Tolka/Tolka/"
+  info="$(as_root chroot "$root.test" env HOME=/tmp/ancien XDG_DATA_HOME= XDG_CONFIG_HOME= tolka-cli info 2>&1)" \
+    || fail "tolka-cli info a échoué : $info"
+  grep -q '^base: /tmp/ancien/Documents/Tolka/vaviveruv2.mdb$' <<<"$info" || fail "base non déplacée : $info"
+  [ ! -e "$root.test/tmp/ancien/.local/share/Tolka/Tolka/vaviveruv2.mdb" ] || fail "l'ancienne base est restée"
   as_root rm -rf "$root.test"
 fi
 

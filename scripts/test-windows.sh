@@ -258,17 +258,23 @@ installed="$WINEPREFIX/drive_c/Program Files/Tolka"
 [ -f "$installed/tolka-cli.exe" ] || fail "tolka-cli.exe absent de $installed"
 [ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tolka.lnk" ] \
   || fail "raccourci du menu Démarrer absent"
-# Installed under Program Files, the program keeps its database in the user's %APPDATA%
-# (created by the start-up, before the command finds no configuration).
+# Installed under Program Files, the program keeps its database in the user's Documents\Tolka
+# (created by the start-up, before the command finds no configuration), not in %APPDATA%. Wine
+# may link Documents to the home folder's: a database already there is never removed here.
 appdata="$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -1)"
+documents="$(ls -d "$WINEPREFIX"/drive_c/users/*/Documents | head -1)"
 rm -rf "$appdata/Tolka"
+[ ! -e "$documents/Tolka/vaviveruv2.mdb" ] || fail "une base est déjà dans $documents/Tolka : retirez-la d'abord"
 status=0
 wine "C:\\Program Files\\Tolka\\tolka-cli.exe" info >/dev/null 2>"$out/installed-info.err" || status=$?
 [ "$status" -eq 2 ] || fail "tolka-cli.exe info installé : code $status"
 grep -q "Configuration non réalisée" "$out/installed-info.err" || fail "tolka-cli.exe info installé : $(head -3 "$out/installed-info.err")"
-[ -f "$appdata/Tolka/Tolka/vaviveruv2.mdb" ] || fail "pas de base dans %APPDATA%\\Tolka\\Tolka"
+[ -f "$documents/Tolka/vaviveruv2.mdb" ] || fail "pas de base dans Documents\\Tolka"
+[ ! -e "$appdata/Tolka" ] || fail "fichiers créés dans %APPDATA%\\Tolka"
 [ ! -e "$installed/vaviveruv2.mdb" ] || fail "base créée dans le dossier du programme"
-echo "   base créée dans ${appdata#"$WINEPREFIX/drive_c/"}/Tolka/Tolka"
+echo "   base créée dans ${documents#"$WINEPREFIX/drive_c/"}/Tolka"
+rm -f "$documents/Tolka/vaviveruv2.mdb"
+rmdir "$documents/Tolka" 2>/dev/null || true
 wine "C:\\Program Files\\Tolka\\desinstaller.exe" /S
 # The uninstaller works from a copy of itself and returns at once.
 for _ in $(seq 30); do

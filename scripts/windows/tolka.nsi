@@ -2,8 +2,8 @@
 ;   makensis -DVERSION=1.0 -DSOURCE=FOLDER -DICON=tolka.ico -DOUTFILE=Tolka-1.0-setup.exe tolka.nsi
 ; where FOLDER is the program folder laid out by the build. It installs into Program Files
 ; for every user, with a Start menu shortcut and an uninstaller; silent with /S. The program
-; folder is not writable there, so Tolka keeps its database in the user's %APPDATA%\Tolka\Tolka,
-; which the uninstaller leaves in place.
+; folder is not writable there, so Tolka keeps its database and the files it writes in the user's
+; Documents\Tolka, which the uninstaller leaves in place.
 
 ; A 64-bit installer, like the programs it installs.
 Target amd64-unicode
