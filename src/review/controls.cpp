@@ -35,8 +35,9 @@ struct ControlledSubsection {
     int typeSSI = 0;
     QString libelle;
     bool has_charge = false;
-    ChargeFields charge; // as stored
-    Group1Fields group1; // as stored
+    QStringList unreadable; // "column « text »" of each stored text that is no number
+    ChargeFields charge;    // as stored
+    Group1Fields group1;    // as stored
 };
 
 // The sums of the year's staff counts of one sub-section.
@@ -83,6 +84,23 @@ private:
     QHash<QString, QList<ReferentialRow>> m_by_activity;
     QList<ReferentialRow> m_without_activity;
 };
+
+// A stored amount as the entry windows' fields show it. An empty column counts as 0, as in the
+// tables; a text (written by another program) as the number it holds, whatever its decimal
+// mark, else it is listed in `unreadable` and counts as 0.
+QString stored_amount_text(const QVariant& stored, const char* column, QStringList& unreadable)
+{
+    if (stored.isNull())
+        return QStringLiteral("0");
+    if (stored.typeId() == QMetaType::QString) {
+        const std::optional<double> number = read_stored_number(stored.toString());
+        if (number)
+            return plain_text(*number);
+        unreadable << QStringLiteral("%1 « %2 »").arg(QLatin1String(column), stored.toString());
+        return QStringLiteral("0");
+    }
+    return field_text_of(stored);
+}
 
 QList<ControlledSubsection> read_controlled_subsections(Database& db, const QString& finess, qint16 annee)
 {
@@ -143,7 +161,7 @@ QList<ControlledSubsection> read_controlled_subsections(Database& db, const QStr
         s.has_charge = !q.value(4).isNull();
         s.charge.uo = q.value(5).toString();
         for (int i = 0; i < static_cast<int>(std::size(reads)); ++i) {
-            const QString text = field_text_of(q.value(first_read + i));
+            const QString text = stored_amount_text(q.value(first_read + i), reads[i].column, s.unreadable);
             if (reads[i].charge)
                 s.charge.*(reads[i].charge) = text;
             if (reads[i].group1)
@@ -228,8 +246,7 @@ ComputedCharges compute_charges(const ChargeFields& stored)
     ChargeFields fields = stored;
     WholeReader reader;
     if (!calcul_totaux(fields, reader)) {
-        computed.reason = reader.too_large() ? too_large_message(reader.too_large_name())
-                                             : QStringLiteral("Montant vide ou non numérique dans la ligne de charges.");
+        computed.reason = too_large_message(reader.too_large_name());
         return computed;
     }
     computed.ok = true;
@@ -318,6 +335,12 @@ private:
                 QStringLiteral("La sous-section n'a pas de ligne de charges : elle manque aux tableaux."));
             return;
         }
+        if (!s.unreadable.isEmpty()) {
+            add(ControlLevel::Blocking, "MONTANT_INVALIDE", &s,
+                QStringLiteral("Montant enregistré qui n'est pas un nombre : ") + s.unreadable.join(QStringLiteral(", "))
+                    + QLatin1Char('.'));
+            return;
+        }
         const ComputedCharges c = compute_charges(s.charge);
         if (!c.ok) {
             add(ControlLevel::Blocking, "MONTANT_INVALIDE", &s, c.reason);
@@ -383,9 +406,7 @@ private:
         Group1Fields computed = s.group1;
         WholeReader reader;
         if (!calcul_groupe1(computed, reader)) {
-            add(ControlLevel::Blocking, "MONTANT_INVALIDE", &s,
-                reader.too_large() ? too_large_message(reader.too_large_name())
-                                   : QStringLiteral("Montant vide ou non numérique dans le détail du groupe 1."));
+            add(ControlLevel::Blocking, "MONTANT_INVALIDE", &s, too_large_message(reader.too_large_name()));
             return;
         }
         const double stored = field_number(f.groupe1);

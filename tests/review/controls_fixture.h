@@ -36,7 +36,8 @@ struct ControlsYear {
     }
 
     // One change, written "OPERATION:LABEL:COLUMN=VALUE" (2024 unless the operation says 2023):
-    //   charge:Médecine:groupe2=1000, charge2023:..., effmed:Structure:ph=2,
+    //   charge:Médecine:groupe2=1000 (a value that is no number is stored as a text, an empty
+    //   one as NULL), charge2023:..., effmed:Structure:ph=2,
     //   effnonmed:Structure:sgn=1 (category 2), repuo:Laboratoires:Médecine=90,
     //   nocharge:Structure, noclinical, norecollement,
     //   referentiel:Laboratoires:B=10 (a row of the referential: activity, nature, bas = value,
@@ -53,7 +54,9 @@ struct ControlsYear {
         Database& db = ws.db();
         if (op == QLatin1String("charge") || op == QLatin1String("charge2023")) {
             set(op == QLatin1String("charge") ? 2024 : 2023, label, column,
-                number ? QVariant(value) : QVariant(assignment.value(1)));
+                number                          ? QVariant(value)
+                : assignment.value(1).isEmpty() ? QVariant()
+                                                : QVariant(assignment.value(1)));
         } else if (op == QLatin1String("effmed")) {
             db.exec(QStringLiteral("INSERT INTO effmed (finess, annee, numSSI, ph, internes, assist, nbvac, HospitaloU) "
                                    "VALUES (?, 2024, ?, 0, 0, 0, 0, 0)"),

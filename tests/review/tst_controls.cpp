@@ -113,6 +113,12 @@ void ControlsTest::one_fault_one_code_data()
         << QStringList{"nocharge:Structure"} << QStringList{"CHARGES_ABSENTES"};
     QTest::newRow("amount beyond the whole-number range")
         << QStringList{"charge:Structure:groupe3=1e12"} << QStringList{"MONTANT_INVALIDE"};
+    QTest::newRow("amount stored as a text that is no number")
+        << QStringList{"charge:Structure:persmed=abc"} << QStringList{"MONTANT_INVALIDE"};
+    QTest::newRow("amounts stored as texts with either decimal mark")
+        << QStringList{"charge:Médecine:groupe2=999,5", "charge:Médecine:groupe3=0.5"} << none;
+    QTest::newRow("empty amounts count as 0")
+        << QStringList{"charge:Structure:groupe4=", "charge:Structure:persmed_b="} << none;
     QTest::newRow("no clinical sub-section")
         << QStringList{"noclinical", "charge:Hémodialyse:groupe2=1000", "charge:Hémodialyse:nbuo=10",
                        "charge2023:Hémodialyse:groupe2=1000", "charge2023:Hémodialyse:nbuo=10"}
