@@ -8,8 +8,6 @@
 
 #include <QDir>
 
-#include <QFile>
-
 namespace tolka {
 
 namespace {
@@ -36,32 +34,16 @@ int run_compare(CliContext& c)
     return c.ui.status();
 }
 
-int load_referential_file(CliContext& c, const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        c.ui.report_failure(QStringLiteral("Le fichier %1 ne peut pas être lu (%2).").arg(path, file.errorString()));
-        return c.ui.status();
-    }
-    QString reason;
-    const std::optional<QList<ReferentialRow>> rows = parse_referential(file.readAll(), &reason);
-    if (!rows) {
-        c.ui.critical(QStringLiteral("Référentiel refusé. ") + reason);
-        return c.ui.status();
-    }
-    if (!run_db_action(c.ui, [&] { store_referential(c.state.base, *rows); }))
-        return c.ui.status();
-    c.out << QStringLiteral("référentiel chargé : %1 lignes").arg(rows->size()) << Qt::endl;
-    return CliOk;
-}
-
 int run_referential(CliContext& c)
 {
     const bool remove = c.flag(QStringLiteral("remove"));
     if (remove && !c.args.isEmpty())
         return c.usage();
-    if (!c.args.isEmpty())
-        return load_referential_file(c, c.args.first());
+    if (!c.args.isEmpty()) {
+        if (const std::optional<qsizetype> rows = load_referential_file(c.state.base, c.ui, c.args.first()))
+            c.out << QStringLiteral("référentiel chargé : %1 lignes").arg(*rows) << Qt::endl;
+        return c.ui.status();
+    }
     if (remove) {
         if (!run_db_action(c.ui, [&] { remove_referential(c.state.base); }))
             return c.ui.status();

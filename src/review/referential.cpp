@@ -1,10 +1,13 @@
 #include "review/referential.h"
 
+#include "core/db_action.h"
 #include "core/generated_files.h"
 #include "core/numbers.h"
+#include "core/user_interface.h"
 #include "data/database.h"
 #include "entry/charges.h"
 
+#include <QFile>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -197,6 +200,24 @@ void store_referential(Database& db, const QList<ReferentialRow>& rows)
 void remove_referential(Database& db)
 {
     db.exec(QStringLiteral("DELETE FROM referentiel"));
+}
+
+std::optional<qsizetype> load_referential_file(Database& db, UserInterface& ui, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ui.report_failure(QStringLiteral("Le fichier %1 ne peut pas être lu (%2).").arg(path, file.errorString()));
+        return std::nullopt;
+    }
+    QString reason;
+    const std::optional<QList<ReferentialRow>> rows = parse_referential(file.readAll(), &reason);
+    if (!rows) {
+        ui.critical(QStringLiteral("Référentiel refusé. ") + reason);
+        return std::nullopt;
+    }
+    if (!run_db_action(ui, [&] { store_referential(db, *rows); }))
+        return std::nullopt;
+    return rows->size();
 }
 
 } // namespace tolka

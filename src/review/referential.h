@@ -8,6 +8,7 @@
 namespace tolka {
 
 class Database;
+class UserInterface;
 
 // The referential of costs per work unit that a user loads (the yearly figures a national
 // agency publishes, typed or pasted into a CSV file): one range per activity, or per nature of
@@ -66,5 +67,10 @@ std::optional<QList<ReferentialRow>> parse_referential(const QByteArray& bytes, 
 void store_referential(Database& db, const QList<ReferentialRow>& rows);
 // Forgets the loaded referential. Throws DbError.
 void remove_referential(Database& db);
+
+// Loads the referential file at `path` in place of the one loaded: its rows once stored; a file
+// that cannot be read (reported as a failure), a refused one ("Référentiel refusé. " and the
+// reason) or a failed write is reported once and gives nothing, the loaded one kept.
+std::optional<qsizetype> load_referential_file(Database& db, UserInterface& ui, const QString& path);
 
 } // namespace tolka
