@@ -34,6 +34,7 @@ struct ControlledSubsection {
     int numSI = 0;
     int typeSSI = 0;
     QString libelle;
+    QString entry_text; // its entry in the charges window's list
     bool has_charge = false;
     QStringList unreadable; // "column « text »" of each stored text that is no number
     ChargeFields charge;    // as stored
@@ -137,13 +138,15 @@ QList<ControlledSubsection> read_controlled_subsections(Database& db, const QStr
         {"nmed_suppl_mad", nullptr, &G::nmed_suppl_mad},
         {"recsubs_pnmed", nullptr, &G::recsubs_pnmed},
     };
-    // numSSI, numSI, typeSSI, libelle, whether the charge row exists, UO, then the reads.
-    constexpr int first_read = 6;
-    QString sql = QStringLiteral("SELECT s.numSSI, s.numSI, s.typeSSI, s.libelle, c.numSSI, c.UO");
+    // numSSI, numSI, typeSSI, libelle, whether the charge row exists, UO, the type's label, then
+    // the reads.
+    constexpr int first_read = 7;
+    QString sql = QStringLiteral("SELECT s.numSSI, s.numSI, s.typeSSI, s.libelle, c.numSSI, c.UO, t.libelle");
     for (const Read& r : reads)
         sql += QStringLiteral(", c.") + QLatin1String(r.column);
     sql += QStringLiteral(" FROM SSI s LEFT JOIN charge c ON c.numSSI = s.numSSI AND c.finess = s.finess "
-                          "AND c.annee = s.annee WHERE s.finess = ? AND s.annee = ? ORDER BY s.numSI, s.numSSI");
+                          "AND c.annee = s.annee LEFT JOIN typeSSI t ON t.numSI = s.numSI AND t.typeSSI = s.typeSSI "
+                          "WHERE s.finess = ? AND s.annee = ? ORDER BY s.numSI, s.numSSI");
     Query q(db, sql);
     q.bind(finess).bind(annee).exec();
     QList<ControlledSubsection> list;
@@ -160,6 +163,8 @@ QList<ControlledSubsection> read_controlled_subsections(Database& db, const QStr
         s.libelle = q.value(3).toString();
         s.has_charge = !q.value(4).isNull();
         s.charge.uo = q.value(5).toString();
+        // As the charges window lists it (entry/charges.h).
+        s.entry_text = q.value(6).isNull() ? s.libelle : s.libelle + QStringLiteral(" - ") + q.value(6).toString();
         for (int i = 0; i < static_cast<int>(std::size(reads)); ++i) {
             const QString text = stored_amount_text(q.value(first_read + i), reads[i].column, s.unreadable);
             if (reads[i].charge)
@@ -314,6 +319,7 @@ private:
             receiving = true;
             keys += field_number(s.charge.groupe2) + (s.numSI == 6 ? field_number(s.charge.groupe4) : 0.0);
         }
+        m_clinical = clinical;
         if (!clinical)
             add(ControlLevel::Blocking, "SECTIONS_CLINIQUES", nullptr,
                 QStringLiteral("Aucune sous-section dans les sections 1 et 2 : ni la répartition des UO ni le "
@@ -346,6 +352,10 @@ private:
             add(ControlLevel::Blocking, "MONTANT_INVALIDE", &s, c.reason);
             return;
         }
+        if (smur_blocked(s.numSI, s.entry_text) && (c.net != 0 || c.nbuo != 0))
+            add(ControlLevel::Warning, "SMUR_SECTION2", &s,
+                QStringLiteral("Charges ou UO enregistrées sur une sous-section SMUR de la section 2 : elles se "
+                               "saisissent en section 6."));
         sign_controls(s);
         detail_controls(s, c);
         work_unit_controls(s, c);
@@ -429,6 +439,12 @@ private:
             const double given = m_year.distributed.value(s.numSSI);
             if (given > 0 && c.nbuo > 0 && given != c.nbuo)
                 add(ControlLevel::Blocking, "REPARTITION_UO", &s, distribution_mismatch_message(given, s.charge.nbuo));
+            // Table 2 spreads a medico-technical sub-section's charges by its distribution only.
+            if (given == 0 && c.nbuo > 0 && c.net != 0 && m_clinical)
+                add(ControlLevel::Warning, "UO_NON_REPARTIES", &s,
+                    QStringLiteral("%1 UO produites, aucune répartie entre les sous-sections cliniques : ses charges "
+                                   "nettes (%2) manquent au tableau 2.")
+                        .arg(control_count(c.nbuo), control_euros(c.net)));
         }
         if (c.nbuo > 0 && c.net == 0)
             add(ControlLevel::Warning, "UO_SANS_CHARGES", &s,
@@ -519,6 +535,7 @@ private:
     const ControlledYear* m_previous;
     const ControlOptions& m_options;
     const ReferentialLookup m_referential;
+    bool m_clinical = false; // the year has sub-sections in sections 1 and 2
     QList<ControlFinding> m_findings;
 };
 

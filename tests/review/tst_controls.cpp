@@ -62,6 +62,14 @@ void ControlsTest::one_fault_one_code_data()
         << none;
     QTest::newRow("medico-technical charges without work units")
         << QStringList{"charge:Laboratoires:groupe2=500"} << QStringList{"UO_ABSENTES"};
+    QTest::newRow("medico-technical work units distributed to nobody")
+        << QStringList{"charge:Laboratoires:groupe2=500", "charge:Laboratoires:nbuo=100"} << QStringList{"UO_NON_REPARTIES"};
+    QTest::newRow("charges on the SMUR of section 2")
+        << QStringList{"charge:SMUR:groupe3=200"} << QStringList{"SMUR_SECTION2"};
+    QTest::newRow("charges on the SMUR of section 6")
+        << QStringList{"charge:Moyens du SMUR:groupe3=200", "charge:Moyens du SMUR:nbuo=10",
+                       "repuo:Moyens du SMUR:Urgences=10"}
+        << none;
     QTest::newRow("distribution short of the work units")
         << QStringList{"charge:Laboratoires:groupe2=500", "charge:Laboratoires:nbuo=100", "repuo:Laboratoires:Médecine=90"}
         << QStringList{"REPARTITION_UO"};

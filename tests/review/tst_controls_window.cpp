@@ -107,8 +107,8 @@ void ControlsWindowTest::enter_opens_the_charges_window_on_the_subsection()
     QCOMPARE(tab, QStringLiteral("SI 4"));
     QCOMPARE(entry, QStringLiteral("Laboratoires - Laboratoires"));
     QCOMPARE(focus, QStringLiteral("cmbChoix"));
-    // Back in the controls, run again: the fault is gone.
-    QCOMPARE(column(list, 1), QStringList{"UO_SANS_CHARGES"});
+    // Back in the controls, run again: the missing work units are there, yet to distribute.
+    QCOMPARE(column(list, 1), (QStringList{"UO_SANS_CHARGES", "UO_NON_REPARTIES"}));
     QVERIFY(window.isVisible());
 }
 
