@@ -6,6 +6,7 @@
 #include "support/cli_runner.h"
 #include "support/reference.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTest>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void variation_threshold();
     void cli_lines_files_and_status();
     void cli_refuses_a_wrong_threshold();
+    void cli_file_that_cannot_be_written();
     void files_match_references();
 };
 
@@ -259,6 +261,19 @@ void ControlsTest::cli_refuses_a_wrong_threshold()
             y.ws.dir(), {QStringLiteral("check"), QStringLiteral("--variation"), QString::fromLatin1(value)});
         QCOMPARE(run.status, 1);
     }
+}
+
+// A file that cannot be written is reported, the findings are not printed as if all went well.
+void ControlsTest::cli_file_that_cannot_be_written()
+{
+    ControlsYear y;
+    y.apply(QStringLiteral("charge:Laboratoires:groupe2=500"));
+    QVERIFY(QDir(y.ws.dir()).mkdir(QStringLiteral("750000001.2024.controles.csv")));
+    const test::CliRun run = test::run_cli(y.ws.dir(), {QStringLiteral("check")});
+    QCOMPARE(run.status, 3);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains(QLatin1String("750000001.2024.controles.csv")), qPrintable(run.err));
+    QVERIFY(!QFile::exists(y.ws.path(QStringLiteral("750000001.2024.controles.htm"))));
 }
 
 // The CSV file and the page of a year with a blocking finding on a label holding ";" and "<",
