@@ -17,6 +17,7 @@ packages=(
   libbenchmark-dev
   fonts-dejavu-core
   unzip p7zip-full poppler-utils
+  chromium
   clang-format
   sqlite3
 )

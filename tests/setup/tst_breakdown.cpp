@@ -2,6 +2,7 @@
 
 #include "breakdown_fixture.h"
 #include "core/generated_files.h"
+#include "core/page_writer.h"
 #include "setup/breakdown.h"
 #include "support/other_program.h"
 #include "support/workspace.h"
@@ -101,7 +102,8 @@ QStringList head(Workspace& w)
 {
     QStringList lines;
     entete(lines, QStringLiteral("Découpage"), w.state.title_line());
-    return lines;
+    // The print style within the head: a page of three columns has no print section.
+    return QStringList{QStringLiteral("<!DOCTYPE html>"), lines.takeFirst()} + print_style() + lines;
 }
 
 } // namespace
@@ -533,7 +535,7 @@ void TstBreakdown::page_rows_span_their_groups()
                       {4, 1, QStringLiteral("Laboratoire d'analyses")},
                       {3, 1, QStringLiteral("Structure")}});
     QStringList expected = head(w);
-    QCOMPARE(expected.at(1), QStringLiteral("<h1>750000001 : CH &lt;Nord&gt; &amp; Sud - Année : 2024</h1>"));
+    QVERIFY(expected.contains(QStringLiteral("<h1>750000001 : CH &lt;Nord&gt; &amp; Sud - Année : 2024</h1>")));
     expected << "<tr>"
              << "<td rowspan=1>SI 3</td>"
              << "<td rowspan=1>Structure</td>"

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "core/page_writer.h"
 #include "entry/staff_counts.h"
 #include "entry/staff_counts_window.h"
 #include "staff_fixture.h"
@@ -71,17 +72,23 @@ QStringList html_rows(const QStringList& csv_lines)
                 cell.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
         rows << QStringLiteral("<tr><td>") + cells.join(QStringLiteral("</td><td>")) + QStringLiteral("</td></tr>");
     }
+    // The two header rows (sections, sub-sections) repeat on every printed sheet.
+    rows.insert(std::min<qsizetype>(2, rows.size()), QStringLiteral("</thead>"));
+    rows.prepend(QStringLiteral("<thead>"));
     return rows;
 }
 
 QStringList page_head(const QString& title)
 {
-    return {
-        QStringLiteral("<html> <head><meta charset=\"windows-1252\"><title>") + title + QStringLiteral("</title>"),
-        QStringLiteral("<h1>750000001 : Centre hospitalier de test - Année : 2024</h1>"),
-        QStringLiteral("<h2>") + title + QStringLiteral("</h2><p>"),
-        QStringLiteral("<body><table border=\"1\" cellpadding=\"4\">"),
-    };
+    return QStringList{QStringLiteral("<!DOCTYPE html>"),
+                       QStringLiteral("<html> <head><meta charset=\"windows-1252\"><title>") + title
+                           + QStringLiteral("</title>")}
+           + print_style()
+           + QStringList{
+               QStringLiteral("<h1>750000001 : Centre hospitalier de test - Année : 2024</h1>"),
+               QStringLiteral("<h2>") + title + QStringLiteral("</h2><p>"),
+               QStringLiteral("<body><table border=\"1\" cellpadding=\"4\">"),
+           };
 }
 
 } // namespace

@@ -307,6 +307,12 @@ void TestStaffTables::subsections_sharing_a_label()
     QCOMPARE(csv.at(4 + 3), QStringLiteral("Personnels administratifs;1;2;;"));
 }
 
+// The page's second header row (the sub-sections), after the first in <thead>.
+static QString sub_section_row(const QStringList& page)
+{
+    return page.value(page.indexOf(QStringLiteral("<thead>")) + 2);
+}
+
 void TestStaffTables::cells_are_quoted_and_escaped()
 {
     StaffFixture f;
@@ -315,7 +321,7 @@ void TestStaffTables::cells_are_quoted_and_escaped()
     const std::optional<StaffTableFiles> files = medical_staff_table(f.w.state, f.w.ui);
     QVERIFY(files);
     QCOMPARE(file_lines(files->csv).at(1), QStringLiteral(" ;\"Bloc <A> & \"\"B\"\";C\";Total;"));
-    QCOMPARE(file_lines(files->html).at(5),
+    QCOMPARE(sub_section_row(file_lines(files->html)),
              QStringLiteral("<tr><td> </td><td>Bloc &lt;A&gt; &amp; &quot;B&quot;;C</td><td>Total</td></tr>"));
 }
 
@@ -335,7 +341,8 @@ void TestStaffTables::formula_labels_quoted_in_the_csv_file_only()
     const QStringList csv = file_lines(files->csv);
     QCOMPARE(csv.at(1), QStringLiteral(" ;'=1+2;'-12;Total;"));
     QCOMPARE(csv.at(7), QStringLiteral("Total en Euros;0;-25,5;;"));
-    QCOMPARE(file_lines(files->html).at(5), QStringLiteral("<tr><td> </td><td>=1+2</td><td>-12</td><td>Total</td></tr>"));
+    QCOMPARE(sub_section_row(file_lines(files->html)),
+             QStringLiteral("<tr><td> </td><td>=1+2</td><td>-12</td><td>Total</td></tr>"));
 }
 
 // The deletion is undone when the reading fails, and no file is written.

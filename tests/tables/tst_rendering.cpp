@@ -387,7 +387,7 @@ void RenderingTest::button_writes_both_files_and_opens_the_page()
     const QString html = ws.path(QStringLiteral("750000001.2024.tableau1b.htm"));
     QCOMPARE(first, (QStringList{csv, html}));
     QCOMPARE(ws.ui.opened(), QStringList{html});
-    QVERIFY(read_lines(html).first().contains(
+    QVERIFY(read_lines(html).value(1).contains(
         QStringLiteral("<title>Tableau 1B : Répartition de la logistique médicale</title>")));
     const QByteArray csv_bytes = read_bytes(csv);
     const QByteArray html_bytes = read_bytes(html);
