@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
@@ -77,9 +79,20 @@ void give_mnemonics(QWidget* window)
 {
     const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
     QSet<QChar> used;
-    for (const QAbstractButton* b : buttons)
-        if (const QChar m = mnemonic_of(b->text()); !m.isNull())
+    const auto take = [&used](const QString& text) {
+        if (const QChar m = mnemonic_of(text); !m.isNull())
             used.insert(m);
+    };
+    for (const QAbstractButton* b : buttons)
+        take(b->text());
+    // A label's letter moves the focus to its buddy, a group box's into it: a button given the
+    // same letter would make Alt alternate between them instead of pressing the button.
+    for (const QLabel* l : window->findChildren<QLabel*>())
+        if (l->buddy() && l->window() == window)
+            take(l->text());
+    for (const QGroupBox* g : window->findChildren<QGroupBox*>())
+        if (g->window() == window)
+            take(g->title());
     for (QAbstractButton* b : buttons) {
         // Buttons of a window of their own inside this one (none today) keep theirs.
         if (b->window() != window || b->text().isEmpty() || !mnemonic_of(b->text()).isNull())

@@ -13,7 +13,8 @@ QChar mnemonic_of(const QString& text);
 
 // Gives every button of the window (push, check and radio buttons, shown or hidden) that has
 // no Alt+letter yet one unique within the window: the first letter of a word of its text that
-// no other button uses, else any letter or digit of its text, else none.
+// no other button, label with a buddy or group box uses, else any letter or digit of its text,
+// else none.
 void give_mnemonics(QWidget* window);
 
 // Gives every window of the application its mnemonics as it is first shown (the message boxes

@@ -11,6 +11,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -40,12 +42,16 @@ QStringList clashes(const QStringList& texts)
     return out;
 }
 
+// The texts of `window`'s buttons and of its labels that lead to a field (Alt+letter moves there).
 QStringList button_texts(QWidget* window)
 {
     QStringList texts;
     for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
         if (b->window() == window && !b->text().isEmpty())
             texts << b->text();
+    for (const QLabel* l : window->findChildren<QLabel*>())
+        if (l->window() == window && l->buddy() && !mnemonic_of(l->text()).isNull())
+            texts << l->text();
     return texts;
 }
 
@@ -96,23 +102,31 @@ private Q_SLOTS:
 void MnemonicsTest::marking_data()
 {
     QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("labels"); // labels of a field, their letter already chosen
     QTest::addColumn<QStringList>("marked");
-    QTest::newRow("first letters") << QStringList{"OK", "Quitter"} << QStringList{"&OK", "&Quitter"};
-    QTest::newRow("a word start taken") << QStringList{"Saisie Effectif >>>", "Saisie Charge Groupe 1"}
+    const QStringList none;
+    QTest::newRow("first letters") << QStringList{"OK", "Quitter"} << none << QStringList{"&OK", "&Quitter"};
+    QTest::newRow("a word start taken") << QStringList{"Saisie Effectif >>>", "Saisie Charge Groupe 1"} << none
                                         << QStringList{"&Saisie Effectif >>>", "Saisie &Charge Groupe 1"};
-    QTest::newRow("every word start taken") << QStringList{"Ajouter", "A"} << QStringList{"&Ajouter", "A"};
-    QTest::newRow("one already marked") << QStringList{"Ajouter", "&Annuler"} << QStringList{"A&jouter", "&Annuler"};
-    QTest::newRow("accented letters skipped") << QStringList{"Éditer", "Étendre"} << QStringList{"É&diter", "É&tendre"};
-    QTest::newRow("a written ampersand") << QStringList{"&&x"} << QStringList{"&&&x"};
+    QTest::newRow("every word start taken") << QStringList{"Ajouter", "A"} << none << QStringList{"&Ajouter", "A"};
+    QTest::newRow("one already marked") << QStringList{"Ajouter", "&Annuler"} << none << QStringList{"A&jouter", "&Annuler"};
+    QTest::newRow("accented letters skipped")
+        << QStringList{"Éditer", "Étendre"} << none << QStringList{"É&diter", "É&tendre"};
+    QTest::newRow("a written ampersand") << QStringList{"&&x"} << none << QStringList{"&&&x"};
+    QTest::newRow("a field's label keeps its letter")
+        << QStringList{"Annuler"} << QStringList{"&Affecter à :", "&Non affectés"} << QStringList{"Ann&uler"};
 }
 
-// The letters given: a word start no other button uses, else another letter; one already
-// chosen by the window stays.
+// The letters given: a word start no other button or field's label uses, else another letter;
+// one already chosen by the window stays.
 void MnemonicsTest::marking()
 {
     QFETCH(QStringList, texts);
+    QFETCH(QStringList, labels);
     QFETCH(QStringList, marked);
     QWidget window;
+    for (const QString& text : labels)
+        (new QLabel(text, &window))->setBuddy(new QLineEdit(&window));
     QList<QPushButton*> buttons;
     for (const QString& text : texts)
         buttons << new QPushButton(text, &window);
