@@ -94,7 +94,15 @@ QString file_error_description(int code)
     case EISDIR: return QStringLiteral("Un dossier porte ce nom.");
     case EEXIST: return QStringLiteral("Un fichier porte déjà ce nom.");
     case EIO: return QStringLiteral("Erreur d'entrée-sortie (support retiré ou défectueux).");
-    default: return QString::fromLocal8Bit(std::strerror(code));
+    case EPIPE: return QStringLiteral("Le programme qui lisait la sortie l'a fermée.");
+    case EBADF: return QStringLiteral("La sortie est fermée.");
+    default: {
+        // The system's text (in its own language), ended like the others: a sentence follows.
+        QString text = QString::fromLocal8Bit(std::strerror(code));
+        if (!text.endsWith(QLatin1Char('.')))
+            text += QLatin1Char('.');
+        return text;
+    }
     }
 }
 

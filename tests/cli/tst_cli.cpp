@@ -266,10 +266,12 @@ void CliTest::output_that_cannot_be_written_exits_3_data()
 {
     QTest::addColumn<QString>("output");
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("full disk") << "full" << QStringList{"info"};
-    QTest::newRow("full disk, help") << "full" << QStringList{"--help"};
-    QTest::newRow("pipe without reader") << "pipe" << QStringList{"ssi", "list"};
-    QTest::newRow("closed") << "closed" << QStringList{"info"};
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << "full" << QStringList{"info"} << " : Plus de place sur le support.";
+    QTest::newRow("full disk, help") << "full" << QStringList{"--help"} << " : Plus de place sur le support.";
+    QTest::newRow("pipe without reader") << "pipe" << QStringList{"ssi", "list"}
+                                         << " : Le programme qui lisait la sortie l'a fermée.";
+    QTest::newRow("closed") << "closed" << QStringList{"info"} << " : La sortie est fermée.";
 }
 
 void CliTest::output_that_cannot_be_written_exits_3()
@@ -279,6 +281,7 @@ void CliTest::output_that_cannot_be_written_exits_3()
 #else
     QFETCH(QString, output);
     QFETCH(QStringList, args);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QCOMPARE(cli(dir.path(), {"config", "750000001", "2024", "CH"}).status, 0);
     int pipe_ends[2] = {-1, -1};
@@ -299,7 +302,8 @@ void CliTest::output_that_cannot_be_written_exits_3()
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 3);
-    QVERIFY2(err.contains("La sortie de la commande n'a pas pu être écrite."), qPrintable(err));
+    // In French, whatever the system's language; its reason, then what it means.
+    QVERIFY2(err.contains(reason + QStringLiteral(" La sortie de la commande n'a pas pu être écrite.")), qPrintable(err));
 #endif
 }
 
