@@ -1,0 +1,237 @@
+// The dashboard's charts: their data from two years, and the PDF document read back with
+// poppler-utils (pages, titles, French amounts).
+#include "../handover/handover_fixture.h"
+#include "review/dashboard.h"
+#include "review/dashboard_painter.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tolka;
+
+namespace {
+
+// Two years of a small establishment: a sub-section that grew, one that shrank, a new one, a
+// removed one, section-4 costs with and without a referential's range.
+DashboardData two_years()
+{
+    DashboardData d;
+    d.annee = 2024;
+    d.previous = 2023;
+    d.sections = {
+        {1, QStringLiteral("SI 1"), 1'500'000, 1'234'567, {900'000, 300'000, 200'000, 100'000}},
+        {3, QStringLiteral("SI 3"), 400'000, 450'000, {250'000, 50'000, 80'000, 20'000}},
+        {4, QStringLiteral("SI 4"), 260'000, 200'000, {100'000, 90'000, 40'000, 30'000}},
+    };
+    d.subsections = {
+        {1, QStringLiteral("SI 1"), QStringLiteral("Médecine"), 1'000'000, 1'234'567, 250, 300, {}, {}},
+        {1, QStringLiteral("SI 1"), QStringLiteral("Pédiatrie"), 500'000, std::nullopt, 125, std::nullopt, {}, {}},
+        {3, QStringLiteral("SI 3"), QStringLiteral("Structure"), 400'000, 450'000, std::nullopt, std::nullopt, {}, {}},
+        {4, QStringLiteral("SI 4"), QStringLiteral("Bloc"), 200'000, 150'000, 51.5, 40, 45.0, 60.0},
+        {4, QStringLiteral("SI 4"), QStringLiteral("Imagerie"), 60'000, 50'000, std::nullopt, 2.5, {}, {}},
+        {4, QStringLiteral("SI 4"), QStringLiteral("Laboratoire"), std::nullopt, 0, std::nullopt, std::nullopt, {}, {}},
+    };
+    return d;
+}
+
+QString pdf_text(const QString& pdf)
+{
+    // Compatibility forms: no-break spaces as spaces.
+    return QString::fromUtf8(
+               test::run_tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}))
+        .normalized(QString::NormalizationForm_KC);
+}
+
+} // namespace
+
+class TstDashboard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void chart_values_data();
+    void chart_values();
+    void largest_changes_kept_and_ordered();
+    void euros_texts_data();
+    void euros_texts();
+    void pdf_read_back();
+};
+
+void TstDashboard::chart_values_data()
+{
+    QTest::addColumn<int>("chart");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("series");
+    QTest::addColumn<double>("value"); // NaN: no value drawn
+
+    const double none = qQNaN();
+    QTest::newRow("section, this year") << 0 << "SI 1"
+                                        << "2024" << 1'500'000.0;
+    QTest::newRow("section, previous year") << 0 << "SI 1"
+                                            << "2023" << 1'234'567.0;
+    QTest::newRow("section 3 fell") << 0 << "SI 3"
+                                    << "2023" << 450'000.0;
+    QTest::newRow("group 1 of section 1") << 1 << "SI 1"
+                                          << "Groupe 1" << 900'000.0;
+    QTest::newRow("group 4 of section 4") << 1 << "SI 4"
+                                          << "Groupe 4" << 30'000.0;
+    QTest::newRow("cost of a section-4 sub-section") << 2 << "Bloc"
+                                                     << "2024" << 51.5;
+    QTest::newRow("its cost the previous year") << 2 << "Bloc"
+                                                << "2023" << 40.0;
+    QTest::newRow("no work units this year: no cost") << 2 << "Imagerie"
+                                                      << "2024" << none;
+    QTest::newRow("removed sub-section: cost of its last year") << 2 << "Laboratoire"
+                                                                << "2023" << none;
+    QTest::newRow("largest change, a fall") << 3 << "SI 1 – Médecine"
+                                            << "Écart 2024 - 2023" << -234'567.0;
+    QTest::newRow("a new sub-section changes by all it has") << 3 << "SI 1 – Pédiatrie"
+                                                             << "Écart 2024 - 2023" << 500'000.0;
+}
+
+void TstDashboard::chart_values()
+{
+    QFETCH(int, chart);
+    QFETCH(QString, category);
+    QFETCH(QString, series);
+    QFETCH(double, value);
+
+    const QList<DashboardChart> charts = dashboard_charts(two_years());
+    QCOMPARE(charts.size(), 4);
+    const DashboardChart& c = charts[chart];
+    const qsizetype at = c.categories.indexOf(category);
+    QVERIFY2(at >= 0, qPrintable(c.categories.join(QLatin1Char('|'))));
+    const auto s = std::find_if(c.series.begin(), c.series.end(), [&](const ChartSeries& x) { return x.name == series; });
+    QVERIFY(s != c.series.end());
+    QCOMPARE(s->values.size(), c.categories.size());
+    if (qIsNaN(value))
+        QVERIFY(!s->values[at]);
+    else
+        QCOMPARE(s->values[at].value_or(qQNaN()), value);
+}
+
+// Only the sub-sections of section 4 in the costs chart, with the range where the referential
+// gives one; the changes chart keeps ten of twelve changes, largest first (either sign), a tie
+// by section then label, and leaves out a sub-section that did not change.
+void TstDashboard::largest_changes_kept_and_ordered()
+{
+    const QList<DashboardChart> charts = dashboard_charts(two_years());
+    QCOMPARE(charts[2].categories,
+             (QStringList{QStringLiteral("Bloc"), QStringLiteral("Imagerie"), QStringLiteral("Laboratoire")}));
+    QCOMPARE(charts[2].ranges.size(), 3);
+    QVERIFY(charts[2].ranges[0] && charts[2].ranges[0]->low == 45 && charts[2].ranges[0]->high == 60);
+    QVERIFY(!charts[2].ranges[1]);
+
+    DashboardData d;
+    d.annee = 2024;
+    d.previous = 2023;
+    for (int i = 1; i <= 12; ++i)
+        d.subsections << DashboardSubsection{1,
+                                             QStringLiteral("SI 1"),
+                                             QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')),
+                                             1000.0,
+                                             1000.0 + (i % 2 ? i : -i) * 100.0,
+                                             {},
+                                             {},
+                                             {},
+                                             {}};
+    d.subsections << DashboardSubsection{1, QStringLiteral("SI 1"), QStringLiteral("Stable"), 5000.0, 5000.0, {}, {}, {},
+                                         {}};
+    d.subsections << DashboardSubsection{2, QStringLiteral("SI 2"), QStringLiteral("A"), 2200.0, 1000.0, {}, {}, {}, {}};
+    QStringList kept;
+    for (const DashboardSubsection& s : largest_changes(d))
+        kept << s.label;
+    // S12 and S11 move by 1 200 and 1 100; A (section 2) ties S12, after it.
+    QCOMPARE(kept, (QStringList{QStringLiteral("S12"), QStringLiteral("A"), QStringLiteral("S11"), QStringLiteral("S10"),
+                                QStringLiteral("S09"), QStringLiteral("S08"), QStringLiteral("S07"), QStringLiteral("S06"),
+                                QStringLiteral("S05"), QStringLiteral("S04")}));
+
+    d.previous = 0;
+    QVERIFY(largest_changes(d).isEmpty());
+    const QList<DashboardChart> alone = dashboard_charts(d);
+    QVERIFY(alone[3].categories.isEmpty());
+    QVERIFY(!alone[3].empty_text.isEmpty());
+    QCOMPARE(alone[0].series.size(), 1); // this year only
+}
+
+void TstDashboard::euros_texts_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("grouped by three") << 1'234'567.0 << 0 << "1 234 567 €";
+    QTest::newRow("negative, half away from zero") << -1234.5 << 0 << "-1 235 €";
+    QTest::newRow("zero") << 0.0 << 0 << "0 €";
+    QTest::newRow("two decimals, French mark") << 51.5 << 2 << "51,50 €";
+    QTest::newRow("below one") << -0.004 << 2 << "0,00 €";
+}
+
+void TstDashboard::euros_texts()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(euros_text(value, decimals), text);
+}
+
+// Four landscape A4 pages, each with its chart's title, the establishment's line, the legend's
+// years and the amounts in French; a page drawn has its columns' grey levels.
+void TstDashboard::pdf_read_back()
+{
+    for (const char* tool : {"pdftotext", "pdfinfo", "pdftoppm"})
+        QVERIFY2(test::have_tool(QString::fromLatin1(tool)), tool);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("750000001.2024") + dashboard_pdf_ending());
+    const QString title = QStringLiteral("750000001 : Clinique des Tests - Année : 2024");
+    QCOMPARE(write_dashboard_pdf(dashboard_charts(two_years()), title, path), std::nullopt);
+
+    const QString info = QString::fromUtf8(test::run_tool(QStringLiteral("pdfinfo"), {path}));
+    QCOMPARE(QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1), QStringLiteral("4"));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 59[45]"))), qPrintable(info));
+
+    const QString text = pdf_text(path);
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    QVERIFY(pages.size() >= 4);
+    const QStringList titles = {
+        QStringLiteral("Charges nettes par section"),
+        QStringLiteral("Charges directes par groupe et par section, 2024"),
+        QStringLiteral("Coût par unité d'oeuvre des sous-sections médico-techniques (section 4)"),
+        QStringLiteral("Les 10 plus fortes variations des charges nettes, 2024 par rapport à 2023"),
+    };
+    for (int p = 0; p < 4; ++p) {
+        QVERIFY2(pages[p].contains(titles[p]), qPrintable(pages[p]));
+        QVERIFY2(pages[p].contains(title), qPrintable(pages[p]));
+    }
+    // Values written over the columns and bars, axis names, legends.
+    for (const QString& expected : {QStringLiteral("1 234 567 €"), QStringLiteral("1 500 000 €"),
+                                    QStringLiteral("Charges nettes (€)"), QStringLiteral("2023"), QStringLiteral("Section")})
+        QVERIFY2(pages[0].contains(expected), qPrintable(expected + QStringLiteral("\n") + pages[0]));
+    for (const QString& expected : {QStringLiteral("Groupe 1"), QStringLiteral("Groupe 4"), QStringLiteral("1 500 000 €")})
+        QVERIFY2(pages[1].contains(expected), qPrintable(expected + QStringLiteral("\n") + pages[1]));
+    for (const QString& expected : {QStringLiteral("51,50 €"), QStringLiteral("Référentiel"), QStringLiteral("Bloc")})
+        QVERIFY2(pages[2].contains(expected), qPrintable(expected + QStringLiteral("\n") + pages[2]));
+    for (const QString& expected : {QStringLiteral("-234 567 €"), QStringLiteral("+500 000 €"), QStringLiteral("Pédiatrie")})
+        QVERIFY2(pages[3].contains(expected), qPrintable(expected + QStringLiteral("\n") + pages[3]));
+
+    // The first page drawn: its two series in two distinct grey levels.
+    const QString png = dir.filePath(QStringLiteral("page"));
+    test::run_tool(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-png"), QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("40"),
+                    QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), path, png});
+    const QImage page(png + QStringLiteral("-1.png"));
+    QVERIFY(!page.isNull());
+    QMap<int, int> greys;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            ++greys[qGray(page.pixel(x, y)) / 16];
+    int large = 0; // grey levels covering a column's area at least, white and black aside
+    for (auto it = greys.cbegin(); it != greys.cend(); ++it)
+        if (it.key() > 0 && it.key() < 15 && it.value() > page.width() * page.height() / 200)
+            ++large;
+    QVERIFY2(large >= 2, qPrintable(QString::number(large)));
+}
+
+QTEST_MAIN(TstDashboard)
+#include "tst_dashboard.moc"
