@@ -1,6 +1,18 @@
 #include "review/dashboard.h"
 
+#include "core/db_action.h"
+#include "core/generated_files.h"
 #include "core/numbers.h"
+#include "core/staged_file.h"
+#include "core/stored_amounts.h"
+#include "core/user_interface.h"
+#include "core/working_state.h"
+#include "data/database.h"
+#include "entry/charges.h"
+#include "entry/entry_routines.h"
+#include "review/comparison.h"
+#include "review/dashboard_painter.h"
+#include "review/referential.h"
 
 #include <QtGlobal>
 
@@ -140,6 +152,117 @@ QList<DashboardSubsection> largest_changes(const DashboardData& data)
 QList<DashboardChart> dashboard_charts(const DashboardData& data)
 {
     return {sections_chart(data), groups_chart(data), costs_chart(data), changes_chart(data)};
+}
+
+DashboardData dashboard_data(const Comparison& comparison, int previous, const QList<DashboardSection>& sections)
+{
+    DashboardData data;
+    data.annee = comparison.annee;
+    data.previous = previous;
+    data.sections = sections;
+    const auto charges_of = [](const std::optional<YearFigures>& f) {
+        return f ? std::optional<double>(f->charges) : std::nullopt;
+    };
+    for (const ComparisonLine& line : comparison.lines) {
+        if (line.kind == ComparisonLine::Kind::SectionTotal) {
+            for (DashboardSection& s : data.sections)
+                if (s.numSI == line.numSI) {
+                    s.charges = charges_of(line.current);
+                    s.charges_previous = previous != 0 ? charges_of(line.previous) : std::nullopt;
+                }
+            continue;
+        }
+        if (line.kind != ComparisonLine::Kind::Subsection)
+            continue;
+        DashboardSubsection s;
+        s.numSI = line.numSI;
+        s.section = line.section;
+        s.label = line.subsection;
+        s.charges = charges_of(line.current);
+        s.cost = line.current ? line.current->cost : std::nullopt;
+        if (previous != 0) {
+            s.charges_previous = charges_of(line.previous);
+            s.cost_previous = line.previous ? line.previous->cost : std::nullopt;
+        }
+        if (line.referential) {
+            s.range_low = line.referential->bas;
+            s.range_high = line.referential->haut;
+        }
+        data.subsections << s;
+    }
+    return data;
+}
+
+std::optional<QList<DashboardSection>> section_groups(Database& db, const QString& finess, qint16 annee, QString* invalid)
+{
+    QList<DashboardSection> sections;
+    for (const SectionTab& tab : load_sections(db))
+        sections << DashboardSection{tab.numSI, tab.libelle, std::nullopt, std::nullopt, {}};
+    const QString names[4] = {QStringLiteral("Groupe 1"), QStringLiteral("groupe 2"), QStringLiteral("Groupe 3"),
+                              QStringLiteral("Groupe 4")};
+    Query q(db, QStringLiteral("SELECT c.numSI, s.libelle, c.groupe1, c.groupe2, c.groupe3, c.groupe4 FROM charge c "
+                               "JOIN SSI s ON s.numSSI = c.numSSI AND s.finess = c.finess AND s.annee = c.annee "
+                               "WHERE c.finess = ? AND c.annee = ? AND s.libelle IS NOT NULL"));
+    q.bind(finess).bind(annee).exec();
+    while (q.next()) {
+        const int numSI = q.value(0).toInt();
+        const auto section = std::find_if(sections.begin(), sections.end(),
+                                          [numSI](const DashboardSection& s) { return s.numSI == numSI; });
+        if (section == sections.end())
+            continue; // a section without a tab in the charges window
+        for (int g = 0; g < 4; ++g) {
+            WholeReader reader;
+            const qint32 amount = reader.read(field_text_of(q.value(2 + g)), names[g]);
+            if (!reader.ok()) {
+                if (invalid)
+                    *invalid = invalid_amount_text({q.value(1).toString(), names[g]});
+                return std::nullopt;
+            }
+            section->groups[g] += amount;
+        }
+    }
+    return sections;
+}
+
+std::optional<QList<DashboardChart>> read_dashboard_charts(WorkingState& state, UserInterface& ui)
+{
+    std::optional<QList<DashboardChart>> charts;
+    QString invalid;
+    const bool read = run_db_action(ui, [&] {
+        Transaction tx(state.base);
+        const QString& finess = state.finess_courant;
+        const qint16 annee = state.annee_courante;
+        const std::optional<int> previous = previous_year(state.base, finess, annee);
+        // Without a previous year, the year against one without data: every line of this year alone.
+        const std::optional<Comparison> comparison = compare_years(state.base, finess, annee, previous.value_or(annee - 1),
+                                                                   load_referential(state.base), &invalid);
+        const std::optional<QList<DashboardSection>> sections = comparison
+                                                                    ? section_groups(state.base, finess, annee, &invalid)
+                                                                    : std::nullopt;
+        tx.commit();
+        if (comparison && sections)
+            charts = dashboard_charts(dashboard_data(*comparison, previous.value_or(0), *sections));
+    });
+    if (read && !charts)
+        ui.critical(invalid);
+    return charts;
+}
+
+std::optional<QString> write_dashboard(WorkingState& state, UserInterface& ui, bool open)
+{
+    if (!state.files_allowed(ui))
+        return std::nullopt;
+    BusyGuard busy(ui);
+    const std::optional<QList<DashboardChart>> charts = read_dashboard_charts(state, ui);
+    if (!charts)
+        return std::nullopt;
+    const QString path = state.output_path(dashboard_pdf_ending());
+    const QString title = state.title_line();
+    if (!write_generated_file_with(ui, path, [&](const QString& temp) { return write_dashboard_pdf(*charts, title, temp); }))
+        return std::nullopt;
+    if (open)
+        open_generated_file(ui, path);
+    return path;
 }
 
 QString euros_text(double value, int decimals)

@@ -9,6 +9,11 @@
 
 namespace tolka {
 
+class Database;
+struct Comparison;
+struct WorkingState;
+class UserInterface;
+
 // The dashboard: a few charts of the year against the previous one, drawn the same way in its
 // window and its PDF document, and as charts of the workbook.
 
@@ -95,5 +100,25 @@ inline QString dashboard_pdf_ending()
 {
     return QStringLiteral(".tableau-de-bord.pdf");
 }
+
+// The charts' data from the comparison of the year with the previous one (its section totals
+// and sub-sections) and the direct charges by group of each section in `groups` (section number
+// to groupe1..groupe4). `previous` is the comparison's other year, 0 when there is none.
+DashboardData dashboard_data(const Comparison& comparison, int previous, const QList<DashboardSection>& sections);
+
+// This year's direct charges by group of every section of the charges window, in increasing
+// numSI, each group the sum of its sub-sections' whole amounts as that window reads them; the
+// net charges are left empty. Nothing, `invalid` set, when a stored group is not a number or
+// too large for the window. Throws DbError.
+std::optional<QList<DashboardSection>> section_groups(Database& db, const QString& finess, qint16 annee, QString* invalid);
+
+// The working year's charts, against the previous year with data (this year alone when there is
+// none), read in one transaction. A failed read or an amount the charges window cannot compute
+// with is reported once, and nothing is returned. Throws nothing.
+std::optional<QList<DashboardChart>> read_dashboard_charts(WorkingState& state, UserInterface& ui);
+
+// Writes FINESS.ANNEE.tableau-de-bord.pdf and opens it when `open`: its path once written,
+// nothing after one reported failure. Needs a QGuiApplication.
+std::optional<QString> write_dashboard(WorkingState& state, UserInterface& ui, bool open);
 
 } // namespace tolka

@@ -1,8 +1,11 @@
 // The dashboard's charts: their data from two years, and the PDF document read back with
 // poppler-utils (pages, titles, French amounts).
-#include "../handover/handover_fixture.h"
+#include "handover/handover_fixture.h"
 #include "review/dashboard.h"
 #include "review/dashboard_painter.h"
+#include "review/referential.h"
+#include "staff/staff_fixture.h"
+#include "support/cli_runner.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -44,6 +47,40 @@ QString pdf_text(const QString& pdf)
         .normalized(QString::NormalizationForm_KC);
 }
 
+// The same kind of two years, stored: "Médecine" up from 1 200 to 1 250 (a positive exceptional
+// credit is a deduction, as in the charges window), its cost per work unit down from 12 to 10;
+// "Pédiatrie" without charges in 2023; in section 4 "Bloc" new in 2024 with a referential's
+// range and "Radiologie" removed.
+struct StoredYears : test::StaffFixture {
+    StoredYears()
+    {
+        for (const char* table : {"SSI", "charge", "effmed", "effnonmed"})
+            w.db().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        int s = add_subsection(1, 1, QStringLiteral("Médecine"), 2023);
+        set_charge(s, QStringLiteral("groupe1"), 1000);
+        set_charge(s, QStringLiteral("groupe2"), 200);
+        set_charge(s, QStringLiteral("nbuo"), 100);
+        add_subsection(1, 1, QStringLiteral("Pédiatrie"), 2023);
+        s = add_subsection(4, 2, QStringLiteral("Radiologie"), 2023);
+        set_charge(s, QStringLiteral("groupe3"), 300);
+        set_charge(s, QStringLiteral("nbuo"), 30);
+
+        s = add_subsection(1, 1, QStringLiteral("Médecine"));
+        set_charge(s, QStringLiteral("groupe1"), 1100);
+        set_charge(s, QStringLiteral("groupe2"), 200);
+        set_charge(s, QStringLiteral("credexc"), 50);
+        set_charge(s, QStringLiteral("nbuo"), 125);
+        s = add_subsection(1, 1, QStringLiteral("Pédiatrie"));
+        set_charge(s, QStringLiteral("groupe4"), 100.4);
+        set_charge(s, QStringLiteral("nbuo"), 3);
+        s = add_subsection(4, 1, QStringLiteral("Bloc"));
+        set_charge(s, QStringLiteral("groupe2"), 500);
+        set_charge(s, QStringLiteral("groupe3"), 100.5);
+        set_charge(s, QStringLiteral("nbuo"), 50);
+        store_referential(w.db(), {{QStringLiteral("Bloc"), QString(), 8, 11, 15}});
+    }
+};
+
 } // namespace
 
 class TstDashboard : public QObject {
@@ -52,6 +89,9 @@ class TstDashboard : public QObject {
 private Q_SLOTS:
     void chart_values_data();
     void chart_values();
+    void stored_years_data();
+    void stored_years();
+    void command_writes_the_document();
     void largest_changes_kept_and_ordered();
     void euros_texts_data();
     void euros_texts();
@@ -109,6 +149,97 @@ void TstDashboard::chart_values()
         QVERIFY(!s->values[at]);
     else
         QCOMPARE(s->values[at].value_or(qQNaN()), value);
+}
+
+void TstDashboard::stored_years_data()
+{
+    QTest::addColumn<int>("chart");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("series");
+    QTest::addColumn<double>("value"); // NaN: no value drawn
+
+    const double none = qQNaN();
+    QTest::newRow("section 1, this year") << 0 << "SI 1"
+                                          << "2024" << 1350.0;
+    QTest::newRow("section 1, previous year") << 0 << "SI 1"
+                                              << "2023" << 1200.0;
+    QTest::newRow("section 4, previous year") << 0 << "SI 4"
+                                              << "2023" << 300.0;
+    QTest::newRow("section without sub-sections") << 0 << "SI 3"
+                                                  << "2024" << none;
+    QTest::newRow("group 1, the credit left out") << 1 << "SI 1"
+                                                  << "Groupe 1" << 1100.0;
+    QTest::newRow("group 4 as a whole number") << 1 << "SI 1"
+                                               << "Groupe 4" << 100.0;
+    QTest::newRow("group 3, half to the even neighbour") << 1 << "SI 4"
+                                                         << "Groupe 3" << 100.0;
+    QTest::newRow("cost of a new sub-section") << 2 << "Bloc"
+                                               << "2024" << 12.0;
+    QTest::newRow("no cost the year before it") << 2 << "Bloc"
+                                                << "2023" << none;
+    QTest::newRow("cost of a removed sub-section") << 2 << "Radiologie"
+                                                   << "2023" << 10.0;
+    QTest::newRow("change of a new sub-section") << 3 << "SI 4 – Bloc"
+                                                 << "Écart 2024 - 2023" << 600.0;
+    QTest::newRow("change of a removed one") << 3 << "SI 4 – Radiologie"
+                                             << "Écart 2024 - 2023" << -300.0;
+    QTest::newRow("change, net charges") << 3 << "SI 1 – Médecine"
+                                         << "Écart 2024 - 2023" << 50.0;
+}
+
+void TstDashboard::stored_years()
+{
+    QFETCH(int, chart);
+    QFETCH(QString, category);
+    QFETCH(QString, series);
+    QFETCH(double, value);
+
+    StoredYears f;
+    const std::optional<QList<DashboardChart>> charts = read_dashboard_charts(f.w.state, f.w.ui);
+    QVERIFY2(charts, qPrintable(f.w.ui.texts().join(QLatin1Char('|'))));
+    const DashboardChart& c = charts->at(chart);
+    const qsizetype at = c.categories.indexOf(category);
+    QVERIFY2(at >= 0, qPrintable(c.categories.join(QLatin1Char('|'))));
+    const auto s = std::find_if(c.series.begin(), c.series.end(), [&](const ChartSeries& x) { return x.name == series; });
+    QVERIFY(s != c.series.end());
+    if (qIsNaN(value))
+        QVERIFY(!s->values.value(at));
+    else
+        QCOMPARE(s->values.value(at).value_or(qQNaN()), value);
+    // The referential's range beside the cost of the sub-section it names.
+    const DashboardChart& costs = charts->at(2);
+    const qsizetype bloc = costs.categories.indexOf(QStringLiteral("Bloc"));
+    QVERIFY(bloc >= 0 && costs.ranges.value(bloc));
+    QCOMPARE(costs.ranges[bloc]->low, 8.0);
+    QCOMPARE(costs.ranges[bloc]->high, 15.0);
+}
+
+// `tolka-cli dashboard` prints the document's path; an amount the charges window cannot read
+// is reported, exit 2, and no document is written; a year alone gives its own charts.
+void TstDashboard::command_writes_the_document()
+{
+    StoredYears f;
+    const QString path = f.w.path(QStringLiteral("750000001.2024.tableau-de-bord.pdf"));
+    test::CliRun r = test::run_cli(f.w.dir(), {QStringLiteral("dashboard")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out.trimmed(), QDir::toNativeSeparators(path));
+    QVERIFY(pdf_text(path).contains(
+        QStringLiteral("Les 10 plus fortes variations des charges nettes, 2024 par rapport à 2023")));
+
+    QFile::remove(path);
+    f.w.db().exec(QStringLiteral("UPDATE charge SET groupe4 = 'abc' WHERE annee = 2024"));
+    r = test::run_cli(f.w.dir(), {QStringLiteral("dashboard")});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("Montant invalide")), qPrintable(r.err));
+    QVERIFY(!QFile::exists(path));
+
+    f.w.db().exec(QStringLiteral("UPDATE charge SET groupe4 = 0"));
+    f.w.db().exec(QStringLiteral("DELETE FROM SSI WHERE annee = 2023"));
+    r = test::run_cli(f.w.dir(), {QStringLiteral("dashboard")});
+    QCOMPARE(r.status, 0);
+    const QString text = pdf_text(path);
+    QVERIFY2(text.contains(QStringLiteral("Pas d'année précédente à comparer")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("2023")));
 }
 
 // Only the sub-sections of section 4 in the costs chart, with the range where the referential
