@@ -126,6 +126,7 @@ void MainWindow::build_menu()
          {{"mnucontroles", "&Contrôles…"},
           {"mnucomparaison", "Co&mparaison avec l'année précédente"},
           {"mnureferentiel", "Charger un &référentiel…"}}},
+        {"mnutab", "T&ableaux", {{"mnucontroles", "&Contrôles…"}, {"mnubord", "Tableau de &bord"}}},
         {"mnucnf",
          "&Configuration",
          {{"mnucfgg", "Configuration &générale"}, {"mnudecoup", "&Découpage"}, {"mnuimport", "&Importer une base Access…"}}},

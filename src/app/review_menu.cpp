@@ -3,6 +3,7 @@
 #include "review/comparison.h"
 #include "review/comparison_menu.h"
 #include "review/controls_window.h"
+#include "review/dashboard_window.h"
 
 namespace tolka {
 
@@ -15,6 +16,8 @@ void wire_review_menu(MainWindow& window)
                         [&window] { write_comparison(window.state(), window.ui(), std::nullopt, true); });
     window.connect_item(QStringLiteral("mnureferentiel"),
                         [&window] { choose_referential(window.state(), window.ui(), &window); });
+    window.connect_item(QStringLiteral("mnubord"),
+                        [&window] { open_dashboard_window(window.state(), window.ui(), &window); });
 }
 
 } // namespace tolka
