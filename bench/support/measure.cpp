@@ -2,7 +2,10 @@
 
 #include "support/establishment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -42,6 +45,27 @@ double children_cpu_ms()
 QString timings_text(const Timings& t)
 {
     return fixed(t.wall_median(), 1) + QStringLiteral(" ms (processor ") + fixed(t.cpu_median(), 1) + QStringLiteral(" ms)");
+}
+
+int measure_cli(Timings& timings, const QString& dir, const QStringList& args, int repeat)
+{
+    const QString cli = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tolka-cli"));
+    if (!QFileInfo(cli).isExecutable())
+        return -1;
+    const QStringList in_dir = QStringList{QStringLiteral("--dir"), dir};
+    QProcess first;
+    first.start(cli, in_dir + QStringList{QStringLiteral("info")});
+    first.waitForFinished(-1);
+    int exit_code = -1;
+    for (int r = 0; r < repeat; ++r) {
+        measure(timings, [&] {
+            QProcess child;
+            child.start(cli, in_dir + args);
+            child.waitForFinished(-1);
+            exit_code = child.exitCode();
+        });
+    }
+    return exit_code;
 }
 
 double cpu_ms()

@@ -40,6 +40,11 @@ void measure(Timings& timings, Work&& work)
     timings.cpu << cpu_ms() - cpu_start;
 }
 
+// Runs `tolka-cli --dir DIR ARGS...` `repeat` times, adding each run's times to `timings`,
+// after one unmeasured start (the first of the day makes the day's backup). Returns the last
+// exit status, or -1 when there is no tolka-cli beside this program.
+int measure_cli(Timings& timings, const QString& dir, const QStringList& args, int repeat);
+
 // The value after `name` among the program's arguments; empty when not given.
 QString option_value(const QStringList& args, const QString& name);
 // The number after `name`, at least `least`; `fallback` when not given.

@@ -37,6 +37,7 @@ DashboardChart sections_chart(const DashboardData& data)
 {
     DashboardChart chart;
     chart.title = QStringLiteral("Charges nettes par section");
+    chart.tab = QStringLiteral("Charges par section");
     chart.category_axis = QStringLiteral("Section");
     chart.value_axis = QStringLiteral("Charges nettes (€)");
     chart.kind = ChartKind::Columns;
@@ -58,6 +59,7 @@ DashboardChart groups_chart(const DashboardData& data)
 {
     DashboardChart chart;
     chart.title = QStringLiteral("Charges directes par groupe et par section, %1").arg(data.annee);
+    chart.tab = QStringLiteral("Groupes par section");
     chart.category_axis = QStringLiteral("Section");
     chart.value_axis = QStringLiteral("Charges directes (€)");
     chart.kind = ChartKind::StackedColumns;
@@ -71,44 +73,60 @@ DashboardChart groups_chart(const DashboardData& data)
     return chart;
 }
 
-DashboardChart costs_chart(const DashboardData& data)
+// The costs of section 4, k_costs_per_chart sub-sections a chart, so that each stays readable.
+QList<DashboardChart> costs_charts(const DashboardData& data)
 {
-    DashboardChart chart;
-    chart.title = QStringLiteral("Coût par unité d'oeuvre des sous-sections médico-techniques (section 4)");
-    chart.category_axis = QStringLiteral("Sous-section");
-    chart.value_axis = QStringLiteral("Coût net de l'UO (€)");
-    chart.kind = ChartKind::Columns;
-    chart.decimals = 2;
-    ChartSeries current{year_name(data.annee), {}};
-    ChartSeries previous{year_name(data.previous), {}};
-    bool any_range = false;
-    for (const DashboardSubsection& s : data.subsections) {
-        if (s.numSI != 4)
-            continue;
-        chart.categories << s.label;
-        current.values << s.cost;
-        previous.values << s.cost_previous;
-        if (s.range_low && s.range_high) {
-            chart.ranges << ChartRange{*s.range_low, *s.range_high};
-            any_range = true;
-        } else {
-            chart.ranges << std::nullopt;
+    QList<DashboardSubsection> costs;
+    for (const DashboardSubsection& s : data.subsections)
+        if (s.numSI == 4)
+            costs << s;
+    QList<DashboardChart> charts;
+    const qsizetype count = costs.size();
+    for (qsizetype first = 0; first < std::max<qsizetype>(count, 1); first += k_costs_per_chart) {
+        DashboardChart chart;
+        chart.title = QStringLiteral("Coût par unité d'oeuvre des sous-sections médico-techniques (section 4)");
+        chart.tab = QStringLiteral("Coût de l'UO");
+        const qsizetype last = std::min<qsizetype>(first + k_costs_per_chart, count);
+        if (count > k_costs_per_chart) {
+            chart.title += QStringLiteral(", %1 à %2 sur %3").arg(first + 1).arg(last).arg(count);
+            chart.tab += QStringLiteral(" (%1 à %2)").arg(first + 1).arg(last);
         }
+        chart.category_axis = QStringLiteral("Sous-section");
+        chart.value_axis = QStringLiteral("Coût net de l'UO (€)");
+        chart.kind = ChartKind::Columns;
+        chart.decimals = 2;
+        ChartSeries current{year_name(data.annee), {}};
+        ChartSeries previous{year_name(data.previous), {}};
+        bool any_range = false;
+        for (qsizetype i = first; i < last; ++i) {
+            const DashboardSubsection& s = costs[i];
+            chart.categories << s.label;
+            current.values << s.cost;
+            previous.values << s.cost_previous;
+            if (s.range_low && s.range_high) {
+                chart.ranges << ChartRange{*s.range_low, *s.range_high};
+                any_range = true;
+            } else {
+                chart.ranges << std::nullopt;
+            }
+        }
+        if (data.previous != 0)
+            chart.series << previous;
+        chart.series << current;
+        if (any_range)
+            chart.range_name = QStringLiteral("Référentiel (bas – haut)");
+        else
+            chart.ranges.clear();
+        charts << chart;
     }
-    if (data.previous != 0)
-        chart.series << previous;
-    chart.series << current;
-    if (any_range)
-        chart.range_name = QStringLiteral("Référentiel (bas – haut)");
-    else
-        chart.ranges.clear();
-    return chart;
+    return charts;
 }
 
 DashboardChart changes_chart(const DashboardData& data)
 {
     DashboardChart chart;
     chart.title = QStringLiteral("Les %1 plus fortes variations des charges nettes").arg(k_largest_changes);
+    chart.tab = QStringLiteral("Variations");
     if (data.previous != 0)
         chart.title += QStringLiteral(", %1 par rapport à %2").arg(data.annee).arg(data.previous);
     else
@@ -151,7 +169,8 @@ QList<DashboardSubsection> largest_changes(const DashboardData& data)
 
 QList<DashboardChart> dashboard_charts(const DashboardData& data)
 {
-    return {sections_chart(data), groups_chart(data), costs_chart(data), changes_chart(data)};
+    return QList<DashboardChart>{sections_chart(data), groups_chart(data)} + costs_charts(data)
+           + QList<DashboardChart>{changes_chart(data)};
 }
 
 DashboardData dashboard_data(const Comparison& comparison, int previous, const QList<DashboardSection>& sections)

@@ -67,6 +67,7 @@ struct ChartRange {
 
 struct DashboardChart {
     QString title;
+    QString tab; // its short name, the window's tab
     QString category_axis;
     QString value_axis;
     ChartKind kind = ChartKind::Columns;
@@ -81,8 +82,12 @@ struct DashboardChart {
 // The charts, in their order: net charges by section, this year beside the previous; this
 // year's direct charges by group for each section, stacked; the cost per work unit of the
 // medico-technical sub-sections of section 4, this year beside the previous, with the
-// referential's range; the ten largest changes of net charges between the years.
+// referential's range, k_costs_per_chart sub-sections a chart (one chart when there are none);
+// the ten largest changes of net charges between the years.
 QList<DashboardChart> dashboard_charts(const DashboardData& data);
+
+// How many sub-sections a chart of the costs per work unit shows at most.
+inline constexpr int k_costs_per_chart = 25;
 
 // How many sub-sections the chart of the largest changes shows.
 inline constexpr int k_largest_changes = 10;

@@ -49,7 +49,10 @@ SeriesLook series_look(int index)
 void fill_shape(QPainter& p, const QRectF& r, int series)
 {
     const SeriesLook look = series_look(series);
-    p.setPen(QPen(Qt::black, 1.2));
+    // The outline thinner on narrow shapes, so that many columns do not turn black.
+    const qreal thin = std::min(r.width(), r.height());
+    const QPen outline = QPen(Qt::black, std::clamp(thin / 8, 0.2, 1.2));
+    p.setPen(outline);
     p.setBrush(look.fill);
     p.drawRect(r);
     if (look.hatching != Qt::NoBrush) {
@@ -59,7 +62,7 @@ void fill_shape(QPainter& p, const QRectF& r, int series)
         p.setPen(Qt::NoPen);
         p.setBrush(hatch);
         p.drawRect(r);
-        p.setPen(QPen(Qt::black, 1.2));
+        p.setPen(outline);
         p.setBrush(Qt::NoBrush);
         p.drawRect(r);
     }
@@ -246,7 +249,7 @@ void paint_columns(QPainter& p, const DashboardChart& chart, const QRectF& frame
         if (c < chart.ranges.size() && chart.ranges[c]) {
             const qreal x = plot.left() + c * slot + slot / 2;
             const qreal cap = std::min(group / 3, 14.0);
-            p.setPen(QPen(Qt::black, 2.5));
+            p.setPen(QPen(Qt::black, std::clamp(group / 6, 0.4, 2.5)));
             p.drawLine(QPointF(x, y_of(chart.ranges[c]->low)), QPointF(x, y_of(chart.ranges[c]->high)));
             p.drawLine(QPointF(x - cap, y_of(chart.ranges[c]->low)), QPointF(x + cap, y_of(chart.ranges[c]->low)));
             p.drawLine(QPointF(x - cap, y_of(chart.ranges[c]->high)), QPointF(x + cap, y_of(chart.ranges[c]->high)));
@@ -380,11 +383,22 @@ void paint_chart(QPainter& painter, const QRectF& area, const DashboardChart& ch
     painter.fillRect(QRectF(0, 0, k_canvas_width, k_canvas_height), Qt::white);
 
     qreal top = k_margin;
+    // The title narrowed, the painter scaled around its centre, when it is too long for the page.
+    const qreal title_room = k_canvas_width - 2 * k_margin;
     const QFont title_font = chart_font(28, true);
+    const QFontMetricsF title_metrics(title_font);
+    const qreal title_width = title_metrics.horizontalAdvance(chart.title);
+    const qreal narrowing = title_width > title_room ? std::max(0.6, title_room / title_width) : 1.0;
+    const qreal title_height = title_metrics.height();
+    painter.save();
+    painter.translate(k_canvas_width / 2, top + title_height / 2);
+    painter.scale(narrowing, narrowing);
     painter.setFont(title_font);
     painter.setPen(Qt::black);
-    const qreal title_height = QFontMetricsF(title_font).height();
-    painter.drawText(QRectF(k_margin, top, k_canvas_width - 2 * k_margin, title_height), Qt::AlignCenter, chart.title);
+    const qreal drawn = title_room / narrowing;
+    painter.drawText(QRectF(-drawn / 2, -title_height / 2, drawn, title_height), Qt::AlignCenter | Qt::TextDontClip,
+                     title_metrics.elidedText(chart.title, Qt::ElideRight, drawn));
+    painter.restore();
     top += title_height + 4;
     const QFont subtitle_font = chart_font(17);
     painter.setFont(subtitle_font);

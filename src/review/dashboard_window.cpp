@@ -39,13 +39,11 @@ DashboardWindow::DashboardWindow(WorkingState& state, UserInterface& ui, const Q
     layout->addWidget(title);
     m_tabs->setObjectName(QStringLiteral("tabGraphiques"));
     // Short tab names; the chart itself carries its full title.
-    const QStringList names = {QStringLiteral("Charges par section"), QStringLiteral("Groupes par section"),
-                               QStringLiteral("Coût de l'UO"), QStringLiteral("Variations")};
     for (qsizetype i = 0; i < charts.size(); ++i) {
         auto* view = new ChartView(charts[i], state.title_line(), m_tabs);
         view->setObjectName(QStringLiteral("graphique%1").arg(i + 1));
         view->setToolTip(charts[i].title);
-        m_tabs->addTab(view, i < names.size() ? names[i] : charts[i].title);
+        m_tabs->addTab(view, charts[i].tab);
     }
     layout->addWidget(m_tabs, 1);
     auto* buttons = new QDialogButtonBox(this);

@@ -8,4 +8,5 @@ tolka_add_test(tst_controls tst_controls.cpp controls_fixture.h)
 tolka_add_test(tst_controls_window tst_controls_window.cpp controls_fixture.h GUI)
 
 # The dashboard's charts.
-tolka_add_test(tst_dashboard tst_dashboard.cpp)
+tolka_add_test(tst_dashboard tst_dashboard.cpp dashboard_fixture.h)
+tolka_add_test(tst_dashboard_window tst_dashboard_window.cpp dashboard_fixture.h GUI)

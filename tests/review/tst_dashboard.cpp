@@ -1,10 +1,9 @@
 // The dashboard's charts: their data from two years, and the PDF document read back with
 // poppler-utils (pages, titles, French amounts).
+#include "dashboard_fixture.h"
 #include "handover/handover_fixture.h"
 #include "review/dashboard.h"
 #include "review/dashboard_painter.h"
-#include "review/referential.h"
-#include "staff/staff_fixture.h"
 #include "support/cli_runner.h"
 
 #include <QImage>
@@ -47,40 +46,6 @@ QString pdf_text(const QString& pdf)
         .normalized(QString::NormalizationForm_KC);
 }
 
-// The same kind of two years, stored: "Médecine" up from 1 200 to 1 250 (a positive exceptional
-// credit is a deduction, as in the charges window), its cost per work unit down from 12 to 10;
-// "Pédiatrie" without charges in 2023; in section 4 "Bloc" new in 2024 with a referential's
-// range and "Radiologie" removed.
-struct StoredYears : test::StaffFixture {
-    StoredYears()
-    {
-        for (const char* table : {"SSI", "charge", "effmed", "effnonmed"})
-            w.db().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
-        int s = add_subsection(1, 1, QStringLiteral("Médecine"), 2023);
-        set_charge(s, QStringLiteral("groupe1"), 1000);
-        set_charge(s, QStringLiteral("groupe2"), 200);
-        set_charge(s, QStringLiteral("nbuo"), 100);
-        add_subsection(1, 1, QStringLiteral("Pédiatrie"), 2023);
-        s = add_subsection(4, 2, QStringLiteral("Radiologie"), 2023);
-        set_charge(s, QStringLiteral("groupe3"), 300);
-        set_charge(s, QStringLiteral("nbuo"), 30);
-
-        s = add_subsection(1, 1, QStringLiteral("Médecine"));
-        set_charge(s, QStringLiteral("groupe1"), 1100);
-        set_charge(s, QStringLiteral("groupe2"), 200);
-        set_charge(s, QStringLiteral("credexc"), 50);
-        set_charge(s, QStringLiteral("nbuo"), 125);
-        s = add_subsection(1, 1, QStringLiteral("Pédiatrie"));
-        set_charge(s, QStringLiteral("groupe4"), 100.4);
-        set_charge(s, QStringLiteral("nbuo"), 3);
-        s = add_subsection(4, 1, QStringLiteral("Bloc"));
-        set_charge(s, QStringLiteral("groupe2"), 500);
-        set_charge(s, QStringLiteral("groupe3"), 100.5);
-        set_charge(s, QStringLiteral("nbuo"), 50);
-        store_referential(w.db(), {{QStringLiteral("Bloc"), QString(), 8, 11, 15}});
-    }
-};
-
 } // namespace
 
 class TstDashboard : public QObject {
@@ -93,6 +58,7 @@ private Q_SLOTS:
     void stored_years();
     void command_writes_the_document();
     void largest_changes_kept_and_ordered();
+    void costs_in_charts_of_readable_size();
     void euros_texts_data();
     void euros_texts();
     void pdf_read_back();
@@ -194,7 +160,7 @@ void TstDashboard::stored_years()
     QFETCH(QString, series);
     QFETCH(double, value);
 
-    StoredYears f;
+    test::StoredYears f;
     const std::optional<QList<DashboardChart>> charts = read_dashboard_charts(f.w.state, f.w.ui);
     QVERIFY2(charts, qPrintable(f.w.ui.texts().join(QLatin1Char('|'))));
     const DashboardChart& c = charts->at(chart);
@@ -218,7 +184,7 @@ void TstDashboard::stored_years()
 // is reported, exit 2, and no document is written; a year alone gives its own charts.
 void TstDashboard::command_writes_the_document()
 {
-    StoredYears f;
+    test::StoredYears f;
     const QString path = f.w.path(QStringLiteral("750000001.2024.tableau-de-bord.pdf"));
     test::CliRun r = test::run_cli(f.w.dir(), {QStringLiteral("dashboard")});
     QCOMPARE(r.status, 0);
@@ -281,9 +247,36 @@ void TstDashboard::largest_changes_kept_and_ordered()
     d.previous = 0;
     QVERIFY(largest_changes(d).isEmpty());
     const QList<DashboardChart> alone = dashboard_charts(d);
-    QVERIFY(alone[3].categories.isEmpty());
-    QVERIFY(!alone[3].empty_text.isEmpty());
+    QVERIFY(alone.last().categories.isEmpty());
+    QVERIFY(!alone.last().empty_text.isEmpty());
     QCOMPARE(alone[0].series.size(), 1); // this year only
+}
+
+// Sixty section-4 sub-sections: three charts of their costs (25, 25, 10), each titled with
+// its part, their ranges beside the right sub-sections; the other charts around them.
+void TstDashboard::costs_in_charts_of_readable_size()
+{
+    DashboardData d;
+    d.annee = 2024;
+    d.previous = 2023;
+    for (int i = 1; i <= 60; ++i)
+        d.subsections << DashboardSubsection{
+            4, QStringLiteral("SI 4"), QStringLiteral("MT %1").arg(i), 100.0, 90.0, double(i), double(i) - 1, {}, {}};
+    d.subsections[30].range_low = 20;
+    d.subsections[30].range_high = 40;
+    const QList<DashboardChart> charts = dashboard_charts(d);
+    QCOMPARE(charts.size(), 6);
+    QCOMPARE(charts[2].categories.size(), 25);
+    QCOMPARE(charts[3].categories.size(), 25);
+    QCOMPARE(charts[4].categories.size(), 10);
+    QVERIFY(charts[2].title.endsWith(QStringLiteral(", 1 à 25 sur 60")));
+    QVERIFY(charts[4].title.endsWith(QStringLiteral(", 51 à 60 sur 60")));
+    QCOMPARE(charts[3].categories.first(), QStringLiteral("MT 26"));
+    QCOMPARE(charts[3].series.last().values.first(), std::optional<double>(26));
+    QVERIFY(charts[2].ranges.isEmpty()); // no range in its part: no legend of ranges
+    QVERIFY(charts[3].ranges.value(5) && charts[3].ranges[5]->high == 40);
+    QVERIFY(!charts[3].range_name.isEmpty());
+    QCOMPARE(charts[5].kind, ChartKind::Bars);
 }
 
 void TstDashboard::euros_texts_data()
