@@ -31,7 +31,13 @@ QString csv_field(const ShownCell& cell);
 QStringList csv_lines(const StreamedTable& table);
 QStringList csv_lines(const ShownTable& table);
 
-// Writes them as the file at `path` (write_text_file): false after a reported failure.
+// What the user is told of the labels that a CSV file, written in Windows-1252, cannot hold
+// whole (their missing characters written "?"): the file, and the first 20 labels, one a line.
+QString outside_windows1252_message(const QString& path, const QStringList& labels);
+
+// Writes them as the file at `path` (write_text_file): false after a reported failure. Once
+// written, the texts that Windows-1252 cannot hold whole are listed in a warning (a message
+// that does not stop the action).
 bool write_csv_file(UserInterface& ui, const QString& path, const StreamedTable& table);
 bool write_csv_file(UserInterface& ui, const QString& path, const ShownTable& table);
 

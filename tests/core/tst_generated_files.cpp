@@ -29,6 +29,8 @@ private Q_SLOTS:
     void csv_quoting();
     void csv_formulas_data();
     void csv_formulas();
+    void csv_labels_outside_windows1252_data();
+    void csv_labels_outside_windows1252();
     void html_escaping_data();
     void html_escaping();
     void page_head();
@@ -151,6 +153,54 @@ void TstGeneratedFiles::csv_quoting()
     table.blocks.first().rows.first()[1].text = text;
     table.blocks.first().rows.first()[2].text = QStringLiteral("y");
     QCOMPARE(csv_lines(table), QStringList{QStringLiteral("x;") + field + QStringLiteral("y;")});
+}
+
+void TstGeneratedFiles::csv_labels_outside_windows1252_data()
+{
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("all held") << QStringList{QStringLiteral("Œuvres sociales"), QStringLiteral("Café – 10 €")}
+                              << QStringList{};
+    QTest::newRow("Greek, a heart, an emoji, each once")
+        << QStringList{QStringLiteral("Unité Ω"), QStringLiteral("Réanimation"), QStringLiteral("Soins ♥"),
+                       QStringLiteral("Unité Ω"), QStringLiteral("Accueil \U0001F600")}
+        << QStringList{QStringLiteral("Unité Ω"), QStringLiteral("Soins ♥"), QStringLiteral("Accueil \U0001F600")};
+}
+
+// A label that Windows-1252 cannot hold is written with "?" for what it lacks, and named once
+// in a warning after the file is written; numbers are never named.
+void TstGeneratedFiles::csv_labels_outside_windows1252()
+{
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, listed);
+    ShownTable table;
+    table.blocks << ShownBlock{};
+    for (const QString& label : labels) {
+        ShownRow row(2);
+        row[0].text = label;
+        row[1].text = QStringLiteral("12,5");
+        row[1].number = 12.5;
+        table.blocks.first().rows << row;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.tableau1.csv"));
+    ScriptedUi ui;
+    QVERIFY(write_csv_file(ui, path, table));
+    QCOMPARE(read_all(path).count('?'), listed.isEmpty() ? 0 : 4); // Ω twice, ♥, and the emoji as one
+    if (listed.isEmpty()) {
+        QVERIFY(ui.shown().isEmpty());
+        return;
+    }
+    QCOMPARE(ui.shown().size(), 1);
+    QCOMPARE(ui.shown().first().icon, Icon::Exclamation);
+    QCOMPARE(ui.shown().first().text, outside_windows1252_message(path, listed));
+    const QStringList message = ui.shown().first().text.split(QLatin1Char('\n'));
+    QVERIFY2(message.first().contains(QDir::toNativeSeparators(path)) && message.first().contains(QStringLiteral("« ? »")),
+             qPrintable(message.first()));
+    QStringList named = message.mid(1);
+    for (QString& line : named)
+        line.remove(0, 2);
+    QCOMPARE(named, listed);
 }
 
 void TstGeneratedFiles::csv_formulas_data()
