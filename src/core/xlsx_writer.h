@@ -56,6 +56,11 @@ public:
     // or more, else the scale that prints its text at that size.
     static std::optional<int> across_pages_scale(const QList<double>& widths);
 
+    // The library's workbook and current sheet, for what this writer does not wrap (charts);
+    // null when the workbook could not be started or no sheet was added.
+    lxw_workbook* library_workbook() const { return m_workbook; }
+    lxw_worksheet* library_sheet() const { return m_sheet; }
+
     // Closes the workbook, writing the file: nothing once written, else the French reason.
     std::optional<QString> finish();
 

@@ -8,6 +8,7 @@
 #include "core/working_state.h"
 #include "review/comparison.h"
 #include "review/controls.h"
+#include "review/dashboard_workbook.h"
 #include "staff/staff_tables.h"
 #include "tables/rendering.h"
 
@@ -71,7 +72,15 @@ QList<StreamedTable> handed_tables(WorkingState& state, UserInterface& ui)
 
 std::optional<QString> write_workbook(WorkingState& state, UserInterface& ui, bool open)
 {
-    return hand_on(state, ui, QStringLiteral(".tableaux.xlsx"), open, &write_workbook_file);
+    return hand_on(state, ui, QStringLiteral(".tableaux.xlsx"), open,
+                   [&state](const QList<StreamedTable>& tables, const QString& path) {
+        // The charts refer to the cells of the comparison's sheet, written with the tables.
+        const std::optional<DashboardSheet> charts = read_dashboard_sheet(state);
+        return write_workbook_file(tables, path, [&](XlsxWriter& xlsx) {
+            if (charts)
+                write_dashboard_sheet(xlsx, *charts, state.title_line());
+        });
+    });
 }
 
 std::optional<QString> write_pdf(WorkingState& state, UserInterface& ui, bool open)

@@ -5,10 +5,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tolka {
 
+class XlsxWriter;
 struct WorkingState;
 class UserInterface;
 
@@ -21,7 +23,8 @@ class UserInterface;
 // database as they are written out, while `state` lives. Throws DbError.
 QList<StreamedTable> handed_tables(WorkingState& state, UserInterface& ui);
 
-// Writes FINESS.year.tableaux.xlsx, one sheet per table, and opens it with the desktop's
+// Writes FINESS.year.tableaux.xlsx, one sheet per table (then, beside the comparison, the
+// dashboard's sheet of charts drawn from its cells), and opens it with the desktop's
 // spreadsheet program when `open`. Returns its path once written; a database or file failure
 // is reported once and returns nothing.
 std::optional<QString> write_workbook(WorkingState& state, UserInterface& ui, bool open);
@@ -31,7 +34,9 @@ std::optional<QString> write_workbook(WorkingState& state, UserInterface& ui, bo
 std::optional<QString> write_pdf(WorkingState& state, UserInterface& ui, bool open);
 
 // Writes a workbook of these tables, one sheet each, as the file at `path`, row after row as
-// they come: nothing once written, else the French reason it could not be. Throws DbError.
-std::optional<QString> write_workbook_file(const QList<StreamedTable>& tables, const QString& path);
+// they come, then what `after_tables` adds (the dashboard's sheet of charts): nothing once
+// written, else the French reason it could not be. Throws DbError.
+std::optional<QString> write_workbook_file(const QList<StreamedTable>& tables, const QString& path,
+                                           const std::function<void(XlsxWriter&)>& after_tables = {});
 
 } // namespace tolka

@@ -73,12 +73,16 @@ void write_sheet(XlsxWriter& xlsx, const StreamedTable& table)
 
 } // namespace
 
-std::optional<QString> write_workbook_file(const QList<StreamedTable>& tables, const QString& path)
+std::optional<QString> write_workbook_file(const QList<StreamedTable>& tables, const QString& path,
+                                           const std::function<void(XlsxWriter&)>& after_tables)
 {
     XlsxWriter xlsx(path);
-    if (xlsx.ok())
+    if (xlsx.ok()) {
         for (const StreamedTable& table : tables)
             write_sheet(xlsx, table);
+        if (after_tables)
+            after_tables(xlsx);
+    }
     return xlsx.finish();
 }
 

@@ -44,6 +44,8 @@ DashboardChart sections_chart(const DashboardData& data)
     ChartSeries current{year_name(data.annee), {}};
     ChartSeries previous{year_name(data.previous), {}};
     for (const DashboardSection& s : data.sections) {
+        if (!s.charges && !s.charges_previous)
+            continue; // no sub-section in either year
         chart.categories << s.label;
         current.values << s.charges;
         previous.values << s.charges_previous;
@@ -182,7 +184,8 @@ DashboardData dashboard_data(const Comparison& comparison, int previous, const Q
     const auto charges_of = [](const std::optional<YearFigures>& f) {
         return f ? std::optional<double>(f->charges) : std::nullopt;
     };
-    for (const ComparisonLine& line : comparison.lines) {
+    for (qsizetype i = 0; i < comparison.lines.size(); ++i) {
+        const ComparisonLine& line = comparison.lines[i];
         if (line.kind == ComparisonLine::Kind::SectionTotal) {
             for (DashboardSection& s : data.sections)
                 if (s.numSI == line.numSI) {
@@ -194,6 +197,7 @@ DashboardData dashboard_data(const Comparison& comparison, int previous, const Q
         if (line.kind != ComparisonLine::Kind::Subsection)
             continue;
         DashboardSubsection s;
+        s.line = int(i);
         s.numSI = line.numSI;
         s.section = line.section;
         s.label = line.subsection;

@@ -39,6 +39,7 @@ struct DashboardSubsection {
     std::optional<double> cost_previous;
     std::optional<double> range_low;
     std::optional<double> range_high;
+    int line = -1; // its index among the comparison's lines, -1 when it comes from elsewhere
 };
 
 struct DashboardData {

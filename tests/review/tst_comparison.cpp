@@ -255,10 +255,11 @@ void TstComparison::workbook_sheet_and_pdf_section()
     QStringList names;
     for (const QRegularExpressionMatch& m : sheet_name.globalMatch(workbook))
         names << m.captured(1);
-    QCOMPARE(names.last(), QStringLiteral("Comparaison"));
+    // The comparison's sheet comes last but for the dashboard's charts drawn from it.
+    QCOMPARE(names.mid(names.size() - 2), (QStringList{QStringLiteral("Comparaison"), QStringLiteral("Tableau de bord")}));
     const QString sheet = QString::fromUtf8(
         run_tool(QStringLiteral("unzip"),
-                 {QStringLiteral("-p"), *path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(names.size())}));
+                 {QStringLiteral("-p"), *path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(names.size() - 1)}));
     const QStringList formats = style_formats(QString::fromUtf8(
         run_tool(QStringLiteral("unzip"), {QStringLiteral("-p"), *path, QStringLiteral("xl/styles.xml")})));
     const QHash<QString, QPair<int, QString>> cells = xml_numbers(sheet);

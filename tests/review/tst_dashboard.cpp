@@ -1,15 +1,18 @@
 // The dashboard's charts: their data from two years, and the PDF document read back with
 // poppler-utils (pages, titles, French amounts).
 #include "dashboard_fixture.h"
+#include "handover/handover.h"
 #include "handover/handover_fixture.h"
 #include "review/dashboard.h"
 #include "review/dashboard_painter.h"
 #include "support/cli_runner.h"
+#include "tables/generation.h"
 
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace tolka;
 
@@ -46,6 +49,97 @@ QString pdf_text(const QString& pdf)
         .normalized(QString::NormalizationForm_KC);
 }
 
+QByteArray zip_entry(const QString& zip, const QString& entry)
+{
+    return test::run_tool(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, entry});
+}
+
+// A series of a workbook's chart part: its name and the formulas of its categories and values.
+struct ChartPartSeries {
+    QString name;
+    QString categories;
+    QString values;
+};
+
+struct ChartPart {
+    QString type; // "col" or "bar" (c:barDir), with "stacked" after when it is
+    QList<ChartPartSeries> series;
+};
+
+ChartPart read_chart_part(const QByteArray& xml)
+{
+    ChartPart part;
+    QXmlStreamReader r(xml);
+    QStringList open; // the enclosing elements' local names
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            const QString name = r.name().toString();
+            if (name == QLatin1String("barDir"))
+                part.type = r.attributes().value(QLatin1String("val")).toString();
+            else if (name == QLatin1String("grouping")
+                     && r.attributes().value(QLatin1String("val")) == QLatin1String("stacked"))
+                part.type += QStringLiteral(" stacked");
+            else if (name == QLatin1String("ser"))
+                part.series << ChartPartSeries{};
+            if (name == QLatin1String("f") || name == QLatin1String("v")) {
+                const QString text = r.readElementText();
+                if (part.series.isEmpty())
+                    continue;
+                ChartPartSeries& s = part.series.last();
+                if (open.contains(QLatin1String("tx")) && name == QLatin1String("v"))
+                    s.name = text;
+                else if (open.contains(QLatin1String("cat")) && name == QLatin1String("f"))
+                    s.categories = text;
+                else if (open.contains(QLatin1String("val")) && name == QLatin1String("f"))
+                    s.values = text;
+                continue;
+            }
+            open << name;
+        } else if (r.isEndElement()) {
+            if (!open.isEmpty())
+                open.removeLast();
+        }
+    }
+    return part;
+}
+
+// Every cell value of a sheet's XML by reference ("D7"): numbers and texts within their cells.
+QHash<QString, QString> cell_values(const QByteArray& xml)
+{
+    QHash<QString, QString> out;
+    QXmlStreamReader r(xml);
+    QString ref;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == QLatin1String("c"))
+            ref = r.attributes().value(QLatin1String("r")).toString();
+        else if (r.isStartElement() && (r.name() == QLatin1String("v") || r.name() == QLatin1String("t")))
+            out[ref] += r.readElementText();
+    }
+    return out;
+}
+
+// The values a chart's formula names: "=S!$D$5:$D$7" or "=(S!$D$5,S!$D$9)", read from the sheets.
+QStringList formula_values(const QString& formula, const QHash<QString, QHash<QString, QString>>& sheets)
+{
+    QStringList values;
+    static const QRegularExpression area(QStringLiteral("'?([^'!(,=]+)'?!\\$([A-Z]+)\\$(\\d+)(?::\\$[A-Z]+\\$(\\d+))?"));
+    for (auto m = area.globalMatch(formula); m.hasNext();) {
+        const QRegularExpressionMatch a = m.next();
+        const int first = a.captured(3).toInt();
+        const int last = a.captured(4).isEmpty() ? first : a.captured(4).toInt();
+        for (int row = first; row <= last; ++row)
+            values << sheets.value(a.captured(1)).value(a.captured(2) + QString::number(row));
+    }
+    return values;
+}
+
+QString number_text(const std::optional<double>& v)
+{
+    return v ? QString::number(*v) : QString();
+}
+
 } // namespace
 
 class TstDashboard : public QObject {
@@ -57,6 +151,7 @@ private Q_SLOTS:
     void stored_years_data();
     void stored_years();
     void command_writes_the_document();
+    void workbook_charts_refer_to_the_comparison();
     void largest_changes_kept_and_ordered();
     void costs_in_charts_of_readable_size();
     void euros_texts_data();
@@ -131,8 +226,8 @@ void TstDashboard::stored_years_data()
                                               << "2023" << 1200.0;
     QTest::newRow("section 4, previous year") << 0 << "SI 4"
                                               << "2023" << 300.0;
-    QTest::newRow("section without sub-sections") << 0 << "SI 3"
-                                                  << "2024" << none;
+    QTest::newRow("groups of a section without sub-sections") << 1 << "SI 3"
+                                                              << "Groupe 1" << 0.0;
     QTest::newRow("group 1, the credit left out") << 1 << "SI 1"
                                                   << "Groupe 1" << 1100.0;
     QTest::newRow("group 4 as a whole number") << 1 << "SI 1"
@@ -172,6 +267,8 @@ void TstDashboard::stored_years()
         QVERIFY(!s->values.value(at));
     else
         QCOMPARE(s->values.value(at).value_or(qQNaN()), value);
+    // A section without sub-sections in either year has no net charges to show.
+    QVERIFY(!charts->at(0).categories.contains(QStringLiteral("SI 3")));
     // The referential's range beside the cost of the sub-section it names.
     const DashboardChart& costs = charts->at(2);
     const qsizetype bloc = costs.categories.indexOf(QStringLiteral("Bloc"));
@@ -206,6 +303,76 @@ void TstDashboard::command_writes_the_document()
     const QString text = pdf_text(path);
     QVERIFY2(text.contains(QStringLiteral("Pas d'année précédente à comparer")), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("2023")));
+}
+
+// The workbook's "Tableau de bord" sheet: four chart parts whose series refer to the cells of
+// the "Comparaison" sheet (the groups to the sheet's own table), and those cells hold the
+// figures that the PDF's charts draw.
+void TstDashboard::workbook_charts_refer_to_the_comparison()
+{
+    QVERIFY(test::have_tool(QStringLiteral("unzip")));
+    test::StoredYears f;
+    QVERIFY(run_generation(f.w.state, f.w.ui).complete);
+    f.w.ui.clear();
+    const std::optional<QString> path = write_workbook(f.w.state, f.w.ui, false);
+    QVERIFY2(path, qPrintable(f.w.ui.texts().join(QLatin1Char('|'))));
+
+    // Sheets by name, from the workbook's list in order (sheetN.xml is the N-th).
+    QHash<QString, QHash<QString, QString>> sheets;
+    QXmlStreamReader r(zip_entry(*path, QStringLiteral("xl/workbook.xml")));
+    int n = 0;
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("sheet"))
+            sheets.insert(r.attributes().value(QLatin1String("name")).toString(),
+                          cell_values(zip_entry(*path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(++n))));
+    QVERIFY(sheets.contains(QStringLiteral("Comparaison")));
+    QVERIFY(sheets.contains(QStringLiteral("Tableau de bord")));
+
+    const std::optional<QList<DashboardChart>> charts = read_dashboard_charts(f.w.state, f.w.ui);
+    QVERIFY(charts);
+    struct Expected {
+        int part;
+        int chart; // in the PDF's charts
+        const char* type;
+        const char* first_values; // the first series' formula
+    };
+    const Expected expected[] = {
+        {1, 0, "col", "(Comparaison!$E$7,Comparaison!$E$10)"},
+        {2, 1, "col stacked", "'Tableau de bord'!$B$5:$B$10"},
+        {3, 2, "col", "Comparaison!$K$8:$K$9"},
+        {4, 3, "bar", "(Comparaison!$F$8,Comparaison!$F$9,Comparaison!$F$6,Comparaison!$F$5)"},
+    };
+    for (const Expected& e : expected) {
+        const ChartPart part = read_chart_part(zip_entry(*path, QStringLiteral("xl/charts/chart%1.xml").arg(e.part)));
+        const DashboardChart& chart = charts->at(e.chart);
+        QCOMPARE(part.type, QString::fromUtf8(e.type));
+        QVERIFY(!part.series.isEmpty());
+        QCOMPARE(part.series.first().values, QString::fromUtf8(e.first_values));
+        // The series the PDF draws, in its order, then (costs) the referential's bounds.
+        QVERIFY(part.series.size() >= chart.series.size());
+        for (qsizetype s = 0; s < chart.series.size(); ++s) {
+            QCOMPARE(part.series[s].name, chart.series[s].name);
+            QStringList drawn;
+            for (const std::optional<double>& v : chart.series[s].values)
+                drawn << number_text(v);
+            QCOMPARE(formula_values(part.series[s].values, sheets), drawn);
+        }
+        const QStringList categories = formula_values(part.series.first().categories, sheets);
+        QCOMPARE(categories.size(), chart.categories.size());
+        for (qsizetype c = 0; c < categories.size(); ++c)
+            QVERIFY2(chart.categories[c].endsWith(categories[c]), qPrintable(categories[c]));
+    }
+    const ChartPart costs = read_chart_part(zip_entry(*path, QStringLiteral("xl/charts/chart3.xml")));
+    QCOMPARE(costs.series.size(), 4);
+    QCOMPARE(formula_values(costs.series[2].values, sheets), (QStringList{QStringLiteral("8"), QString()}));
+    QCOMPARE(formula_values(costs.series[3].values, sheets), (QStringList{QStringLiteral("15"), QString()}));
+    const QString parts = QString::fromUtf8(test::run_tool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), *path}));
+    QCOMPARE(parts.count(QStringLiteral("xl/charts/chart")), 4);
+
+    // No previous year: no comparison, no charts.
+    f.w.db().exec(QStringLiteral("DELETE FROM SSI WHERE annee = 2023"));
+    QVERIFY(write_workbook(f.w.state, f.w.ui, false));
+    QVERIFY(!zip_entry(*path, QStringLiteral("xl/workbook.xml")).contains("Tableau de bord"));
 }
 
 // Only the sub-sections of section 4 in the costs chart, with the range where the referential
