@@ -30,7 +30,10 @@ namespace {
 constexpr double k_double_bound = 1e300;
 constexpr double k_single_bound = 1e30;
 
-bool is_number(const QVariant& value)
+// Whether the database holds the value as a number. Not named is_number: compiled in one batch
+// with the other sources, a file-local is_number would hide core's (numbers.h) from the
+// file-local code of every source after it.
+bool stored_as_number(const QVariant& value)
 {
     const int type = value.typeId();
     return type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double;
@@ -61,7 +64,7 @@ bool all_valid_at_a_glance(Database& db, const QString& finess, qint16 annee, co
                 continue;
             const QVariant largest = q.value(3 * i);
             const QVariant smallest = q.value(3 * i + 1);
-            if (!is_number(largest) || !is_number(smallest))
+            if (!stored_as_number(largest) || !stored_as_number(smallest))
                 return false;
             const double magnitude = std::max(std::fabs(largest.toDouble()), std::fabs(smallest.toDouble()));
             if (!std::isfinite(magnitude))
