@@ -9,9 +9,11 @@ namespace {
 
 // Rows above the first table of a sheet: the title line, the table name, an empty row.
 constexpr int k_first_table_row = 3;
-// Column widths in characters, fitted to the longest text between these bounds.
+// Column widths in characters, fitted to the longest text between these bounds; a label column
+// may be wider, so that its labels are read whole beside the numbers.
 constexpr double k_min_width = 6;
 constexpr double k_max_width = 45;
+constexpr double k_max_label_width = 100;
 
 XlsxWriter::NumberFormat number_format(CellKind kind)
 {
@@ -50,7 +52,8 @@ void write_sheet(XlsxWriter& xlsx, const StreamedTable& table)
                     xlsx.write_text(r, c, cell.text, cell.bold);
                 // A bold text is about a tenth wider; the grouping spaces come with the format.
                 const double width = cell.shown.trimmed().size() * (cell.bold ? 1.1 : 1.0) + 2;
-                widths[c] = std::clamp(width, widths[c], k_max_width);
+                widths[c] = std::clamp(width, widths[c],
+                                       std::max(widths[c], c < block.label_columns ? k_max_label_width : k_max_width));
             }
             ++r;
         });

@@ -167,6 +167,7 @@ private Q_SLOTS:
     void sheets_in_order_and_staff_rows_kept();
     void numbers_formats_and_bold_of_table1();
     void sheet_layout_and_print_setup();
+    void labels_read_whole();
     void wide_sheet_printed_across_pages_data();
     void wide_sheet_printed_across_pages();
     void spreadsheet_reads_the_numbers_of_the_csv_files();
@@ -295,6 +296,26 @@ void WorkbookTest::sheet_layout_and_print_setup()
     // The non-medical tables follow each other, each under its own header rows: none is repeated.
     QVERIFY(workbook.contains(QStringLiteral("'Effectifs médicaux'!$4:$5")));
     QVERIFY(!workbook.contains(QStringLiteral("'Effectifs non médicaux'!$")));
+}
+
+// Every sheet's label column is as wide as its longest label ("Total des dépenses Soins de
+// suite et de réadaptation" on the synthesis sheet), which a cell beside it would cut (a
+// table's heading, alone on its row, runs over the empty cells).
+void WorkbookTest::labels_read_whole()
+{
+    const QRegularExpression col(QStringLiteral("<col min=\"1\" max=\"\\d+\" width=\"([0-9.]+)\""));
+    const QRegularExpression data_row(QStringLiteral("^A([4-9]|\\d\\d+)$"));
+    for (int number = 1; number <= k_sheets.size(); ++number) {
+        const QByteArray xml = zip_entry(m_path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(number));
+        const QRegularExpressionMatch width = col.match(QString::fromUtf8(xml));
+        QVERIFY2(width.hasMatch(), qPrintable(k_sheets.at(number - 1)));
+        const QHash<QString, XmlCell> cells = sheet_cells(xml);
+        for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+            if (!it->number && data_row.match(it.key()).hasMatch() && cells.contains(QStringLiteral("B") + it.key().mid(1)))
+                QVERIFY2(width.captured(1).toDouble() >= it->value.size(),
+                         qPrintable(QStringLiteral("%1, %2: %3 in a column %4 wide")
+                                        .arg(k_sheets.at(number - 1), it.key(), it->value, width.captured(1))));
+    }
 }
 
 void WorkbookTest::wide_sheet_printed_across_pages_data()
