@@ -61,7 +61,11 @@ void show_block(QTableWidget* t, const ShownBlock& block)
             t->setItem(r - block.header_rows, c, item);
         }
     }
+    // Sized to the new contents, then the last column stretched to the edge again: resizing a
+    // stretched column leaves it at its contents' width.
+    t->horizontalHeader()->setStretchLastSection(false);
     t->resizeColumnsToContents();
+    t->horizontalHeader()->setStretchLastSection(true);
 }
 
 QLabel* heading(const QString& text, QWidget* buddy, QWidget* parent)

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -22,6 +23,14 @@ const QByteArray k_balance = "compte;uf;libell\xc3\xa9;montant\n"
                              "60211;9999;Pharmacie;300\n"
                              "8011;1101;Engagements;5\n"
                              "4011;;Fournisseurs;-1505,50\n";
+
+// Whether a list's last column reaches its right edge, as it does when first shown.
+bool fills_width(const QTableWidget* t)
+{
+    const QHeaderView* h = t->horizontalHeader();
+    const int last = h->count() - 1;
+    return last >= 0 && h->sectionViewportPosition(last) + h->sectionSize(last) >= t->viewport()->width();
+}
 
 int numSSI_of(test::Workspace& ws, const char* libelle)
 {
@@ -70,6 +79,7 @@ void TestBalanceWindow::map_then_import_by_keyboard()
     auto* unmapped = test::child<QTableWidget>(t.w.get(), "grdNonAffectes");
     auto* amounts = test::child<QTableWidget>(t.w.get(), "grdMontants");
     QVERIFY(!import->isEnabled());
+    QVERIFY(fills_width(amounts) && fills_width(unmapped));
     QCOMPARE(unmapped->rowCount(), 2);
     QCOMPARE(unmapped->item(0, 1)->text(), "9999");
     QCOMPARE(unmapped->item(1, 1)->text(), "8011");
@@ -97,6 +107,9 @@ void TestBalanceWindow::map_then_import_by_keyboard()
     t.keys(Qt::Key_T, Qt::AltModifier);
     QTRY_COMPARE(unmapped->rowCount(), 1);
     QCOMPARE(unmapped->item(0, 1)->text(), "8011");
+    // Shown again, the lists still fill their width.
+    for (const char* name : {"grdMontants", "grdNonAffectes", "grdHors"})
+        QVERIFY2(fills_width(test::child<QTableWidget>(t.w.get(), name)), name);
 
     // The account to "hors", kept as a rule.
     t.keys(Qt::Key_A, Qt::AltModifier);
