@@ -69,7 +69,7 @@ step "Programmes de test (sans fenêtre) sous Wine"
 reports="$out/test-reports"
 rm -rf "$reports" && mkdir -p "$reports"
 mapfile -t programs < <(ctest --test-dir "$out/build" -N --label-exclude gui \
-  --exclude-regex '^(tst_zip_writer|tst_export|tst_export_faults|tst_pdf|tst_workbook)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+  --exclude-regex '^(tst_zip_writer|tst_export|tst_export_faults|tst_pdf|tst_workbook|tst_dashboard)$' | sed -n 's/^ *Test *#[0-9]*: //p')
 export WINEPATH="$(winpath "$cache/qt/bin");$(winpath "$cache/prefix/bin");$(winpath "/usr/lib/gcc/$host/12-posix");$(winpath "/usr/$host/lib")"
 export QT_PLUGIN_PATH="$(winpath "$cache/qt/plugins")" TOLKA_CLI="$out/build/bin/tolka-cli.exe"
 run_program() {

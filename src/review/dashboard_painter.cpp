@@ -212,8 +212,28 @@ void paint_columns(QPainter& p, const DashboardChart& chart, const QRectF& frame
     const bool stacked = chart.kind == ChartKind::StackedColumns;
     const qreal group = slot * 0.7;
     const qreal column = stacked ? group : group / std::max(series, 1);
-    const bool show_values = n * (stacked ? 1 : series) <= 14;
-    const QFont value_font = chart_font(13);
+    // Each value over its column (a stack's total over it), in a size that fits the column's
+    // width; left out when the columns are too many or too narrow for a readable text.
+    double widest_value = 0;
+    {
+        const QFontMetricsF at13(chart_font(13));
+        for (int c = 0; c < n; ++c) {
+            double total = 0;
+            for (const ChartSeries& s : chart.series) {
+                const std::optional<double> v = s.values.value(c);
+                if (!v)
+                    continue;
+                total += *v;
+                if (!stacked)
+                    widest_value = std::max(widest_value, at13.horizontalAdvance(euros_text(*v, chart.decimals)));
+            }
+            if (stacked)
+                widest_value = std::max(widest_value, at13.horizontalAdvance(euros_text(total, chart.decimals)));
+        }
+    }
+    const qreal value_pixels = widest_value > 0 ? std::min(13.0, 13.0 * (column + 6) / widest_value) : 13.0;
+    const bool show_values = n * (stacked ? 1 : series) <= 14 && value_pixels >= 8;
+    const QFont value_font = chart_font(std::floor(value_pixels));
     for (int c = 0; c < n; ++c) {
         const qreal x0 = plot.left() + c * slot + (slot - group) / 2;
         double up = 0;
@@ -236,8 +256,8 @@ void paint_columns(QPainter& p, const DashboardChart& chart, const QRectF& frame
             if (show_values && !stacked) {
                 p.setFont(value_font);
                 p.setPen(Qt::black);
-                const QRectF text_box(x - 40, *v >= 0 ? r.top() - 22 : r.bottom() + 2, column + 80, 20);
-                p.drawText(text_box, Qt::AlignCenter, euros_text(*v, chart.decimals));
+                const QRectF text_box(x - 3, *v >= 0 ? r.top() - 22 : r.bottom() + 2, column + 6, 20);
+                p.drawText(text_box, Qt::AlignCenter | Qt::TextDontClip, euros_text(*v, chart.decimals));
             }
         }
         if (show_values && stacked && series > 0) {
