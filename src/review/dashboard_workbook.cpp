@@ -103,14 +103,22 @@ lxw_chart_series* add_series(lxw_chart* chart, const QString& name, const QStrin
     return series;
 }
 
+// A chart with its title, axis names and the values' format. Each is set once: the library
+// does not free a text it replaces.
 lxw_chart* new_chart(XlsxWriter& xlsx, uint8_t type, const DashboardChart& chart)
 {
     lxw_chart* c = workbook_add_chart(xlsx.library_workbook(), type);
     chart_title_set_name(c, utf8(chart.title).constData());
-    chart_axis_set_name(c->x_axis, utf8(chart.category_axis).constData());
-    chart_axis_set_name(c->y_axis, utf8(chart.value_axis).constData());
+    // A bar chart's x axis is the library's horizontal one, its values; y its categories.
+    const bool bars = type == LXW_CHART_BAR;
+    lxw_chart_axis* categories = bars ? c->y_axis : c->x_axis;
+    lxw_chart_axis* values = bars ? c->x_axis : c->y_axis;
+    chart_axis_set_name(categories, utf8(chart.category_axis).constData());
+    chart_axis_set_name(values, utf8(chart.value_axis).constData());
     // Excel's grouping and currency text, which a French spreadsheet shows "1 234 567 €".
-    chart_axis_set_num_format(c->y_axis, chart.decimals > 0 ? "#,##0.00 \"€\"" : "#,##0 \"€\"");
+    chart_axis_set_num_format(values, chart.decimals > 0 ? "#,##0.00 \"€\"" : "#,##0 \"€\"");
+    if (bars)
+        chart_axis_set_reverse(categories); // the largest change on top, as in the PDF
     chart_legend_set_position(c, LXW_CHART_LEGEND_BOTTOM);
     return c;
 }
@@ -236,12 +244,6 @@ void write_dashboard_sheet(XlsxWriter& xlsx, const DashboardSheet& sheet, const 
             change_rows << comparison_sheet_row(s.line);
     if (!change_rows.isEmpty()) {
         lxw_chart* chart = new_chart(xlsx, LXW_CHART_BAR, charts.last());
-        // A bar chart's x axis is the library's horizontal one, its values; y the sub-sections.
-        chart_axis_set_name(chart->x_axis, utf8(charts.last().value_axis).constData());
-        chart_axis_set_num_format(chart->x_axis, "#,##0 \"€\"");
-        chart_axis_set_name(chart->y_axis, utf8(charts.last().category_axis).constData());
-        chart_axis_set_num_format(chart->y_axis, "General");
-        chart_axis_set_reverse(chart->y_axis); // the largest on top, as in the PDF
         lxw_chart_series* series = add_series(chart, charts.last().series.first().name,
                                               range_formula(k_comparison_sheet, change_rows, label_column),
                                               range_formula(k_comparison_sheet, change_rows, change_column), 0);
