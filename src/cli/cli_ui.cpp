@@ -18,6 +18,8 @@ void CliUi::print(const QString& text)
 
 void CliUi::message(const QString& text, Icon icon, const QString& title)
 {
+    if (!m_left_out.isEmpty() && text == m_left_out)
+        return;
     ScriptedUi::message(text, icon, title);
     print(text);
     if (icon == Icon::Critical || icon == Icon::Exclamation)

@@ -25,6 +25,9 @@ public:
 
     // Pages are opened only when the command was given --open.
     void set_open_documents(bool open) { m_open_documents = open; }
+    // A message that is not printed (nor counted): start-up's "no configuration yet" for the
+    // commands that make one or need none.
+    void leave_out(const QString& text) { m_left_out = text; }
     // A message whose icon does not say so but that reports a stop (the command knows).
     void flag_problem() { m_problem = true; }
     bool any_message() const { return !m_shown.isEmpty(); }
@@ -36,6 +39,7 @@ private:
     void print(const QString& text);
 
     QTextStream& m_err;
+    QString m_left_out;
     bool m_open_documents = false;
     bool m_problem = false;
     bool m_failure = false;

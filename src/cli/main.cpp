@@ -115,7 +115,10 @@ int run(const tolka::CommandLine& line, const QList<tolka::CliCommand>& commands
         state.working_dir = folder.dir;
         return command.run(context);
     }
-    // Without a configuration, only the commands that need none go on.
+    // Without a configuration, only the commands that need none go on; those do not say that
+    // there is none (`config` is making it).
+    if (start != tolka::CliStart::Configured)
+        ui.leave_out(QStringLiteral("Configuration non réalisée"));
     const auto configure = [&] {
         // An Access file of an earlier conversion beside a database without configuration.
         if (const QString note = tolka::pending_access_note(folder.dir); !note.isEmpty())

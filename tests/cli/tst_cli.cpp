@@ -373,6 +373,8 @@ void CliTest::config_then_info()
     const Run config = cli(dir.path(), {"config", "750000001", "2024", "Centre hospitalier d'Aix"});
     QCOMPARE(config.status, 0);
     QVERIFY(config.err.contains("Configuration réalisée."));
+    // Making the first configuration, the tool does not first say that there is none.
+    QVERIFY2(!config.err.contains("Configuration non réalisée"), qPrintable(config.err));
     const Run info = cli(dir.path(), {"info"});
     QCOMPARE(info.status, 0);
     QVERIFY(info.err.isEmpty());
