@@ -105,7 +105,7 @@ std::optional<QList<YearSubsection>> read_year(Database& db, const QString& fine
         f.nbuo = amount_text(q, QStringLiteral("nbuo"));
         const QString where = QStringLiteral("%1 (%2)").arg(s.label).arg(annee);
         for (const CheckedField<ChargeFields>& field : charge_check_order()) {
-            if (!is_number(f.*field.member)) {
+            if (!parse_number(f.*field.member)) {
                 *invalid = invalid_amount_text({where, field.display_name});
                 return std::nullopt;
             }

@@ -32,10 +32,12 @@ struct ComparisonLine {
     Kind kind = Kind::Subsection;
     int numSI = 0;
     int typeSSI = 0;
-    QString section;                    // the section's short label ("Établissement" on the last line)
-    QString subsection;                 // its label ("Total" on a total line)
-    QString state;                      // "nouvelle", "supprimée", or empty for a sub-section of both years
-    std::optional<YearFigures> current; // none: the sub-section is not in the year (or a total line's UO)
+    QString section;    // the section's short label ("Établissement" on the last line)
+    QString subsection; // its label ("Total" on a total line)
+    QString state;      // "nouvelle", "supprimée", or empty for a sub-section of both years
+    // None: the sub-section is not in that year. A total line has both, its charges and staff
+    // summed (its work units and cost are not: they are shown empty).
+    std::optional<YearFigures> current;
     std::optional<YearFigures> previous;
     std::optional<ReferentialRow> referential; // the loaded range its cost is set against
 };
