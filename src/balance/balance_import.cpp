@@ -234,7 +234,7 @@ BalancePlan plan_balance_import(Database& db, const QString& finess, qint16 anne
         }
         for (const int d : {Credexc, RecsubsSmur, Repr111, RecsubsAut}) {
             if (r.sums[size_t(d)] > 0)
-                plan.remarks << QStringLiteral("Sous-section %1 (%2) : %3 a un solde débiteur de %4, enregistré en "
+                plan.remarks << QStringLiteral("Sous-section %1 (%2) : « %3 » a un solde débiteur de %4, enregistré en "
                                                "négatif.")
                                     .arg(numSSI)
                                     .arg(r.libelle, target_caption(balance_targets()[d]), cents_text(r.sums[size_t(d)]));

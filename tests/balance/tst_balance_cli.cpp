@@ -90,7 +90,10 @@ void TestBalanceCli::first_import_of_the_example()
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, from_csv.out);
     QVERIFY(run.err.contains("Balance importée : 9 sous-sections modifiées."));
-    QVERIFY(run.err.contains("Crédits Exception. a un solde débiteur de 50.00"));
+    // The field named as the charges window shows it, quoted: its caption ends with a full stop.
+    QVERIFY2(run.err.contains("Sous-section 2 (Chirurgie) : « Crédits Exception. » a un solde débiteur de 50.00, "
+                              "enregistré en négatif."),
+             qPrintable(run.err));
 
     // Again: nothing changes.
     run = run_cli(dir.path(), {"balance", "import", csv});
