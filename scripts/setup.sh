@@ -18,6 +18,7 @@ packages=(
   fonts-dejavu-core
   unzip p7zip-full poppler-utils
   chromium
+  libreoffice-calc-nogui
   clang-format
   sqlite3
 )
