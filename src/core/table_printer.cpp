@@ -213,6 +213,32 @@ private:
     QList<QByteArray> m_flags;
 };
 
+// When the capped columns leave room on the page, shares it out to those that were cut, in
+// equal parts up to each one's natural width, so that a long text is cut only where the page
+// is full. A block wider than the page keeps its capped widths: it goes on in slices.
+void share_spare_width(QList<qreal>& columns, const QList<qreal>& natural, qreal spare)
+{
+    // Each round fills some column up to its natural width, or gives out all that is left.
+    bool filled = true;
+    while (filled && spare > 0) {
+        QList<int> short_of;
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns.at(c) < natural.at(c))
+                short_of << c;
+        if (short_of.isEmpty())
+            return;
+        const qreal part = spare / short_of.size();
+        filled = false;
+        for (int c : short_of) {
+            const qreal lack = natural.at(c) - columns.at(c);
+            filled = filled || lack <= part;
+            const qreal given = std::min(part, lack);
+            columns[c] += given;
+            spare -= given;
+        }
+    }
+}
+
 // Measures a block from its rows: the widest text of each column, within bounds, and the
 // slices of its width.
 BlockLayout lay_out_block(const StreamedBlock& block, const Metrics& m, const CellGlyphs& plain, const CellGlyphs& bold)
@@ -231,12 +257,16 @@ BlockLayout lay_out_block(const StreamedBlock& block, const Metrics& m, const Ce
     });
     const int n = static_cast<int>(lay.columns.size());
     const int labels = std::min(block.label_columns, n);
-    qreal label_width = 0;
+    const QList<qreal> natural = lay.columns;
+    qreal total = 0;
     for (int c = 0; c < n; ++c) {
         lay.columns[c] = std::min(lay.columns[c], m.width * (c < labels ? k_label_share : k_column_share));
-        if (c < labels)
-            label_width += lay.columns[c];
+        total += lay.columns[c];
     }
+    share_spare_width(lay.columns, natural, m.width - total);
+    qreal label_width = 0;
+    for (int c = 0; c < labels; ++c)
+        label_width += lay.columns[c];
     QList<int> slice;
     qreal x = label_width;
     const auto start_slice = [&] {

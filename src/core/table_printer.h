@@ -17,7 +17,8 @@ namespace tolka {
 // page goes on in slices of its columns with its label columns repeated. A slice goes on the
 // page where the one before ends when it fits whole there (a table's first under the table's
 // name), else on a new page; rows that do not fit go on on the next page under the header rows
-// again, never a row split. Cell
+// again, never a row split. A column is as wide as its widest text, a long one capped (a share
+// of the page) when the table's columns do not all fit whole, its texts then cut with "…". Cell
 // texts never wrap (numbers are laid out with no-break spaces); control characters are printed
 // as spaces. Needs a QGuiApplication.
 // The tables' rows are walked twice: once to measure the columns and count the pages, then

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void every_table_with_its_numbers_unbroken();
     void table_continued_over_pages_data();
     void table_continued_over_pages();
+    void long_texts_whole_where_the_page_has_room_data();
+    void long_texts_whole_where_the_page_has_room();
     void page_is_drawn();
     void control_characters_written_as_spaces();
     void year_of_40_sub_sections_packed_with_its_outline();
@@ -153,6 +155,41 @@ void PdfTest::table_continued_over_pages()
         QCOMPARE(occurrences(all, QStringLiteral("\\bCol%1\\b").arg(c)), columns > rows ? 1 : table_pages);
     for (int r = 1; r < rows; ++r)
         QCOMPARE(occurrences(all, QStringLiteral("\\bLigne%1\\b").arg(r)), columns > rows ? slices : 1);
+}
+
+void PdfTest::long_texts_whole_where_the_page_has_room_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("whole"); // the long texts printed whole, else cut with "…"
+    QTest::newRow("three columns: room for both") << 3 << true;
+    QTest::newRow("80 columns: in slices, cut") << 80 << false;
+}
+
+// A label and a text longer than their column's usual share of the page are printed whole
+// when the table's other columns leave room for them; a table that goes on in slices cuts them.
+void PdfTest::long_texts_whole_where_the_page_has_room()
+{
+    QFETCH(int, columns);
+    QFETCH(bool, whole);
+    test::Workspace ws;
+    ws.configure();
+    const QString label = QStringLiteral("Libellé de sous-section bien plus long que d'habitude, écrit en toutes lettres");
+    const QString remark = QStringLiteral("Remarque écrite en toutes lettres qui dépasse la part d'une colonne");
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QString text = r == 0   ? QStringLiteral("Col%1").arg(c)
+                                 : c == 0 ? label
+                                 : c == 1 ? remark
+                                          : QString::number(1000 * r + c);
+            test::insert_cell(ws.db(), ws.state.finess_courant, ws.state.annee_courante, Table2, r, c, text);
+        }
+    const std::optional<QString> path = write_pdf(ws.state, ws.ui, false);
+    QVERIFY(path);
+    const QString text = pdf_text(*path);
+    QCOMPARE(text.contains(label), whole);
+    QCOMPARE(text.contains(remark), whole);
+    // The cut label ends with "…", read in its compatibility form.
+    QCOMPARE(text.contains(QRegularExpression(QStringLiteral("Libellé de sous-section [^.\\n]+\\.\\.\\."))), !whole);
 }
 
 // A page of Table 1 drawn as an image holds the grid and its texts.
