@@ -33,7 +33,7 @@ install_missing \
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev \
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n \
   tcl autoconf automake libtool bison flex gawk \
-  nsis zip curl patch
+  nsis zip curl patch groff-base
 
 mkdir -p "$cache/src" "$cache/build" "$cache/stamps" "$prefix/bin" "$prefix/lib" "$prefix/include"
 
@@ -115,6 +115,8 @@ if ! done_once qtbase; then
     cmake --install .
   ) >"$cache/build/qtbase.log" 2>&1 || { tail -40 "$cache/build/qtbase.log"; exit 1; }
   mark_done qtbase
+  # Installed into the cache: its build folder (some gigabytes) is of no further use.
+  rm -rf "$cache/build/qtbase"
 fi
 
 # libxlsxwriter: its own minizip and MD5 (Debian links the system's, which mingw lacks).
@@ -186,6 +188,7 @@ cmake -S "$here" -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
 cmake --build "$out/build" --parallel "$jobs"
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/build/CMakeCache.txt")"
+comments="$(sed -n 's/^TOLKA_VERSION_COMMENTS:STRING=//p' "$out/build/CMakeCache.txt")"
 name="Tolka-$version"
 dist="$out/$name"
 
@@ -200,6 +203,15 @@ cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$dist/styles/"
 cp /usr/share/qt6/translations/qtbase_fr.qm "$dist/translations/"
 # Qt finds its plugins beside the programs and its translations in translations/.
 printf '[Paths]\r\nPrefix=.\r\nPlugins=.\r\nTranslations=translations\r\n' >"$dist/qt.conf"
+# The manual pages of both programs, as man shows them, for the Start menu's "Lisez-moi": plain
+# text (no bold or underline), UTF-8 with a byte order mark and CR LF, as Notepad reads it.
+{
+  printf '\xef\xbb\xbf'
+  for page in tolka tolka-cli; do
+    sed "s/@PROJECT_VERSION@/$version/g" "$here/resources/linux/man/$page.1" \
+      | LC_ALL=C.UTF-8 groff -k -man -Tutf8 -P-c -P-b -P-u
+  done
+} | sed 's/$/\r/' >"$dist/Lisez-moi.txt"
 
 # Every DLL that the programs and plugins import, found among those built here and mingw's
 # runtime; the others are Windows's own.
@@ -226,7 +238,7 @@ zip_file="$out/$name-windows-x64.zip"
 rm -f "$zip_file"
 (cd "$out" && zip -qr "$zip_file" "$name")
 setup_file="$out/$name-setup.exe"
-makensis -V2 -DVERSION="$version" -DSOURCE="$dist" -DICON="$here/resources/tolka.ico" -DOUTFILE="$setup_file" "$here/scripts/windows/tolka.nsi"
+LC_ALL=C.UTF-8 makensis -V2 -DVERSION="$version" -DCOMMENTS="$comments" -DSOURCE="$dist" -DICON="$here/resources/tolka.ico" -DOUTFILE="$setup_file" "$here/scripts/windows/tolka.nsi"
 
 echo "$zip_file"
 echo "$setup_file"

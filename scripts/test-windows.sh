@@ -6,8 +6,9 @@
 #      of the Linux build for the same database or the same Access file;
 #   3. tolka.exe on a virtual display (Xvfb): screenshots of the main window and the charges
 #      window in build-windows/screenshots/, with each of Qt's two font engines;
-#   4. the installer: silent install (/S), tolka-cli.exe info from the installed folder,
-#      silent uninstall.
+#   4. the installer: its version (name, version information, uninstall entry) that of the
+#      programs, silent install (/S), the "Lisez-moi" shortcut, a database made by the installed
+#      tolka-cli.exe in Documents\Tolka, silent uninstall, which leaves that folder in place.
 # Usage: scripts/test-windows.sh   (TOLKA_WINDOWS_CACHE and TOLKA_JOBS as for the build)
 set -euo pipefail
 
@@ -29,7 +30,7 @@ dist="$out/Tolka-$version"
 setup_file="$out/Tolka-$version-setup.exe"
 
 step "Paquets Debian"
-install_missing wine wine64 xvfb xauth xdotool imagemagick sqlite3 locales unzip cmake build-essential
+install_missing wine wine64 xvfb xauth xdotool imagemagick sqlite3 locales unzip cmake build-essential binutils perl
 
 # Wine takes the user's regional settings from the Linux locale, which must exist. A freshly
 # installed locales package lists every locale commented out in /etc/locale.gen; fr_FR.UTF-8
@@ -252,19 +253,73 @@ screenshots freetype -platform windows:fontengine=freetype
 kill "$xvfb_pid" 2>/dev/null || true
 trap - EXIT
 
-step "Installateur : /S, tolka-cli info, désinstallation"
+step "Installateur : /S, version, Lisez-moi, tolka-cli, désinstallation"
+# version_value FILE KEY: KEY's text in the version information of a Windows program (the key
+# in UTF-16, padded to 32 bits, then its value in UTF-16).
+version_value() {
+  perl -e '
+    open(my $f, "<:raw", $ARGV[0]) or die "$ARGV[0]: $!\n";
+    local $/;
+    my $data = <$f>;
+    my $key = pack("v*", unpack("C*", $ARGV[1]), 0);
+    my $at = index($data, $key);
+    exit 1 if $at < 0;
+    $at += length $key;
+    $at++ while $at % 4;
+    my @chars;
+    while ((my $c = unpack("v", substr($data, $at, 2))) != 0) { push @chars, $c; $at += 2; }
+    binmode STDOUT, ":utf8";
+    print pack("U*", @chars), "\n";' "$1" "$2"
+}
+# The installer shows the programs' version: in its name, its version information and the
+# uninstall entry; the installed tolka-cli.exe prints it.
+setup_version="$(version_value "$setup_file" FileVersion)" || fail "installateur sans version"
+[ "$setup_file" = "$out/Tolka-$setup_version-setup.exe" ] || fail "installateur $setup_file de version $setup_version"
+for program in tolka tolka-cli; do
+  for key in FileVersion ProductVersion Comments; do
+    [ "$(version_value "$dist/$program.exe" "$key")" = "$(version_value "$setup_file" "$key")" ] \
+      || fail "$key : $program.exe $(version_value "$dist/$program.exe" "$key"), installateur $(version_value "$setup_file" "$key")"
+  done
+done
+setup_comments="$(version_value "$setup_file" Comments)"
+
+start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tolka"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolka'
+# Wine may link Documents to the home folder's: whatever is there already is left as it is.
+documents="$(ls -d "$WINEPREFIX"/drive_c/users/*/Documents | head -1)"
+appdata="$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -1)"
+[ ! -e "$documents/Tolka/vaviveruv2.mdb" ] || fail "une base est déjà dans $documents/Tolka : retirez-la d'abord"
+documents_had_tolka=0
+[ -e "$documents/Tolka" ] && documents_had_tolka=1
+rm -rf "$appdata/Tolka"
+
 wine "$setup_file" /S
 installed="$WINEPREFIX/drive_c/Program Files/Tolka"
 [ -f "$installed/tolka-cli.exe" ] || fail "tolka-cli.exe absent de $installed"
-[ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tolka.lnk" ] \
-  || fail "raccourci du menu Démarrer absent"
+[ -f "$start_menu/Tolka.lnk" ] || fail "raccourci Tolka du menu Démarrer absent"
+display_version="$(wine reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | tr -d '\r' \
+  | awk '$1 == "DisplayVersion" { print $3 }')"
+[ "$display_version" = "$setup_version" ] || fail "entrée de désinstallation : version « $display_version »"
+cli_version="$(wine "C:\\Program Files\\Tolka\\tolka-cli.exe" --version | tr -d '\r')"
+[ "$cli_version" = "Tolka $setup_version ($setup_comments)" ] || fail "tolka-cli.exe --version : $cli_version"
+echo "   version $setup_version partout : nom, informations de version, désinstallation, --version"
+
+# "Lisez-moi": both manual pages, in UTF-8 with a byte order mark and CR LF, plain text.
+readme="$installed/Lisez-moi.txt"
+[ -f "$start_menu/Lisez-moi.lnk" ] || fail "raccourci Lisez-moi du menu Démarrer absent"
+{ strings -a "$start_menu/Lisez-moi.lnk"; strings -el "$start_menu/Lisez-moi.lnk"; } | grep -q 'Lisez-moi\.txt' \
+  || fail "le raccourci Lisez-moi ne mène pas à Lisez-moi.txt"
+[ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "Lisez-moi.txt sans marque d'ordre des octets"
+iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null || fail "Lisez-moi.txt : UTF-8 invalide"
+[ "$(tr -cd '\n' <"$readme" | wc -c)" -eq "$(grep -c $'\r$' "$readme")" ] || fail "Lisez-moi.txt : lignes sans CR LF"
+! grep -q $'[\b\e]\|@PROJECT_VERSION@' "$readme" || fail "Lisez-moi.txt : mise en forme ou variable restée"
+for title in 'TOLKA(1)' 'TOLKA-CLI(1)' "Tolka $setup_version" 'config FINESS ANNEE'; do
+  grep -qF "$title" "$readme" || fail "Lisez-moi.txt sans « $title »"
+done
+echo "   Lisez-moi : $(grep -c $'\r$' "$readme") lignes, les deux pages de manuel"
+
 # Installed under Program Files, the program keeps its database in the user's Documents\Tolka
-# (created by the start-up, before the command finds no configuration), not in %APPDATA%. Wine
-# may link Documents to the home folder's: a database already there is never removed here.
-appdata="$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -1)"
-documents="$(ls -d "$WINEPREFIX"/drive_c/users/*/Documents | head -1)"
-rm -rf "$appdata/Tolka"
-[ ! -e "$documents/Tolka/vaviveruv2.mdb" ] || fail "une base est déjà dans $documents/Tolka : retirez-la d'abord"
+# (created by the start-up, before the command finds no configuration), not in %APPDATA%.
 status=0
 wine "C:\\Program Files\\Tolka\\tolka-cli.exe" info >/dev/null 2>"$out/installed-info.err" || status=$?
 [ "$status" -eq 2 ] || fail "tolka-cli.exe info installé : code $status"
@@ -272,9 +327,12 @@ grep -q "Configuration non réalisée" "$out/installed-info.err" || fail "tolka-
 [ -f "$documents/Tolka/vaviveruv2.mdb" ] || fail "pas de base dans Documents\\Tolka"
 [ ! -e "$appdata/Tolka" ] || fail "fichiers créés dans %APPDATA%\\Tolka"
 [ ! -e "$installed/vaviveruv2.mdb" ] || fail "base créée dans le dossier du programme"
+wine "C:\\Program Files\\Tolka\\tolka-cli.exe" config 750000001 2024 "Centre hospitalier d'Évreux" --breakdown default \
+  >/dev/null 2>&1 || fail "tolka-cli.exe config installé"
 echo "   base créée dans ${documents#"$WINEPREFIX/drive_c/"}/Tolka"
-rm -f "$documents/Tolka/vaviveruv2.mdb"
-rmdir "$documents/Tolka" 2>/dev/null || true
+
+# The uninstaller removes the program, its shortcuts and its entry, and leaves the user's
+# documents where they are.
 wine "C:\\Program Files\\Tolka\\desinstaller.exe" /S
 # The uninstaller works from a copy of itself and returns at once.
 for _ in $(seq 30); do
@@ -283,6 +341,15 @@ for _ in $(seq 30); do
 done
 sleep 2
 [ ! -e "$installed" ] || fail "dossier $installed encore présent après désinstallation"
-echo "   installé, lancé, désinstallé"
+[ ! -e "$start_menu" ] || fail "dossier Tolka du menu Démarrer encore présent après désinstallation"
+! wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "entrée de désinstallation encore présente"
+[ "$(sqlite3 "$documents/Tolka/vaviveruv2.mdb" "SELECT finess || ' ' || annee || ' ' || libelle FROM config")" \
+  = "750000001 2024 Centre hospitalier d'Évreux" ] || fail "Documents\\Tolka ou sa base touchés par la désinstallation"
+echo "   désinstallé : dossier du programme retiré, Documents\\Tolka et sa base intacts"
+if [ "$documents_had_tolka" -eq 1 ]; then
+  rm -f "$documents/Tolka/vaviveruv2.mdb"
+else
+  rm -rf "$documents/Tolka"
+fi
 
 echo "Tests Windows réussis."
