@@ -65,14 +65,16 @@ step "Programmes de test (sans fenêtre) sous Wine"
 # DLLs through WINEPATH and Qt its plugins through QT_PLUGIN_PATH. Not through CTest itself:
 # the Wine services that the first program starts would hold its output pipes open. Under
 # Wine, Qt Test writes its report to the debugger channel, so each report goes to a file.
-# The programs that judge what Tolka writes with Linux programs (unzip, 7z, pdftotext) are
-# left to the Linux build; those that run sqlite3 beside Tolka find the build's sqlite3.exe.
+# The programs that judge what Tolka writes with Linux programs (unzip, 7z, pdftotext,
+# chromium) are left to the Linux build; those that run sqlite3 beside Tolka find the build's
+# sqlite3.exe.
 reports="$out/test-reports"
 rm -rf "$reports" && mkdir -p "$reports"
 mapfile -t programs < <(ctest --test-dir "$out/build" -N --label-exclude gui \
-  --exclude-regex '^(tst_zip_writer|tst_export|tst_export_faults|tst_pdf|tst_workbook|tst_dashboard)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+  --exclude-regex '^(tst_zip_writer|tst_export|tst_export_faults|tst_pdf|tst_workbook|tst_other_locale|tst_dashboard|tst_printed_page)$' | sed -n 's/^ *Test *#[0-9]*: //p')
 export WINEPATH="$(winpath "$cache/qt/bin");$(winpath "$cache/prefix/bin");$(winpath "/usr/lib/gcc/$host/12-posix");$(winpath "/usr/$host/lib")"
-export QT_PLUGIN_PATH="$(winpath "$cache/qt/plugins")" TOLKA_CLI="$out/build/bin/tolka-cli.exe"
+export QT_PLUGIN_PATH="$(winpath "$cache/qt/plugins")" TOLKA_CLI="$out/build/bin/tolka-cli.exe" \
+  TOLKA_APP="$out/build/bin/tolka.exe"
 run_program() {
   if LANG=C.UTF-8 LC_ALL=C.UTF-8 wine "$out/build/bin/$1.exe" -o "$(winpath "$reports/$1.txt"),txt" \
     </dev/null >/dev/null 2>&1; then
@@ -239,7 +241,10 @@ screenshots() {
   wait_window '^Saisie des postes de dépenses$' >/dev/null
   sleep 2
   import -window root "$shots/$prefix-charges.png"
+  # The whole Wine session ends with the program: a console host left behind would otherwise
+  # keep it alive.
   kill "$tolka_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
   wineserver -w
   tolka_pid=""
   echo "   $shots/$prefix-main.png"

@@ -244,6 +244,11 @@ RestoreResult restore_database(WorkingState& state, UserInterface& ui, const Res
         request.before_replace();
 
     state.base.close();
+#ifdef Q_OS_WIN
+    // Windows gives no file's name to another while a program holds the file open, the
+    // lock's own connection included: the lock ends just before the new file takes the name.
+    lock.release();
+#endif
     const std::optional<QString> replaced = replace_file(staged, state.chemin_base);
     lock.release();
     if (replaced)

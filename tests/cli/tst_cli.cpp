@@ -38,7 +38,8 @@ Run run_program(const QString& program, const QStringList& args, const QHash<QSt
             environment.insert(it.key(), it.value());
     }
     p.setProcessEnvironment(environment);
-    p.start(program, args);
+    // Text mode: a Windows console program ends its lines with CR LF.
+    p.start(program, args, QIODevice::ReadWrite | QIODevice::Text);
     Run r;
     if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
         r.status = p.exitCode();
@@ -321,7 +322,7 @@ void CliTest::documents_need_no_display()
     const Run r = raw_cli({"--dir", dir.path(), "pdf"},
                           {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     QCOMPARE(r.status, 0);
-    QCOMPARE(r.out.trimmed(), dir.filePath("750000001.2024.tableaux.pdf"));
+    QCOMPARE(r.out.trimmed(), QDir::toNativeSeparators(dir.filePath("750000001.2024.tableaux.pdf")));
     QVERIFY(QFileInfo(r.out.trimmed()).size() > 0);
 }
 

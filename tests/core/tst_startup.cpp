@@ -387,6 +387,9 @@ void StartupTest::fresh_home_data()
 
 void StartupTest::fresh_home()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the home is faked through HOME and XDG variables, which Windows's known folders ignore");
+#endif
     QFETCH(QByteArray, user_dirs);
     QFETCH(QString, expected);
     FreshHome home;
@@ -444,6 +447,9 @@ void StartupTest::former_folder_moved_data()
 
 void StartupTest::former_folder_moved()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the home is faked through HOME and XDG variables, which Windows's known folders ignore");
+#endif
     QFETCH(QStringList, documents_before);
     QFETCH(bool, open_elsewhere);
     QFETCH(FolderOutcome, outcome);

@@ -6,6 +6,7 @@
 #include "support/cli_runner.h"
 #include "tables/generation.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -202,8 +203,9 @@ void TstComparison::command_writes_the_files()
     f.w.db().handle().close();
     const CliRun run = run_cli(f.w.dir(), {QStringLiteral("compare"), QStringLiteral("2023")});
     QCOMPARE(run.status, 0);
-    QCOMPARE(run.out_lines(), QStringList({f.w.path(QStringLiteral("750000001.2024.comparaison.csv")),
-                                           f.w.path(QStringLiteral("750000001.2024.comparaison.htm"))}));
+    QCOMPARE(run.out_lines(),
+             QStringList({QDir::toNativeSeparators(f.w.path(QStringLiteral("750000001.2024.comparaison.csv"))),
+                          QDir::toNativeSeparators(f.w.path(QStringLiteral("750000001.2024.comparaison.htm")))}));
     QCOMPARE(file_lines(run.out_lines().first()), expected_lines(QLatin1Char('.')));
     QCOMPARE(run_cli(f.w.dir(), {QStringLiteral("compare"), QStringLiteral("2022")}).status, 2);
     QCOMPARE(run_cli(f.w.dir(), {QStringLiteral("compare"), QStringLiteral("2024")}).status, 2);
@@ -249,6 +251,8 @@ void TstComparison::workbook_sheet_and_pdf_section()
     f.w.ui.clear();
     const std::optional<QString> path = write_workbook(f.w.state, f.w.ui, false);
     QVERIFY2(path, qPrintable(f.w.ui.texts().join(QLatin1Char('\n'))));
+    if (!have_tool(QStringLiteral("unzip")))
+        QSKIP("unzip is not installed");
     const QString workbook = QString::fromUtf8(
         run_tool(QStringLiteral("unzip"), {QStringLiteral("-p"), *path, QStringLiteral("xl/workbook.xml")}));
     static const QRegularExpression sheet_name(QStringLiteral("<sheet name=\"([^\"]*)\""));

@@ -247,6 +247,7 @@ void ControlsTest::cli_lines_files_and_status()
     QCOMPARE(lines.first(), QByteArray("Niveau;Code;N\xb0 SSI;Sous-section;Message;\r"));
     QCOMPARE(lines.size(), 5); // header, three findings, the end of the last line
     QVERIFY(lines.at(1).startsWith("bloquant;UO_ABSENTES;"));
+    file.close(); // Windows replaces no file that is open
 
     const test::CliRun wider = test::run_cli(y.ws.dir(), {QStringLiteral("check"), QStringLiteral("--variation=150")});
     QCOMPARE(wider.status, 2);

@@ -645,6 +645,7 @@ void TstBreakdown::page_file_written_and_opened()
         expected += encode_windows1252(line) + "\r\n";
     QCOMPARE(bytes, expected);
     QVERIFY(bytes.endsWith("</tr>\r\n"));
+    f.close(); // Windows replaces no file that is open
 
     // A page that no program could open says where it is.
     w.ui.fail_next_open(QStringLiteral("Aucun programme n'a pu ouvrir la page."), 4);
