@@ -246,6 +246,9 @@ screenshots() {
   kill "$tolka_pid" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   wineserver -w
+  # The killed program leaves its sign of an open database, which the next one would take for
+  # a live program: Wine gives the same process number again in a new session.
+  rm -f "$scenario/windows/vaviveruv2.mdb.lock"
   tolka_pid=""
   echo "   $shots/$prefix-main.png"
   echo "   $shots/$prefix-charges.png"
@@ -290,9 +293,11 @@ setup_comments="$(version_value "$setup_file" Comments)"
 
 start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tolka"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolka'
-# Wine may link Documents to the home folder's: whatever is there already is left as it is.
-documents="$(ls -d "$WINEPREFIX"/drive_c/users/*/Documents | head -1)"
-appdata="$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -1)"
+# The user's own folders, not Public's. Wine may link Documents to the home folder: whatever is
+# there already is left as it is.
+documents="$WINEPREFIX/drive_c/users/$(id -un)/Documents"
+appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
+[ -d "$documents" ] && [ -d "$appdata" ] || fail "dossiers de l'utilisateur absents de $WINEPREFIX"
 [ ! -e "$documents/Tolka/vaviveruv2.mdb" ] || fail "une base est déjà dans $documents/Tolka : retirez-la d'abord"
 documents_had_tolka=0
 [ -e "$documents/Tolka" ] && documents_had_tolka=1
@@ -312,7 +317,7 @@ echo "   version $setup_version partout : nom, informations de version, désinst
 # "Lisez-moi": both manual pages, in UTF-8 with a byte order mark and CR LF, plain text.
 readme="$installed/Lisez-moi.txt"
 [ -f "$start_menu/Lisez-moi.lnk" ] || fail "raccourci Lisez-moi du menu Démarrer absent"
-{ strings -a "$start_menu/Lisez-moi.lnk"; strings -el "$start_menu/Lisez-moi.lnk"; } | grep -q 'Lisez-moi\.txt' \
+grep -qF 'Tolka\Lisez-moi.txt' < <(strings -a "$start_menu/Lisez-moi.lnk"; strings -el "$start_menu/Lisez-moi.lnk") \
   || fail "le raccourci Lisez-moi ne mène pas à Lisez-moi.txt"
 [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "Lisez-moi.txt sans marque d'ordre des octets"
 iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null || fail "Lisez-moi.txt : UTF-8 invalide"
