@@ -122,6 +122,15 @@ void ConfigurationTest::working_folder()
     QVERIFY2(QFileInfo(application_dir).isDir(), qPrintable(application_dir));
     const QString user_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                                    + QStringLiteral("/Tolka");
+#if defined(Q_OS_WIN)
+    // Windows's documents folder is the account's own, whatever HOME says: the empty folder
+    // that the test makes there goes again.
+    const bool had_documents = QFileInfo::exists(user_documents);
+    const auto remove_made = qScopeGuard([&] {
+        if (!had_documents)
+            QDir().rmdir(user_documents);
+    });
+#endif
     QCOMPARE(resolve_working_dir(application_dir, std::nullopt).dir,
              in_user_data ? user_documents : QFileInfo(application_dir).absoluteFilePath());
     QVERIFY(QFileInfo(resolve_working_dir(application_dir, std::nullopt).dir).isDir());
