@@ -11,10 +11,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -68,6 +71,13 @@ void show_block(QTableWidget* t, const ShownBlock& block)
     t->horizontalHeader()->setStretchLastSection(true);
 }
 
+// The height of a list that shows `rows` rows under its header.
+int rows_height(const QTableWidget* t, int rows)
+{
+    return t->horizontalHeader()->sizeHint().height() + rows * t->verticalHeader()->defaultSectionSize()
+           + t->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t) + 2 * t->frameWidth();
+}
+
 QLabel* heading(const QString& text, QWidget* buddy, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -115,16 +125,24 @@ BalanceWindow::BalanceWindow(WorkingState& state, UserInterface& ui, BalanceData
     layout->addWidget(title);
     layout->addWidget(new QLabel(QStringLiteral("Fichier : ") + file, this));
     layout->addWidget(heading(QStringLiteral("&Montants à écrire (en gras : ceux qui changent)"), m_amounts, this));
-    layout->addWidget(m_amounts, 3);
-    layout->addWidget(heading(QStringLiteral("&Non affectés"), m_unmapped, this));
-    layout->addWidget(m_unmapped, 1);
+    layout->addWidget(m_amounts, 1);
+    // What is not mapped, with its choice, beside what the rules leave out: side by side, both
+    // lists have the height of the amounts'.
+    auto* unmapped_side = new QVBoxLayout;
+    unmapped_side->addWidget(heading(QStringLiteral("&Non affectés"), m_unmapped, this));
+    unmapped_side->addWidget(m_unmapped, 1);
     auto* assign_row = new QHBoxLayout;
     assign_row->addWidget(heading(QStringLiteral("&Affecter à :"), m_choice, this));
     assign_row->addWidget(m_choice, 1);
     assign_row->addWidget(m_assign);
-    layout->addLayout(assign_row);
-    layout->addWidget(heading(QStringLiteral("&Hors retraitement"), m_left_out, this));
-    layout->addWidget(m_left_out, 1);
+    unmapped_side->addLayout(assign_row);
+    auto* left_out_side = new QVBoxLayout;
+    left_out_side->addWidget(heading(QStringLiteral("&Hors retraitement"), m_left_out, this));
+    left_out_side->addWidget(m_left_out, 1);
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(unmapped_side, 1);
+    lists->addLayout(left_out_side, 1);
+    layout->addLayout(lists, 1);
     layout->addWidget(m_totals);
     layout->addWidget(m_remarks);
     layout->addWidget(m_partial);
@@ -133,7 +151,6 @@ BalanceWindow::BalanceWindow(WorkingState& state, UserInterface& ui, BalanceData
     buttons->addWidget(m_import);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    resize(900, 700);
 
     connect(m_unmapped, &QTableWidget::itemSelectionChanged, this, [this] { unmapped_selected(); });
     connect(m_assign, &QPushButton::clicked, this, [this] { assign_clicked(); });
@@ -141,6 +158,17 @@ BalanceWindow::BalanceWindow(WorkingState& state, UserInterface& ui, BalanceData
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_partial, &QCheckBox::toggled, this, [this] { update_import(); });
     refresh();
+    // Each list shows eight rows under its header (filled), four on a screen too small for that.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    // The screen's height, less the window's title bar and frame.
+    const int room = screen ? screen->availableGeometry().height() - 40 : 700;
+    for (int rows : {8, 4}) {
+        for (QTableWidget* t : {m_amounts, m_unmapped, m_left_out})
+            t->setMinimumHeight(rows_height(t, rows));
+        if (sizeHint().height() <= room)
+            break;
+    }
+    resize(900, std::max(std::min(sizeHint().height(), room), minimumSizeHint().height()));
 }
 
 void BalanceWindow::refresh()
@@ -156,6 +184,7 @@ void BalanceWindow::refresh()
     if (!m_plan.refusal.isEmpty())
         remarks.prepend(m_plan.refusal);
     m_remarks->setText(remarks.join(QLatin1Char('\n')));
+    m_remarks->setVisible(!remarks.isEmpty()); // no blank line taken from the lists
     if (m_unmapped->rowCount() > 0)
         m_unmapped->selectRow(0);
     unmapped_selected();
@@ -226,7 +255,7 @@ void BalanceWindow::import_clicked()
 void open_balance_import(WorkingState& state, UserInterface& ui, QWidget* parent)
 {
     const QString path = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Importer la balance"), QString(),
+        parent, QStringLiteral("Importer la balance"), state.working_dir,
         QStringLiteral("Balances (*.csv *.txt *.xlsx);;Tous les fichiers (*)"));
     if (path.isEmpty())
         return;

@@ -7,11 +7,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace tolka;
 
@@ -69,6 +73,8 @@ class TestBalanceWindow : public QObject {
 private Q_SLOTS:
     void map_then_import_by_keyboard();
     void partial_import_and_cancel();
+    void lists_show_eight_rows();
+    void file_chosen_from_the_working_folder();
 };
 
 void TestBalanceWindow::map_then_import_by_keyboard()
@@ -153,6 +159,40 @@ void TestBalanceWindow::partial_import_and_cancel()
     QCOMPARE(t.w->result(), int(QDialog::Accepted));
     QCOMPARE(t.groupe("groupe2", "Médecine"), 1000.5);
     QCOMPARE(t.groupe("groupe2", "Chirurgie"), 0.0);
+}
+
+// Each list shows eight rows at least when the screen has room for them.
+void TestBalanceWindow::lists_show_eight_rows()
+{
+    Window t;
+    QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+    QVERIFY(t.w->screen()->availableGeometry().height() >= 800);
+    for (const char* name : {"grdMontants", "grdNonAffectes", "grdHors"}) {
+        const auto* list = test::child<QTableWidget>(t.w.get(), name);
+        QVERIFY2(list->viewport()->height() >= 8 * list->verticalHeader()->defaultSectionSize(),
+                 qPrintable(QStringLiteral("%1: %2 pixels").arg(QLatin1String(name)).arg(list->viewport()->height())));
+    }
+}
+
+// "Importer la balance…" asks for the file in the working folder, not wherever the program
+// was started from; closing the dialog imports nothing.
+void TestBalanceWindow::file_chosen_from_the_working_folder()
+{
+    test::Workspace ws;
+    ws.configure();
+    QString shown;
+    // The dialog is modal: it is read and closed once it shows.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    QVERIFY(QDir::currentPath() != QDir(ws.state.working_dir).absolutePath());
+    open_balance_import(ws.state, ws.ui, nullptr);
+    QCOMPARE(shown, QDir(ws.state.working_dir).absolutePath());
+    QVERIFY(ws.ui.shown().isEmpty());
 }
 
 QTEST_MAIN(TestBalanceWindow)
