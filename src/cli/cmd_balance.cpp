@@ -175,7 +175,8 @@ const CliRegistration balance_commands{
                                .options = {{.name = QStringLiteral("remove"),
                                             .help = QStringLiteral("retire l'affectation de l'UF")}},
                                .help = QStringLiteral("UF de l'année et leurs sous-sections ; UF NUMSSI affecte "
-                                                      "une UF"),
+                                                      "une UF ; UF --remove la retire"),
+                               .forms = {QString(), QStringLiteral("UF NUMSSI"), QStringLiteral("UF --remove")},
                                .run = &run_uf},
                     CliCommand{.name = QStringLiteral("import"),
                                .arguments = {{QStringLiteral("FICHIER")}},

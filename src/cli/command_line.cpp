@@ -31,6 +31,12 @@ QString usage_of(const QString& path, const CliCommand& command)
             each << usage_of(path + QLatin1Char(' ') + sub.name, sub);
         return each.join(QStringLiteral(" | "));
     }
+    if (!command.forms.isEmpty()) {
+        QStringList each;
+        for (const QString& form : command.forms)
+            each << (form.isEmpty() ? path : path + QLatin1Char(' ') + form);
+        return each.join(QStringLiteral(" | "));
+    }
     QStringList words{path};
     for (const CliArgument& a : command.arguments) {
         const QString name = a.choices.isEmpty() ? a.name : a.choices.join(QLatin1Char('|'));

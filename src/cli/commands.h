@@ -51,6 +51,10 @@ struct CliCommand {
     QList<CliArgument> arguments{};
     QList<CliOption> options{};
     QString help{}; // what it does, on its line of `tolka-cli --help`
+    // The forms its usage shows, each after the command's path, when only some combinations of
+    // its arguments and options are allowed (`{"", "UF NUMSSI", "UF --remove"}`); the words
+    // given are still read against `arguments` and `options`, and `run` refuses the others.
+    QStringList forms{};
     int (*run)(CliContext& context) = nullptr;
     CliStart start = CliStart::Configured;
     // The start, when it depends on the arguments given (import-access with or without FICHIER).

@@ -134,6 +134,8 @@ void TestBalanceCli::refusals_leave_the_database_as_it_was_data()
     QTest::newRow("sub-section of no year")
         << QByteArray() << QStringList{"balance", "uf", "99", "9999"} << 2 << "La sous-section 9999 n'existe pas";
     QTest::newRow("wrong usage") << QByteArray() << QStringList{"balance", "import"} << 1 << "Usage";
+    QTest::newRow("a UF alone") << QByteArray() << QStringList{"balance", "uf", "1101"} << 1
+                                << "Usage : tolka-cli balance uf | balance uf UF NUMSSI | balance uf UF --remove";
 }
 
 void TestBalanceCli::refusals_leave_the_database_as_it_was()

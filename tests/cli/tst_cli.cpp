@@ -154,6 +154,8 @@ void CliTest::command_help_does_nothing_else_data()
     QTest::newRow("before start-up") << QStringList{"import-access", "--help"} << "import-access [FICHIER] [--replace]";
     QTest::newRow("an unknown option beside it")
         << QStringList{"render", "--bogus", "--help"} << "render 1|1b|2|3|4|1c|all [--open]";
+    QTest::newRow("a command of several forms")
+        << QStringList{"balance", "uf", "--help"} << "balance uf | balance uf UF NUMSSI | balance uf UF --remove";
     QTest::newRow("an option taking a value") << QStringList{"export", "--help"} << "export ARCHIVE [--volume-size OCTETS]";
 }
 
