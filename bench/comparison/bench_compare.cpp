@@ -11,6 +11,7 @@
 
 #include "support/establishment.h"
 #include "support/measure.h"
+#include "support/session.h"
 #include "support/years.h"
 
 #include "core/scripted_ui.h"
@@ -70,23 +71,14 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
-    const int repeat = number_option(args, QStringLiteral("--repeat"), 3, 1);
-    QTemporaryDir temporary;
-    const QString dir = working_folder(option_value(args, QStringLiteral("--dir")), temporary);
-    if (dir.isEmpty())
+    Session session;
+    if (!open_session(session, args, k_finess, k_year, out))
         return 1;
-
-    WorkingState state;
-    ScriptedUi ui;
-    QString error;
-    if (!configure(state, ui, dir, k_finess, k_year, &error)) {
-        out << error << Qt::endl;
-        return 1;
-    }
-    Sizes sizes;
-    const int shares[6] = {500, 500, 25, 200, 75, 200};
-    std::copy(std::begin(shares), std::end(shares), std::begin(sizes.section));
-    sizes.receivers = 20;
+    const int repeat = session.repeat;
+    const QString& dir = session.dir;
+    WorkingState& state = session.state;
+    ScriptedUi& ui = session.ui;
+    const Sizes sizes = review_sizes();
     build_establishment(state.base, k_finess, k_year, sizes);
     add_staff_counts(state.base, k_finess, k_year);
     copy_year(state.base, k_finess, k_year, k_finess, k_previous);

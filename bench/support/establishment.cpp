@@ -140,4 +140,13 @@ double median(QList<double> v)
     return v.isEmpty() ? 0.0 : v.at(v.size() / 2);
 }
 
+Sizes review_sizes()
+{
+    Sizes sizes;
+    const int shares[6] = {500, 500, 25, 200, 75, 200};
+    std::copy(std::begin(shares), std::end(shares), std::begin(sizes.section));
+    sizes.receivers = 20;
+    return sizes;
+}
+
 } // namespace tolka::bench

@@ -29,6 +29,11 @@ struct Sizes {
 // fills its reconciliation row when there is one. One transaction.
 Shape build_establishment(Database& db, const QString& finess, qint16 year, const Sizes& sizes = Sizes());
 
+// 1 500 sub-sections in the proportions of a large establishment (500 in each clinical
+// section, 200 in each medico-technical one, 75 in logistics, 25 in the structure), each
+// clinical one receiving the work units of 20: the year of the review benchmarks.
+Sizes review_sizes();
+
 // A deterministic spread of amounts with cents.
 double amount(int seed, int k);
 

@@ -18,6 +18,7 @@
 
 #include "support/establishment.h"
 #include "support/measure.h"
+#include "support/session.h"
 #include "support/years.h"
 
 #include "core/numbers.h"
@@ -134,19 +135,13 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QTextStream out(stdout);
     QStringList args = QGuiApplication::arguments().mid(1);
-    const int repeat = number_option(args, QStringLiteral("--repeat"), 3, 1);
-    QTemporaryDir temporary;
-    const QString dir = working_folder(option_value(args, QStringLiteral("--dir")), temporary);
-    if (dir.isEmpty())
+    Session session;
+    if (!open_session(session, args, k_finess, k_year, out))
         return 1;
-
-    WorkingState state;
-    ScriptedUi ui;
-    QString error;
-    if (!configure(state, ui, dir, k_finess, k_year, &error)) {
-        out << error << Qt::endl;
-        return 1;
-    }
+    const int repeat = session.repeat;
+    const QString& dir = session.dir;
+    WorkingState& state = session.state;
+    ScriptedUi& ui = session.ui;
     Timings build;
     Shape shape;
     measure(build, [&] { shape = build_establishment(state.base, k_finess, k_year); });
