@@ -3,6 +3,7 @@
 #include "app/menu_wiring.h"
 #include "app/mnemonics.h"
 #include "core/db_action.h"
+#include "core/startup.h"
 #include "core/working_state.h"
 
 #include <QAction>
@@ -87,10 +88,8 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::tell_if_open_elsewhere()
 {
-    m_open_lock = std::make_unique<QLockFile>(m_state.chemin_base + QStringLiteral(".lock"));
-    // Held as long as its program runs, however long: never taken over while that one lives.
-    m_open_lock->setStaleLockTime(0);
-    if (m_open_lock->tryLock(0) || m_open_lock->error() != QLockFile::LockFailedError)
+    m_open_lock = std::make_unique<QLockFile>(open_lock_path(m_state.chemin_base));
+    if (!held_elsewhere(*m_open_lock))
         return; // alone, or a folder where no sign can be left: nothing to say
     m_ui.information(QStringLiteral("Cette base de données est déjà ouverte dans une autre fenêtre de Tolka. Vous "
                                     "pouvez continuer : avant d'enregistrer une sous-section, chaque fenêtre de saisie "

@@ -49,7 +49,7 @@ QStringList files_to_move(const QString& from)
     QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString name = root.relativeFilePath(it.next());
-        if (name != database && name != database + QStringLiteral(".lock"))
+        if (name != database && name != open_lock_path(database))
             names << name;
     }
     names.sort();
@@ -133,9 +133,8 @@ MoveOutcome move_working_files(const QString& from, const QString& to, UserInter
     QStringList not_removed;
     {
         // Held for the whole move, so that no window of the program opens the database meanwhile.
-        QLockFile lock(old_database + QStringLiteral(".lock"));
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
+        QLockFile lock(open_lock_path(old_database));
+        if (held_elsewhere(lock)) {
             ui.critical(QStringLiteral("La base de données %1 est ouverte dans une autre fenêtre de Tolka : fermez-la, "
                                        "puis relancez Tolka, qui la déplacera dans le dossier %2.")
                             .arg(native(old_database), native(to)));

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTranslator>
@@ -27,6 +28,18 @@ namespace tolka {
 QString database_file_name()
 {
     return QStringLiteral("vaviveruv2.mdb");
+}
+
+QString open_lock_path(const QString& database)
+{
+    return database + QStringLiteral(".lock");
+}
+
+bool held_elsewhere(QLockFile& lock)
+{
+    // Held as long as its program runs, however long: never taken over while that one lives.
+    lock.setStaleLockTime(0);
+    return !lock.tryLock(0) && lock.error() == QLockFile::LockFailedError;
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QLockFile;
+
 namespace tolka {
 
 struct WorkingState;
@@ -14,6 +16,14 @@ class Database;
 
 // The database file's name in the working folder.
 QString database_file_name();
+
+// The lock file that a window of the program holds on the database at `database` for as long
+// as it runs ("NAME.lock"): no file of the user's.
+QString open_lock_path(const QString& database);
+// Tries once, without waiting, to take `lock` (made on open_lock_path) and never takes it over
+// from a program that still runs. True only when another program holds it; false when taken,
+// or in a folder where no lock can be left.
+bool held_elsewhere(QLockFile& lock);
 
 // Where the program works.
 struct WorkingFolder {
