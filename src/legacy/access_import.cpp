@@ -969,13 +969,24 @@ ImportResult import_access(Database& db, const QString& access_path, UserInterfa
     }
 }
 
-QString converted_access_name(const QString& working_dir)
+namespace {
+
+// The names the conversions give the Access file, in turn, up to the first not taken: the
+// last is free, the one before it (if any) the last conversion's.
+QStringList converted_access_names(const QString& working_dir)
 {
     const QDir dir(working_dir);
-    QString name = QStringLiteral("vaviveruv2-access.mdb");
-    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
-        name = QStringLiteral("vaviveruv2-access-%1.mdb").arg(n);
-    return name;
+    QStringList names{QStringLiteral("vaviveruv2-access.mdb")};
+    for (int n = 2; QFileInfo::exists(dir.filePath(names.last())); ++n)
+        names << QStringLiteral("vaviveruv2-access-%1.mdb").arg(n);
+    return names;
+}
+
+} // namespace
+
+QString converted_access_name(const QString& working_dir)
+{
+    return converted_access_names(working_dir).last();
 }
 
 QString conversion_file_name()
@@ -985,14 +996,8 @@ QString conversion_file_name()
 
 QString converted_access_file(const QString& working_dir)
 {
-    const QDir dir(working_dir);
-    QString found;
-    QString name = QStringLiteral("vaviveruv2-access.mdb");
-    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n) {
-        found = dir.filePath(name);
-        name = QStringLiteral("vaviveruv2-access-%1.mdb").arg(n);
-    }
-    return found;
+    const QStringList names = converted_access_names(working_dir);
+    return names.size() < 2 ? QString() : QDir(working_dir).filePath(names.at(names.size() - 2));
 }
 
 namespace {
