@@ -61,15 +61,14 @@ bool close_fd(int fd)
 #endif
 }
 
-// A name in the same folder that no other file bears: ".NAME.XXXXXXXX.tmp".
-QString temporary_name(const QString& path)
+} // namespace
+
+QString staged_temp_path(const QString& path)
 {
     const QFileInfo info(path);
     const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, QLatin1Char('0'));
     return info.dir().filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.') + suffix + QStringLiteral(".tmp"));
 }
-
-} // namespace
 
 bool FileFailure::no_room() const
 {
@@ -198,7 +197,7 @@ bool StagedFile::open()
         return fail(m_path);
     }
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString candidate = temporary_name(m_path);
+        const QString candidate = staged_temp_path(m_path);
         errno = 0;
         m_fd = open_new(candidate);
         if (m_fd >= 0) {

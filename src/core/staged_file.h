@@ -96,6 +96,10 @@ private:
     FileFailure m_failure;
 };
 
+// A temporary name beside `path` (same folder) that no other file is likely to bear:
+// ".NAME.XXXXXXXX.tmp", which staged_final_name recognises.
+QString staged_temp_path(const QString& path);
+
 // The name of the file that the temporary file `file_name` stood for (".NAME.XXXXXXXX.tmp"
 // gives "NAME"), or an empty text for any other name: how a later run finds what an
 // interrupted one left.

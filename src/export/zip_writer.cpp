@@ -4,11 +4,9 @@
 #include "core/zip_format.h"
 #include "data/database.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRandomGenerator>
 
 #include <zlib.h>
 
@@ -244,7 +242,9 @@ private:
             return true;
         Placed placed{file.path(), false, {}, {}, {}};
         if (QFileInfo(file.path()).isFile()) {
-            placed.aside = aside_path(file.path());
+            // Under a staged file's temporary name, which a later export clears away should this
+            // one be interrupted.
+            placed.aside = staged_temp_path(file.path());
             if (!QFile::rename(file.path(), placed.aside))
                 return fail(Failure::CannotReplace, file.path());
             placed.aside_identity = tolka::file_identity(placed.aside);
@@ -253,16 +253,6 @@ private:
         placed.identity = tolka::file_identity(file.path());
         m_placed.push_back(placed);
         return placed.committed || fail_with(file);
-    }
-
-    // ".NAME.XXXXXXXX.tmp" beside the file: the temporary naming that a later export clears
-    // away should this one be interrupted.
-    static QString aside_path(const QString& path)
-    {
-        const QFileInfo file(path);
-        const QString marks = QString::number(QRandomGenerator::global()->generate() | 0x10000000u, 16);
-        return file.absoluteDir().filePath(QLatin1Char('.') + file.fileName() + QLatin1Char('.') + marks
-                                           + QStringLiteral(".tmp"));
     }
 
     bool next_volume()
