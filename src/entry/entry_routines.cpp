@@ -30,6 +30,19 @@ QString field_text_of(const QVariant& stored)
     return stored.isNull() ? QString() : plain_text(stored.toDouble());
 }
 
+std::optional<QString> stored_amount_field(const QVariant& stored)
+{
+    if (stored.isNull())
+        return QStringLiteral("0");
+    if (stored.typeId() == QMetaType::QString) {
+        const std::optional<double> number = read_stored_number(stored.toString());
+        if (!number)
+            return std::nullopt;
+        return plain_text(*number);
+    }
+    return field_text_of(stored);
+}
+
 double field_number(const QString& text)
 {
     return parse_number(text).value_or(0.0);

@@ -37,6 +37,9 @@ struct CheckedField {
 
 // A stored number as its field shows it to edit (plain text); an empty column stays empty.
 QString field_text_of(const QVariant& stored);
+// A stored amount as a checked field takes it: an empty column as 0, a text (written by another
+// program) as the number it holds, whatever its decimal mark. Nothing for a text that holds none.
+std::optional<QString> stored_amount_field(const QVariant& stored);
 // The number a checked field's text stands for, as it is written (0 for a text that is not one).
 double field_number(const QString& text);
 

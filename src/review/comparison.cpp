@@ -10,6 +10,7 @@
 #include "core/working_state.h"
 #include "data/database.h"
 #include "entry/charges.h"
+#include "entry/entry_routines.h"
 
 #include <QHash>
 #include <QMap>
@@ -39,19 +40,12 @@ QString match_key(const YearSubsection& s)
     return QStringLiteral("%1;%2;").arg(s.numSI).arg(s.typeSSI) + s.label.trimmed().toCaseFolded();
 }
 
-// A stored amount as the charges window's field shows it; an empty column counts as 0. A text
-// (written by another program) counts as the number it holds, whatever its decimal mark, or
-// stays as it is, to be refused.
+// A stored amount as the charges window's field shows it; a text that is no number stays as it
+// is, to be refused.
 QString amount_text(const Query& q, const QString& column)
 {
     const QVariant v = q.value(column);
-    if (v.isNull())
-        return QStringLiteral("0");
-    if (v.typeId() == QMetaType::QString) {
-        const std::optional<double> number = read_stored_number(v.toString());
-        return number ? plain_text(*number) : v.toString();
-    }
-    return field_text_of(v);
+    return stored_amount_field(v).value_or(v.toString());
 }
 
 QHash<int, double> staff_sums(Database& db, const QString& sql, const QString& finess, int annee)

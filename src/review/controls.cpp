@@ -10,6 +10,7 @@
 #include "data/database.h"
 #include "entry/charges.h"
 #include "entry/distribution.h"
+#include "entry/entry_routines.h"
 #include "entry/group1.h"
 #include "review/referential.h"
 
@@ -86,21 +87,14 @@ private:
     QList<ReferentialRow> m_without_activity;
 };
 
-// A stored amount as the entry windows' fields show it. An empty column counts as 0, as in the
-// tables; a text (written by another program) as the number it holds, whatever its decimal
-// mark, else it is listed in `unreadable` and counts as 0.
+// A stored amount as the entry windows' fields show it; a text that is no number is listed in
+// `unreadable` and counts as 0.
 QString stored_amount_text(const QVariant& stored, const char* column, QStringList& unreadable)
 {
-    if (stored.isNull())
-        return QStringLiteral("0");
-    if (stored.typeId() == QMetaType::QString) {
-        const std::optional<double> number = read_stored_number(stored.toString());
-        if (number)
-            return plain_text(*number);
-        unreadable << QStringLiteral("%1 « %2 »").arg(QLatin1String(column), stored.toString());
-        return QStringLiteral("0");
-    }
-    return field_text_of(stored);
+    if (const std::optional<QString> text = stored_amount_field(stored))
+        return *text;
+    unreadable << QStringLiteral("%1 « %2 »").arg(QLatin1String(column), stored.toString());
+    return QStringLiteral("0");
 }
 
 QList<ControlledSubsection> read_controlled_subsections(Database& db, const QString& finess, qint16 annee)
