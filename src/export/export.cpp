@@ -100,7 +100,7 @@ const QString k_staging_prefix = export_staging_prefix();
 
 // Removes what an interrupted export left behind: its staging files in the working folder,
 // and the temporary files of the archive and its volumes beside the destination.
-void remove_leftovers(const QString& working_dir, const QString& zip_path)
+void remove_export_leftovers(const QString& working_dir, const QString& zip_path)
 {
     const QDir working(working_dir);
     const QStringList staged = working.entryList({k_staging_prefix + QLatin1Char('*')},
@@ -378,7 +378,7 @@ ExportResult export_database(WorkingState& state, UserInterface& ui, const Expor
     const QFileInfo database(state.chemin_base);
     const QString entry_name = database.fileName();
     const QDateTime modified = database.lastModified();
-    remove_leftovers(database.absolutePath(), archive_destination(request.destination));
+    remove_export_leftovers(database.absolutePath(), archive_destination(request.destination));
 
     // The copy of the database is staged in the working folder and removed on every path;
     // the connection stays open meanwhile.
