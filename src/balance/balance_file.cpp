@@ -154,20 +154,6 @@ bool utf16(const QByteArray& bytes)
     return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
 
-QString decode_text_impl(const QByteArray& bytes)
-{
-    // "Unicode text" as spreadsheets save it: UTF-16 with its byte order mark.
-    if (utf16(bytes))
-        return QStringDecoder(QStringDecoder::Utf16).decode(bytes);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return decode_windows1252(bytes);
-}
-
 const QString k_neither = QStringLiteral("le fichier n'est ni un fichier CSV ni un classeur .xlsx");
 
 } // namespace
@@ -244,7 +230,16 @@ std::optional<qint64> parse_cents(QStringView text)
 
 QString decode_file_text(const QByteArray& bytes)
 {
-    return decode_text_impl(bytes);
+    // "Unicode text" as spreadsheets save it: UTF-16 with its byte order mark.
+    if (utf16(bytes))
+        return QStringDecoder(QStringDecoder::Utf16).decode(bytes);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return decode_windows1252(bytes);
 }
 
 QString uf_key(const QString& uf)
@@ -360,7 +355,7 @@ bool BalanceBuilder::add_row(const QStringList& fields, int line)
         m_data.account_labels << (m_label >= 0 ? trimmed(field(m_label)).toString() : QString());
     }
     const QString uf_text = trimmed(field(m_uf)).toString();
-    const QString key = uf_text.toUpper();
+    const QString key = uf_key(uf_text);
     int uf = m_uf_index.value(key, -1);
     if (uf < 0) {
         uf = int(m_data.ufs.size());
