@@ -4,11 +4,19 @@
 #include "data/database.h"
 #include "entry/charges.h"
 
+#include <QVariant>
+
 namespace tolka {
 
 namespace {
 
-// The text of the sub-section's entry in the charges window, which the SMUR rule reads.
+// The text of the sub-section's entry in the charges window, which the SMUR rule reads: its
+// label, then " - " and its type's label when the type has one.
+QString entry_text(const QString& libelle, const QVariant& type_libelle)
+{
+    return type_libelle.isNull() ? libelle : libelle + QStringLiteral(" - ") + type_libelle.toString();
+}
+
 struct Subsection {
     int numSI = 0;
     QString libelle;
@@ -23,10 +31,8 @@ std::optional<Subsection> subsection_of(Database& db, const QString& finess, qin
     q.bind(numSSI).bind(finess).bind(annee).exec();
     if (!q.next())
         return std::nullopt;
-    Subsection s{q.value(0).toInt(), q.value(1).toString(), q.value(1).toString()};
-    if (!q.value(2).isNull())
-        s.entry += QStringLiteral(" - ") + q.value(2).toString();
-    return s;
+    const QString libelle = q.value(1).toString();
+    return Subsection{q.value(0).toInt(), libelle, entry_text(libelle, q.value(2))};
 }
 
 } // namespace
@@ -42,10 +48,7 @@ QList<UfMapping> load_uf_map(Database& db, const QString& finess, qint16 annee)
     q.bind(finess).bind(annee).exec();
     while (q.next()) {
         UfMapping m{q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString()};
-        QString entry = m.libelle;
-        if (!q.value(4).isNull())
-            entry += QStringLiteral(" - ") + q.value(4).toString();
-        if (!smur_blocked(m.numSI, entry))
+        if (!smur_blocked(m.numSI, entry_text(m.libelle, q.value(4))))
             map << m;
     }
     return map;
