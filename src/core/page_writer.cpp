@@ -213,7 +213,8 @@ QString page_cell(const ShownCell& cell, const PageFormat& format)
         const int n = 10 - static_cast<int>(character_count(cell.text) / 2);
         out += chaine_nbsp(n) + espaces_nbsp(html_escape(cell.text)) + chaine_nbsp(n);
     } else if (cell.is_number()) {
-        out += html_number(cell.shown);
+        // Its grouping spaces as "&nbsp;": a number never wraps nor reads as two.
+        out += espaces_nbsp(cell.shown);
     } else {
         out += html_escape(cell.text);
     }

@@ -22,11 +22,4 @@ QString ShownTable::page_title() const
     return page.title.isEmpty() ? title : page.title;
 }
 
-QString html_number(const QString& shown)
-{
-    QString out = shown;
-    out.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
-    return out;
-}
-
 } // namespace tolka

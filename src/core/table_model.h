@@ -73,8 +73,4 @@ struct ShownTable {
     QString page_title() const;
 };
 
-// A number's shown text as a page writes it: its grouping spaces as "&nbsp;", so that it
-// never wraps in a narrow column nor reads as two numbers.
-QString html_number(const QString& shown);
-
 } // namespace tolka
