@@ -17,9 +17,4 @@ bool ShownTable::empty() const
     return std::all_of(blocks.cbegin(), blocks.cend(), [](const ShownBlock& b) { return b.rows.isEmpty(); });
 }
 
-QString ShownTable::page_title() const
-{
-    return page.title.isEmpty() ? title : page.title;
-}
-
 } // namespace tolka

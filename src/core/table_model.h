@@ -69,8 +69,6 @@ struct ShownTable {
     PageFormat page;
 
     bool empty() const;
-    // The title its page shows: page.title, else title.
-    QString page_title() const;
 };
 
 } // namespace tolka
