@@ -154,6 +154,15 @@ bool utf16(const QByteArray& bytes)
     return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
 
+// The file could not be opened or read.
+BalanceReadResult unreadable(const QString& path, const QFile& file)
+{
+    BalanceReadResult result;
+    result.problem = QStringLiteral("le fichier %1 ne peut pas être lu (%2)").arg(path, file.errorString());
+    result.file_failure = true;
+    return result;
+}
+
 const QString k_neither = QStringLiteral("le fichier n'est ni un fichier CSV ni un classeur .xlsx");
 
 } // namespace
@@ -411,12 +420,8 @@ BalanceReadResult read_balance_csv(const QByteArray& bytes)
 BalanceReadResult read_balance(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        BalanceReadResult result;
-        result.problem = QStringLiteral("le fichier %1 ne peut pas être lu (%2)").arg(path, file.errorString());
-        result.file_failure = true;
-        return result;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(path, file);
     const QByteArray head = file.peek(4);
     if (head.startsWith("PK\x03\x04")) {
         file.close();
@@ -432,12 +437,8 @@ BalanceReadResult read_balance(const QString& path)
         return builder.finish();
     }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        BalanceReadResult result;
-        result.problem = QStringLiteral("le fichier %1 ne peut pas être lu (%2)").arg(path, file.errorString());
-        result.file_failure = true;
-        return result;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(path, file);
     return read_balance_csv(bytes);
 }
 
