@@ -34,6 +34,16 @@ bool index_order(qint16 numero_a, qint16 ligne_a, qint16 colonne_a, qint16 numer
     return std::tie(numero_a, ligne_a, colonne_a) < std::tie(numero_b, ligne_b, colonne_b);
 }
 
+// Sorts waiting cells in index order, those at one place in the order they were written.
+template <typename Cells>
+void sort_in_index_order(Cells& cells)
+{
+    using Cell = typename Cells::value_type;
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+        return index_order(a.numero, a.ligne, a.colonne, b.numero, b.ligne, b.colonne);
+    });
+}
+
 // A stored coordinate as a 16-bit integer; nothing for a text, a fraction, a missing value or
 // a number beyond 16 bits, which would otherwise be read as another cell's place.
 std::optional<qint16> coordinate(std::optional<qint64> stored)
@@ -88,9 +98,7 @@ void CellStore::bind(BulkStatement& statement, int row, const Waiting& cell)
 void CellStore::flush()
 {
     std::vector<Waiting> cells = std::exchange(m_waiting, {});
-    std::stable_sort(cells.begin(), cells.end(), [](const Waiting& a, const Waiting& b) {
-        return index_order(a.numero, a.ligne, a.colonne, b.numero, b.ligne, b.colonne);
-    });
+    sort_in_index_order(cells);
     for (auto first = cells.begin(); first != cells.end();) {
         const qint16 numero = first->numero;
         const auto last = std::find_if(first, cells.end(), [numero](const Waiting& c) { return c.numero != numero; });
@@ -112,9 +120,7 @@ void CellStore::flush_table(qint16 numero)
     for (const Waiting& cell : m_waiting)
         (cell.numero == numero ? table : others).push_back(cell);
     m_waiting.swap(others);
-    std::stable_sort(table.begin(), table.end(), [](const Waiting& a, const Waiting& b) {
-        return index_order(a.numero, a.ligne, a.colonne, b.numero, b.ligne, b.colonne);
-    });
+    sort_in_index_order(table);
     // The texts of the cells written stay until the others are flushed too.
     write_table(numero, std::move(table));
 }
