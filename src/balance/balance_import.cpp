@@ -152,9 +152,12 @@ BalancePlan plan_balance_import(Database& db, const QString& finess, qint16 anne
     const QList<UfMapping> map = load_uf_map(db, finess, annee);
     for (const UfMapping& m : map)
         by_uf.insert(m.uf, &m);
-    std::vector<const UfMapping*> uf_mapping(size_t(balance.ufs.size()), nullptr);
-    for (qsizetype i = 0; i < balance.ufs.size(); ++i)
-        uf_mapping[size_t(i)] = by_uf.value(uf_key(balance.ufs[i]), nullptr);
+    QStringList uf_keys;
+    std::vector<const UfMapping*> uf_mapping;
+    for (const QString& uf : balance.ufs) {
+        uf_keys << uf_key(uf);
+        uf_mapping.push_back(by_uf.value(uf_keys.back(), nullptr));
+    }
 
     std::map<int, Reached> reached; // by numSSI
     QMap<QString, BalanceTotal> unmapped_ufs, unmapped_accounts, left_out;
@@ -180,7 +183,7 @@ BalancePlan plan_balance_import(Database& db, const QString& finess, qint16 anne
             add_total(left_out, account, balance.account_labels[e.account], e.cents);
             plan.left_out_total += e.cents;
         } else if (!mapping) {
-            add_total(unmapped_ufs, uf_key(balance.ufs[e.uf]), QString(), e.cents);
+            add_total(unmapped_ufs, uf_keys[e.uf], QString(), e.cents);
             plan.unmapped_total += e.cents;
         } else {
             reached[mapping->numSSI].sums[size_t(target)] += e.cents;
