@@ -60,33 +60,6 @@ struct ControlledYear {
     Referential referential; // the loaded costs per work unit, empty when none is
 };
 
-// The loaded referential looked up for many sub-sections: each row's activity is put in its
-// comparable form once, and a sub-section's range is asked of the rows that can apply to it
-// (those of its activity and those without one), by the referential's own rule.
-class ReferentialLookup {
-public:
-    explicit ReferentialLookup(const Referential& referential)
-    {
-        for (const ReferentialRow& row : referential.rows()) {
-            if (row.activite.isEmpty())
-                m_without_activity << row;
-            else
-                m_by_activity[referential_key(row.activite)] << row;
-        }
-    }
-
-    bool empty() const { return m_without_activity.isEmpty() && m_by_activity.isEmpty(); }
-
-    std::optional<ReferentialRow> range_for(const QString& label, const QString& nature_uo) const
-    {
-        return Referential(m_by_activity.value(referential_key(label)) + m_without_activity).range_for(label, nature_uo);
-    }
-
-private:
-    QHash<QString, QList<ReferentialRow>> m_by_activity;
-    QList<ReferentialRow> m_without_activity;
-};
-
 // A stored amount as the entry windows' fields show it; a text that is no number is listed in
 // `unreadable` and counts as 0.
 QString stored_amount_text(const QVariant& stored, const char* column, QStringList& unreadable)
@@ -528,7 +501,7 @@ private:
     const ControlledYear& m_year;
     const ControlledYear* m_previous;
     const ControlOptions& m_options;
-    const ReferentialLookup m_referential;
+    const Referential& m_referential;
     bool m_clinical = false; // the year has sub-sections in sections 1 and 2
     QList<ControlFinding> m_findings;
 };

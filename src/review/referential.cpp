@@ -73,6 +73,18 @@ QString referential_key(const QString& text)
 
 Referential::Referential(QList<ReferentialRow> rows) : m_rows(std::move(rows))
 {
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const ReferentialRow& row = m_rows.at(i);
+        const QString nature = referential_key(row.nature_uo);
+        if (row.activite.isEmpty()) {
+            if (!nature.isEmpty())
+                m_of_nature.insert(nature, i);
+            continue;
+        }
+        const QString activity = referential_key(row.activite);
+        if (!activity.isEmpty())
+            m_by_activity[activity] << ActivityRow{nature, i};
+    }
 }
 
 std::optional<ReferentialRow> Referential::range_for(const QString& label, const QString& nature_uo) const
@@ -80,25 +92,19 @@ std::optional<ReferentialRow> Referential::range_for(const QString& label, const
     const QString activity = referential_key(label);
     const QString nature = referential_key(nature_uo);
     const ReferentialRow* of_activity_any_nature = nullptr;
-    const ReferentialRow* of_nature = nullptr;
-    for (const ReferentialRow& row : m_rows) {
-        const QString row_nature = referential_key(row.nature_uo);
-        if (row.activite.isEmpty()) {
-            if (!nature.isEmpty() && row_nature == nature)
-                of_nature = &row;
-            continue;
+    if (!activity.isEmpty()) {
+        for (const ActivityRow& a : m_by_activity.value(activity)) {
+            if (a.nature == nature && !nature.isEmpty())
+                return m_rows.at(a.row); // the activity in the sub-section's own unit
+            if (a.nature.isEmpty())
+                of_activity_any_nature = &m_rows.at(a.row);
         }
-        if (referential_key(row.activite) != activity || activity.isEmpty())
-            continue;
-        if (row_nature == nature && !nature.isEmpty())
-            return row; // the activity in the sub-section's own unit
-        if (row_nature.isEmpty())
-            of_activity_any_nature = &row;
     }
     if (of_activity_any_nature)
         return *of_activity_any_nature;
-    if (of_nature)
-        return *of_nature;
+    if (!nature.isEmpty())
+        if (const auto of_nature = m_of_nature.constFind(nature); of_nature != m_of_nature.cend())
+            return m_rows.at(*of_nature);
     return std::nullopt;
 }
 

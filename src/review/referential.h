@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -44,7 +45,16 @@ public:
     std::optional<ReferentialRow> range_for(const QString& label, const QString& nature_uo) const;
 
 private:
+    // A row with an activity, its nature as the referential compares it.
+    struct ActivityRow {
+        QString nature;
+        qsizetype row = 0;
+    };
+
     QList<ReferentialRow> m_rows;
+    // Made once, as a referential is asked for the ranges of many sub-sections.
+    QHash<QString, QList<ActivityRow>> m_by_activity; // the compared activity: its rows, in order
+    QHash<QString, qsizetype> m_of_nature;            // the compared nature: its last row without activity
 };
 
 // What is loaded (an empty referential when nothing is). Throws DbError.
