@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QXmlStreamReader>
 
+#include <cmath>
+
 namespace tolka {
 
 namespace {
@@ -107,17 +109,24 @@ int column_of(QStringView reference)
     return letters == 0 ? -1 : column - 1;
 }
 
-// A number as the sheet stores it, in plain decimal form when it was written with an exponent.
-QString plain_number(const QString& stored)
+} // namespace
+
+QString sheet_number_text(const QString& stored)
 {
-    if (!stored.contains(QLatin1Char('E'), Qt::CaseInsensitive))
+    // A whole number as written (an account or a UF code of any length).
+    if (!stored.contains(QLatin1Char('.')) && !stored.contains(QLatin1Char('E'), Qt::CaseInsensitive))
         return stored;
     bool ok = false;
     const double value = stored.toDouble(&ok);
-    return ok ? QString::number(value, 'f', 6) : stored;
+    if (!ok || !std::isfinite(value))
+        return stored;
+    // A spreadsheet writes up to 17 significant digits ("1.0049999999999999" for 1,005) and
+    // shows 15: the shortest text of 15 digits is the number the user reads.
+    const QString shown = QString::number(value, 'g', 15);
+    if (!shown.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return shown;
+    return QString::number(value, 'f', 6);
 }
-
-} // namespace
 
 SheetReadResult read_first_sheet(const QString& path, const std::function<bool(const QStringList&, int)>& row)
 {
@@ -172,7 +181,7 @@ SheetReadResult read_first_sheet(const QString& path, const std::function<bool(c
                         return {k_damaged, false};
                     text = strings.at(index);
                 } else if (type.isEmpty() || type == QLatin1String("n")) {
-                    text = plain_number(value);
+                    text = sheet_number_text(value);
                 } else {
                     text = value;
                 }

@@ -1,4 +1,5 @@
 #include "balance/balance_file.h"
+#include "balance/xlsx_sheet.h"
 #include "core/xlsx_writer.h"
 #include "support/files.h"
 #include "support/workspace.h"
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void bad_files_data();
     void bad_files();
     void workbook_equals_csv();
+    void sheet_numbers_as_shown_data();
+    void sheet_numbers_as_shown();
     void damaged_workbook_refused();
 };
 
@@ -213,6 +216,39 @@ void TestBalanceFile::workbook_equals_csv()
         QVERIFY(!w.finish());
     }
     QCOMPARE(read_balance(bad).problem, QString::fromUtf8("ligne 7 : le montant « n/a » n'est pas un nombre"));
+}
+
+void TestBalanceFile::sheet_numbers_as_shown_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("17 digits of 1,005") << "1.0049999999999999"
+                                        << "1.005";
+    QTest::newRow("17 digits of 0,3") << "0.30000000000000004"
+                                      << "0.3";
+    QTest::newRow("negative, 17 digits") << "-2.6749999999999998"
+                                         << "-2.675";
+    QTest::newRow("two decimals") << "1234.56"
+                                  << "1234.56";
+    QTest::newRow("exponent") << "1.23456E+3"
+                              << "1234.56";
+    QTest::newRow("small exponent") << "1E-2"
+                                    << "0.01";
+    QTest::newRow("whole, as written") << "60211"
+                                       << "60211";
+    QTest::newRow("long code, as written") << "12345678901234567"
+                                           << "12345678901234567";
+    QTest::newRow("not a number") << "n/a"
+                                  << "n/a";
+}
+
+// A number cell is read as the spreadsheet shows it (15 significant digits), so that rounding
+// to the cent agrees with what the user sees: 1,0049999999999999 is 1,005, hence 1,01.
+void TestBalanceFile::sheet_numbers_as_shown()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, read);
+    QCOMPARE(sheet_number_text(stored), read);
 }
 
 void TestBalanceFile::damaged_workbook_refused()
